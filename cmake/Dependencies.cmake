@@ -1,0 +1,34 @@
+# Everything that comes from the system. tools/packages/ names the Debian packages that provide it.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# Makes the target PkgConfig::<module> for each module.
+function(halvo_find_modules)
+  foreach(module IN LISTS ARGN)
+    pkg_check_modules(${module} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${module})
+  endforeach()
+endfunction()
+
+# The system's interpreter, whichever python3 leads PATH.
+set(Python3_EXECUTABLE /usr/bin/python3.11 CACHE FILEPATH "The interpreter to embed")
+find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development)
+
+find_package(absl REQUIRED)
+find_package(astcenc REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem)
+find_package(double-conversion REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(OpenEXR 3 REQUIRED)
+find_package(PNG REQUIRED)
+find_package(TBB REQUIRED)
+find_package(tinyxml2 REQUIRED)
+find_package(ZLIB REQUIRED)
+halvo_find_modules(egl glesv2 glew libcurl libdw liblz4 libmurmurhash libunwind libwebp libxxhash libzstd nettle x11)
+
+if(HALVO_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(HALVO_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

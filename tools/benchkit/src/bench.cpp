@@ -1,0 +1,110 @@
+#include "benchkit/bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace halvo::benchkit {
+namespace {
+
+constexpr int kLeastRuns = 5;
+constexpr double kLeastSeconds = 0.5;
+
+struct Benchmark {
+  std::string_view name;
+  void (*run)();
+};
+
+std::vector<Benchmark>& Benchmarks() {
+  static std::vector<Benchmark> benchmarks;
+  return benchmarks;
+}
+
+std::string library_name;
+
+class Stopwatch {
+ public:
+  void Run(const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best_ = std::min(best_, seconds);
+    total_ += seconds;
+    ++runs_;
+  }
+
+  bool HasEnough() const { return runs_ >= kLeastRuns && total_ >= kLeastSeconds; }
+  double Best() const { return best_; }
+
+ private:
+  double best_ = std::numeric_limits<double>::infinity();
+  double total_ = 0;
+  int runs_ = 0;
+};
+
+struct Scale {
+  double size;
+  const char* name;
+};
+constexpr Scale kTimeScales[] = {{1e-9, "ns"}, {1e-6, "us"}, {1e-3, "ms"}, {1, "s"}};
+constexpr Scale kByteScales[] = {{1, "B"}, {1 << 10, "KiB"}, {1 << 20, "MiB"}, {1 << 30, "GiB"}};
+
+std::string Describe(double figure, Unit unit) {
+  const std::span<const Scale> scales = unit == Unit::kSeconds ? kTimeScales : kByteScales;
+  Scale fitting = scales.front();
+  for (const Scale& scale : scales) {
+    if (figure >= scale.size) fitting = scale;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f %s", figure / fitting.size, fitting.name);
+  return text;
+}
+
+}  // namespace
+
+double Time(const Work& work) {
+  Stopwatch watch;
+  while (!watch.HasEnough()) watch.Run(work);
+  return watch.Best();
+}
+
+std::pair<double, double> Race(const Work& ours, const Work& peer) {
+  Stopwatch our_watch, peer_watch;
+  while (!our_watch.HasEnough() && !peer_watch.HasEnough()) {
+    our_watch.Run(ours);
+    peer_watch.Run(peer);
+  }
+  return {our_watch.Best(), peer_watch.Best()};
+}
+
+void Report(std::string_view name, double ours, double peer, Goal goal, Unit unit) {
+  const bool at_most = goal.kind == Goal::Kind::kAtMost;
+  const double ratio = at_most ? ours / peer : peer / ours;
+  const bool met = at_most ? ratio <= goal.ratio : ratio >= goal.ratio;
+  std::printf("%-13s %-54s %11s %11s %8.3g %s %6g  %s\n", library_name.c_str(), std::string(name).c_str(),
+              Describe(ours, unit).c_str(), Describe(peer, unit).c_str(), ratio, at_most ? "<=" : ">=", goal.ratio,
+              met ? "met" : "SHORT");
+  std::fflush(stdout);
+}
+
+bool Register(const char* name, void (*benchmark)()) {
+  Benchmarks().push_back({name, benchmark});
+  return true;
+}
+
+}  // namespace halvo::benchkit
+
+int main(int argc, char** argv) {
+  using namespace halvo::benchkit;
+  const std::string program = std::filesystem::path(argv[0]).filename();
+  library_name = program.substr(0, program.rfind("_bench"));
+  const std::string_view wanted = argc > 1 ? argv[1] : "";
+  for (const Benchmark& benchmark : Benchmarks()) {
+    if (benchmark.name.find(wanted) != std::string_view::npos) benchmark.run();
+  }
+}

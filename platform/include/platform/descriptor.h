@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "platform/export.h"
+
+namespace halvo::platform {
+
+/// Owns one of the host's file descriptors. For this layer and for the src/posix/ folders of the support libraries.
+class PLATFORM_API Descriptor {
+ public:
+  /// A negative number, as a failed call gives it, makes an empty object.
+  explicit Descriptor(int number = -1) : number_(number) {}
+  Descriptor(Descriptor&& other) noexcept : number_(std::exchange(other.number_, -1)) {}
+  Descriptor& operator=(Descriptor other) noexcept {
+    std::swap(number_, other.number_);
+    return *this;
+  }
+  ~Descriptor();
+
+  explicit operator bool() const { return number_ >= 0; }
+  int Get() const { return number_; }
+
+ private:
+  int number_;
+};
+
+/// Writes through interruptions and short writes; false on an error. Safe in a signal handler.
+PLATFORM_API bool WriteAll(int descriptor, std::string_view data);
+
+}  // namespace halvo::platform

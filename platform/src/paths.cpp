@@ -1,0 +1,97 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "failure.h"
+#include "text_result.h"
+#include "transcode/transcode.h"
+
+namespace halvo::platform {
+namespace {
+
+bool IsSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
+
+/// An absolute path from the environment, or "".
+std::string DirectoryFrom(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && value[0] == '/' ? value : "";
+}
+
+std::string LocalDataDirectory() {
+  if (std::string data = DirectoryFrom("XDG_DATA_HOME"); !data.empty()) return data;
+  const std::string home = DirectoryFrom("HOME");
+  return home.empty() ? "" : home + "/.local/share";
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return {};
+  if (path.size() >= 2 && path[1] == ':' && !IsSeparator(path[0])) {
+    if (path[0] != 'Z' && path[0] != 'z') return {};
+    path.remove_prefix(2);
+    if (path.empty()) return "/";
+  }
+  std::string host(path);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
+std::string HostPath(std::wstring_view path) { return HostPath(transcode::ToUtf8(path)); }
+
+std::string WindowsPath(std::string_view host_path) {
+  std::string path = host_path.starts_with('/') ? "Z:" : "";
+  path += host_path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+}  // namespace halvo::platform
+
+using namespace halvo;
+using namespace halvo::platform;
+
+DWORD GetCurrentDirectoryW(DWORD capacity, wchar_t* buffer) {
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host)) return FailFromErrno(0);
+  const std::wstring path = transcode::ToWide(WindowsPath(host));
+  const auto length = static_cast<DWORD>(path.size());
+  return CopyResult(path, buffer, capacity) ? length : length + 1;
+}
+
+BOOL SetCurrentDirectoryW(const wchar_t* path) { return chdir(HostPath(path).c_str()) == 0 ? TRUE : FailFromErrno(); }
+
+const wchar_t* PathFindFileNameW(const wchar_t* path) {
+  const wchar_t* name = path;
+  for (; *path; ++path) {
+    if ((IsSeparator(path[0]) || path[0] == L':') && path[1] && !IsSeparator(path[1])) name = path + 1;
+  }
+  return name;
+}
+
+const wchar_t* PathFindExtensionW(const wchar_t* path) {
+  const wchar_t* dot = nullptr;
+  for (; *path; ++path) {
+    if (IsSeparator(*path)) dot = nullptr;
+    if (*path == L'.') dot = path;
+  }
+  return dot ? dot : path;
+}
+
+BOOL PathAppendW(wchar_t* path, const wchar_t* more) {
+  while (IsSeparator(*more)) ++more;
+  std::wstring joined = path;
+  if (!joined.empty() && !IsSeparator(joined.back()) && *more) joined += L'\\';
+  return CopyResult(joined + more, path, MAX_PATH);
+}
+
+BOOL SHGetSpecialFolderPathW(HWND, wchar_t* path, int folder, BOOL create) {
+  if (folder != CSIDL_LOCAL_APPDATA || create) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string directory = LocalDataDirectory();
+  if (directory.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  return CopyResult(transcode::ToWide(WindowsPath(directory)), path, MAX_PATH);
+}

@@ -1,0 +1,39 @@
+#include "platform/time.h"
+
+#include <ctime>
+
+#include "file_time.h"
+
+namespace {
+
+timespec Now(clockid_t clock) {
+  timespec now = {};
+  clock_gettime(clock, &now);
+  return now;
+}
+
+SYSTEMTIME ToLocalTime(std::time_t moment) {
+  std::tm local = {};
+  localtime_r(&moment, &local);
+  const auto word = [](int value) { return static_cast<WORD>(value); };
+  return {word(local.tm_year + 1900), word(local.tm_mon + 1), word(local.tm_wday), word(local.tm_mday),
+          word(local.tm_hour),        word(local.tm_min),     word(local.tm_sec),  0};
+}
+
+}  // namespace
+
+void GetLocalTime(SYSTEMTIME* time) {
+  // Every log line asks, and the calendar takes a process-wide lock: consult it once a second.
+  constinit thread_local std::time_t known_second = -1;
+  constinit thread_local SYSTEMTIME known_time = {};
+
+  const timespec now = Now(CLOCK_REALTIME);
+  if (now.tv_sec != known_second) {
+    known_time = ToLocalTime(now.tv_sec);
+    known_second = now.tv_sec;
+  }
+  *time = known_time;
+  time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1'000'000);
+}
+
+void GetSystemTimeAsFileTime(FILETIME* time) { *time = halvo::platform::MomentToFileTime(Now(CLOCK_REALTIME)); }

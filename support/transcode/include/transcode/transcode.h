@@ -1,0 +1,27 @@
+// Whole texts between UTF-8, UTF-16 and UTF-32. Stateless and thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace halvo::transcode {
+
+/// UTF-8 to UTF-16, one unit an element whatever the width of `wchar_t`. Malformed sequences become U+FFFD.
+std::wstring ToWide(std::string_view utf8);
+
+/// UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::wstring_view utf16);
+
+bool IsValidUtf8(std::string_view text);
+
+/// An encoding in the machine's byte order. Its value is the size of its unit in bytes.
+enum class Form { kUtf8 = 1, kUtf16 = 2, kUtf32 = 4 };
+
+/// Converts strictly between buffers of any alignment and gives the number of bytes written. Gives nothing when the
+/// source is malformed or the target too small. Writes no terminator.
+std::optional<std::size_t> Convert(Form from, std::span<const char> source, Form to, std::span<char> target);
+
+}  // namespace halvo::transcode

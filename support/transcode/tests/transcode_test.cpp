@@ -1,0 +1,78 @@
+#include "transcode/transcode.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "transcode/code_point.h"
+
+namespace halvo::transcode {
+namespace {
+
+using namespace std::literals;
+
+std::string WithIconv(std::string text, const char* from, const char* to) {
+  std::string result(text.size() * 4, '\0');
+  char *in = text.data(), *out = result.data();
+  std::size_t in_left = text.size(), out_left = result.size();
+  const iconv_t converter = iconv_open(to, from);
+  EXPECT_EQ(iconv(converter, &in, &in_left, &out, &out_left), 0u);
+  iconv_close(converter);
+  result.resize(result.size() - out_left);
+  return result;
+}
+
+std::optional<std::string> Converted(Form from, std::string_view source, Form to, std::size_t capacity) {
+  std::string target(capacity, '\0');
+  const auto size = Convert(from, source, to, target);
+  if (!size) return std::nullopt;
+  return target.substr(0, *size);
+}
+
+TEST(Transcode, AgreesWithIconvOnEveryScalarValue) {
+  std::string utf32;
+  for (char32_t value = 0; value <= 0x10FFFF; ++value) {
+    if (IsScalarValue(value)) utf32.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  const std::string utf8 = WithIconv(utf32, "UTF-32LE", "UTF-8");
+  const std::string utf16 = WithIconv(utf32, "UTF-32LE", "UTF-16LE");
+
+  const std::pair<Form, std::string_view> kTexts[] = {
+      {Form::kUtf8, utf8}, {Form::kUtf16, utf16}, {Form::kUtf32, utf32}};
+  for (const auto& [from, source] : kTexts) {
+    for (const auto& [to, expected] : kTexts) EXPECT_TRUE(Converted(from, source, to, expected.size()) == expected);
+  }
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(ToWide(utf8).size(), utf16.size() / 2);
+  EXPECT_TRUE(ToUtf8(ToWide(utf8)) == utf8);
+}
+
+TEST(Transcode, MalformedUtf8IsRefusedOrReplaced) {
+  // The replacements are those of Python's errors="replace".
+  const std::pair<std::string_view, std::wstring_view> kCases[] = {
+      {"\x80z", L"\uFFFDz"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},
+      {"\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD"},
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
+      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xE6\xB8z", L"\uFFFDz"},
+      {"z\xF0\x9F\x98", L"z\uFFFD"},
+  };
+  for (const auto& [text, replaced] : kCases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_FALSE(IsValidUtf8(text));
+    EXPECT_FALSE(Converted(Form::kUtf8, text, Form::kUtf16, 64));
+    EXPECT_EQ(ToWide(text), replaced);
+  }
+}
+
+TEST(Transcode, RefusesMalformedWideTextAndASmallTarget) {
+  EXPECT_FALSE(Converted(Form::kUtf16, "\x3D\xD8"sv, Form::kUtf8, 64));
+  EXPECT_FALSE(Converted(Form::kUtf16, "\x00\xDE\x3D\xD8"sv, Form::kUtf8, 64));
+  EXPECT_FALSE(Converted(Form::kUtf16, "a\0b"sv, Form::kUtf8, 64));
+  EXPECT_FALSE(Converted(Form::kUtf32, "\x00\x00\x11\x00"sv, Form::kUtf8, 64));
+  EXPECT_FALSE(Converted(Form::kUtf8, "😀", Form::kUtf16, 3));
+  EXPECT_EQ(ToUtf8(L"\xD83Dz"), "\uFFFDz");
+}
+
+}  // namespace
+}  // namespace halvo::transcode

@@ -1,0 +1,56 @@
+// Facts about the machine, and this process's share of it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/time.h"
+#include "platform/types.h"
+
+struct SYSTEM_INFO {
+  DWORD dwNumberOfProcessors;
+};
+
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize, dwMajorVersion, dwMinorVersion, dwBuildNumber;
+};
+
+struct MEMORYSTATUSEX {
+  DWORD dwLength;
+  std::uint64_t ullTotalPhys;
+};
+
+struct PROCESS_MEMORY_COUNTERS {
+  SIZE_T WorkingSetSize;
+};
+
+PLATFORM_API void GetSystemInfo(SYSTEM_INFO* info);
+
+/// The three numbers of the kernel's release.
+PLATFORM_API BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+PLATFORM_API BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+
+/// The one process handle that the two calls below take. It needs no closing.
+PLATFORM_API HANDLE GetCurrentProcess();
+
+/// Fills the kernel and user times; the moments of creation and exit come out as 0.
+PLATFORM_API BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIME* kernel, FILETIME* user);
+
+PLATFORM_API BOOL K32GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD size);
+
+namespace halvo::platform {
+
+/// What Windows keeps in the registry about the first processor.
+struct ProcessorDescription {
+  std::string name;
+  DWORD megahertz = 0;
+};
+
+PLATFORM_API std::optional<ProcessorDescription> DescribeProcessor();
+
+/// The names of the display adapters, the primary one first. A machine without a screen may have none.
+PLATFORM_API std::vector<std::string> DisplayAdapters();
+
+}  // namespace halvo::platform

@@ -1,0 +1,38 @@
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "benchkit/bench.h"
+#include "hvlog/hvlog.h"
+#include "testkit/files.h"
+
+namespace halvo::log {
+namespace {
+
+constexpr int kLines = 10'000;
+
+HALVO_BENCHMARK(Lines) {
+  const testkit::TempDir dir;
+  Initialize();
+  SetFileDirectory(dir.Path().c_str());
+  EnableTarget(LogTarget_File, true);
+  SetThreadType(ThreadType_Main);
+  const unsigned channel = RegisterChannel("launcher");
+  const auto log_lines = [&](int level) {
+    for (int i = 0; i < kLines; ++i) Log(channel, level, "Loaded %s, %d bytes", "engine/common/timer.py", i);
+  };
+
+  const auto logger = spdlog::basic_logger_mt("launcher", dir / "peer.log");
+  logger->set_pattern("[%T.%e] M [%n] %v\r");
+  logger->flush_on(spdlog::level::trace);
+  const auto log_peer_lines = [&] {
+    for (int i = 0; i < kLines; ++i) logger->info("Loaded {}, {} bytes", "engine/common/timer.py", i);
+  };
+
+  const auto [written, peer] = benchkit::Race([&] { log_lines(0); }, log_peer_lines);
+  const double filtered = benchkit::Time([&] { log_lines(-10); });
+  benchkit::Report("a line to the file / spdlog", written / kLines, peer / kLines, benchkit::TimesAsFast(1));
+  benchkit::Report("a filtered line / a written one", filtered / kLines, written / kLines, benchkit::AtMost(0.01));
+}
+
+}  // namespace
+}  // namespace halvo::log

@@ -15,6 +15,23 @@ namespace {
 
 bool IsSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
 
+bool HasDrive(std::wstring_view path) { return path.size() >= 2 && path[1] == L':' && !IsSeparator(path[0]); }
+
+/// The components that are left once "." and ".." are resolved, each behind a backslash.
+std::wstring ResolveDots(std::wstring_view path) {
+  std::wstring resolved;
+  while (!path.empty()) {
+    const std::wstring_view component = path.substr(0, path.find_first_of(L"\\/"));
+    path.remove_prefix(std::min(component.size() + 1, path.size()));
+    if (component == L"..") {
+      if (!resolved.empty()) resolved.erase(resolved.rfind(L'\\'));
+    } else if (!component.empty() && component != L".") {
+      (resolved += L'\\') += component;
+    }
+  }
+  return resolved;
+}
+
 /// An absolute path from the environment, or "".
 std::string DirectoryFrom(const char* variable) {
   const char* value = std::getenv(variable);
@@ -87,6 +104,16 @@ BOOL PathAppendW(wchar_t* path, const wchar_t* more) {
   std::wstring joined = path;
   if (!joined.empty() && !IsSeparator(joined.back()) && *more) joined += L'\\';
   return CopyResult(joined + more, path, MAX_PATH);
+}
+
+BOOL PathIsRelativeW(const wchar_t* path) { return !IsSeparator(path[0]) && !HasDrive(path); }
+
+BOOL PathCanonicalizeW(wchar_t* buffer, const wchar_t* path) {
+  const bool has_drive = HasDrive(path);
+  const std::wstring resolved = ResolveDots(has_drive ? path + 2 : path);
+  if (PathIsRelativeW(path) && !resolved.empty()) return CopyResult(resolved.substr(1), buffer, kLongPath);
+  const std::wstring drive(has_drive ? path : L"Z:", 2);
+  return CopyResult(drive + (resolved.empty() ? L"\\" : resolved), buffer, kLongPath);
 }
 
 BOOL SHGetSpecialFolderPathW(HWND, wchar_t* path, int folder, BOOL create) {

@@ -31,6 +31,19 @@ PLATFORM_API const wchar_t* PathFindExtensionW(const wchar_t* path);
 /// Joins `more` to `path`, a buffer of MAX_PATH elements, with one backslash. Fails when the result does not fit.
 PLATFORM_API BOOL PathAppendW(wchar_t* path, const wchar_t* more);
 
+/// Whether the path starts with neither a separator nor a drive.
+PLATFORM_API BOOL PathIsRelativeW(const wchar_t* path);
+
+namespace halvo::platform {
+/// The elements of a buffer for `PathCanonicalizeW`. The host's paths are not bound by MAX_PATH.
+inline constexpr DWORD kLongPath = 2048;
+}  // namespace halvo::platform
+
+/// Resolves "." and ".." without looking at any file, joins the rest with single backslashes, and gives a path that
+/// starts with a separator its drive. ".." stops at the root, and an empty result is the root. Fails when the result
+/// does not fit into kLongPath elements.
+PLATFORM_API BOOL PathCanonicalizeW(wchar_t* buffer, const wchar_t* path);
+
 inline constexpr int CSIDL_LOCAL_APPDATA = 28;
 
 /// Fills a buffer of MAX_PATH elements. The one known folder is $XDG_DATA_HOME, or ~/.local/share; it is never made.

@@ -1,0 +1,36 @@
+// What the zip opener and the virtual file system's zip packages share. Only local headers are read: the central
+// directory, data descriptors, zip64 records and checksums are not.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "hvio/stream.h"
+
+namespace halvo::io {
+
+struct ZipEntry {
+  std::uint64_t offset;  ///< Of the data, in the archive's input.
+  std::uint32_t compressed_size;
+  std::uint32_t uncompressed_size;
+  std::uint16_t method;
+  std::uint16_t flags;
+  std::uint16_t dos_time;
+  std::uint16_t dos_date;
+
+  bool IsEncrypted() const { return flags & 1; }
+  /// Whether the contents lie in the archive as they are, all of them.
+  bool IsStored() const { return method == 0 && uncompressed_size <= compressed_size; }
+};
+
+using ZipVisitor = std::function<void(std::string&& name, const ZipEntry& entry)>;
+
+/// Visits the entries of the archive that takes `size` bytes at `offset` of an input. The walk ends at the first thing
+/// that is not a local header, and at an entry that does not fit or whose header leaves its sizes open.
+HVIO_API void WalkZipHeaders(Input& archive, std::uint64_t offset, std::uint64_t size, const ZipVisitor& visit);
+
+/// An entry's contents, as `NewSharedBytes` makes them. Empty on failure; a method that is not known and data that do
+/// not inflate to the entry's size are logged under `name`. Several threads may read from one archive at once.
+HVIO_API std::shared_ptr<char> ReadZipEntry(Input& archive, const ZipEntry& entry, const std::string& name);
+
+}  // namespace halvo::io

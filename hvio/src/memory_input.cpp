@@ -1,0 +1,49 @@
+#include "hvio/memory_input.h"
+
+#include <algorithm>
+
+namespace halvo::io {
+
+InputMemory::InputMemory(std::string path, Opener* owner, std::shared_ptr<const char> bytes, std::uint64_t size)
+    : path_(std::move(path)), owner_(owner), bytes_(std::move(bytes)), size_(size) {}
+
+std::uint64_t InputMemory::Tell() { return Closed() ? 0 : position_; }
+
+int InputMemory::Seek(std::int32_t offset, int origin) {
+  const auto target = SeekTarget(offset, origin, position_, size_);
+  if (Closed() || !target) return -1;
+  position_ = *target;
+  return 0;
+}
+
+std::uint64_t InputMemory::Size() { return size_; }
+bool InputMemory::Eof() { return Closed() || position_ >= size_; }
+void InputMemory::Close() { bytes_.reset(); }
+bool InputMemory::Closed() { return !bytes_; }
+const std::string& InputMemory::Path() { return path_; }
+Opener* InputMemory::Owner() { return owner_; }
+bool InputMemory::GetFileDescriptor(int*, std::uint64_t*) { return false; }
+
+std::uint64_t InputMemory::Read(char* buffer, std::uint64_t size) {
+  const std::uint64_t count = ReadAt(position_, buffer, size);
+  position_ += count;
+  return count;
+}
+
+Input* InputMemory::Reopen() { return Closed() ? nullptr : new InputMemory(path_, owner_, bytes_, size_); }
+
+std::uint64_t InputMemory::ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) {
+  if (Closed() || offset >= size_) return 0;
+  const std::uint64_t count = std::min(size, size_ - offset);
+  std::copy_n(bytes_.get() + offset, count, buffer);
+  return count;
+}
+
+std::shared_ptr<char> NewSharedBytes(std::uint64_t size) {
+  if (size + 1 == 0) throw std::bad_alloc();
+  std::shared_ptr<char> bytes(new char[size + 1], std::default_delete<char[]>());
+  bytes.get()[size] = '\0';
+  return bytes;
+}
+
+}  // namespace halvo::io

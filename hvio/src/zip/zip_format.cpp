@@ -1,0 +1,116 @@
+#include "hvio/zip_format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "bytes/checked.h"
+#include "bytes/reader.h"
+#include "hvio/log_channel.h"
+#include "hvio/memory_input.h"
+#include "hvlogbase/log.h"
+
+namespace halvo::io {
+namespace {
+
+constexpr std::string_view kLocalSignature = "PK\x03\x04";
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::uint16_t kSizesFollowData = 1 << 3;
+constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodDeflated = 8;
+
+/// Deflate's best case: two bits stand for 258 bytes.
+constexpr std::uint64_t kBestDeflateRatio = 1032;
+
+struct LocalHeader {
+  ZipEntry entry;
+  std::uint16_t name_length;
+  std::uint16_t extra_length;
+};
+
+std::optional<LocalHeader> ReadLocalHeader(Input& archive, std::uint64_t offset) {
+  std::array<std::byte, kLocalHeaderSize> raw;
+  if (!archive.ReadExactlyAt(offset, raw.data(), raw.size())) return std::nullopt;
+  bytes::Reader in(raw);
+  LocalHeader header = {};
+  ZipEntry& entry = header.entry;
+  std::uint16_t version;
+  std::uint32_t checksum;
+  if (!in.Match(kLocalSignature) ||
+      !in.ReadInto(version, entry.flags, entry.method, entry.dos_time, entry.dos_date, checksum, entry.compressed_size,
+                   entry.uncompressed_size, header.name_length, header.extra_length)) {
+    return std::nullopt;
+  }
+  if ((entry.flags & kSizesFollowData) && entry.compressed_size == 0) return std::nullopt;
+  entry.offset = offset + kLocalHeaderSize + header.name_length + header.extra_length;
+  return header;
+}
+
+std::shared_ptr<char> ReadBytes(Input& archive, std::uint64_t offset, std::uint32_t size) {
+  auto contents = NewSharedBytes(size);
+  return archive.ReadExactlyAt(offset, contents.get(), size) ? contents : nullptr;
+}
+
+std::nullptr_t InflateFailed(int status, const std::string& name) {
+  log::LogError(LogChannel,
+                status == Z_DATA_ERROR ? "Z_DATA_ERROR Failed to inflate file %s" : "Failed to inflate file %s",
+                name.c_str());
+  return nullptr;
+}
+
+std::shared_ptr<char> Inflate(Input& archive, const ZipEntry& entry, const std::string& name) {
+  if (entry.uncompressed_size == 0) return NewSharedBytes(0);
+  if (entry.uncompressed_size > entry.compressed_size * kBestDeflateRatio) return InflateFailed(Z_BUF_ERROR, name);
+  const auto deflated = ReadBytes(archive, entry.offset, entry.compressed_size);
+  if (!deflated) return nullptr;
+  auto contents = NewSharedBytes(entry.uncompressed_size);
+
+  z_stream stream = {};
+  if (const int status = inflateInit2(&stream, -MAX_WBITS); status != Z_OK) return InflateFailed(status, name);
+  stream.next_in = reinterpret_cast<Bytef*>(deflated.get());
+  stream.avail_in = entry.compressed_size;
+  stream.next_out = reinterpret_cast<Bytef*>(contents.get());
+  stream.avail_out = entry.uncompressed_size;
+  const int status = inflate(&stream, Z_FINISH);
+  const bool filled = stream.avail_out == 0 && status != Z_DATA_ERROR;
+  const bool ended = inflateEnd(&stream) == Z_OK;
+
+  if (!filled) return InflateFailed(status, name);
+  if (ended) return contents;
+  log::LogError(LogChannel, "Failed to inflateEnd file %s", name.c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+void WalkZipHeaders(Input& archive, std::uint64_t offset, std::uint64_t size, const ZipVisitor& visit) {
+  if (offset > archive.Size()) return;
+  const std::uint64_t end = offset + std::min(size, archive.Size() - offset);
+  while (const auto header = ReadLocalHeader(archive, offset)) {
+    const ZipEntry& entry = header->entry;
+    if (!bytes::Fits(entry.offset, entry.compressed_size, end)) return;
+    std::string name(header->name_length, '\0');
+    if (!archive.ReadExactlyAt(offset + kLocalHeaderSize, name.data(), name.size())) return;
+    name.resize(std::min(name.find('\0'), name.size()));
+
+    log::Log(LogChannel, -1,
+             "Find zipped file %s, compress_method %d, compress_size %d, uncompress_size %d, flags %d, offset %d",
+             name.c_str(), entry.method, static_cast<int>(entry.compressed_size),
+             static_cast<int>(entry.uncompressed_size), entry.flags, static_cast<int>(entry.offset));
+    visit(std::move(name), entry);
+    offset = entry.offset + entry.compressed_size;
+  }
+}
+
+std::shared_ptr<char> ReadZipEntry(Input& archive, const ZipEntry& entry, const std::string& name) {
+  switch (entry.method) {
+    case kMethodStored: return entry.IsStored() ? ReadBytes(archive, entry.offset, entry.uncompressed_size) : nullptr;
+    case kMethodDeflated: return Inflate(archive, entry, name);
+    default:
+      log::LogError(LogChannel, "Compress method %d is not available for file %s", entry.method, name.c_str());
+      return nullptr;
+  }
+}
+
+}  // namespace halvo::io

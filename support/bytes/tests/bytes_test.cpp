@@ -38,6 +38,22 @@ TEST(Reader, StaysPutWhenTheBytesRunOut) {
   EXPECT_EQ(in.TakeText(3), "bcd");
 }
 
+TEST(Varint, IsLeb128) {
+  std::string file;
+  Writer out(file);
+  out.WriteVarint(300);
+  out.WriteVarint(UINT64_MAX);
+  EXPECT_EQ(file, "\xAC\x02" + std::string(9, '\xFF') + "\x01");
+
+  file.back() = '\xFF';
+  file += '\x80';
+  Reader in(AsBytes(file));
+  EXPECT_EQ(in.ReadVarint(), 300u);
+  EXPECT_EQ(in.ReadVarint(), UINT64_MAX);
+  EXPECT_FALSE(in.ReadVarint());
+  EXPECT_EQ(in.Remaining(), 1u);
+}
+
 TEST(Writer, AppendsAndPatches) {
   std::string file;
   Writer out(file);

@@ -73,6 +73,20 @@ class Reader {
     return LoadBig<T>(taken->data());
   }
 
+  /// Unsigned LEB128. The tenth byte ends the number whatever its high bit, and bits beyond the 64th are dropped.
+  std::optional<std::uint64_t> ReadVarint() {
+    std::uint64_t value = 0;
+    for (std::size_t next = position_, shift = 0; next < data_.size(); shift += 7) {
+      const auto byte = std::to_integer<std::uint64_t>(data_[next++]);
+      value |= (byte & 0x7F) << shift;
+      if (byte < 0x80 || shift == 63) {
+        position_ = next;
+        return value;
+      }
+    }
+    return std::nullopt;
+  }
+
   /// Reads all the fields, in order, or none of them.
   template <Plain... T>
   [[nodiscard]] bool ReadInto(T&... fields) {

@@ -37,6 +37,12 @@ class Writer {
     Write(Swap(value));
   }
 
+  /// Unsigned LEB128.
+  void WriteVarint(std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) buffer_.push_back(static_cast<Byte>(value | 0x80));
+    buffer_.push_back(static_cast<Byte>(value));
+  }
+
   /// Replaces a field that was written before its value was known.
   template <Plain T>
   void Patch(std::size_t position, const T& value) {

@@ -1,5 +1,8 @@
 #include "platform/descriptor.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,29 @@ bool WriteAll(int descriptor, std::string_view data) {
     data.remove_prefix(written);
   }
   return true;
+}
+
+Descriptor ListenOnLoopback(unsigned port) {
+  constexpr int kBacklog = 8;
+  if (port == 0 || port > UINT16_MAX) return Descriptor();
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  Descriptor listener(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  const int reuse = 1;  // The previous run's connections may still be winding down.
+  setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener.Get(), kBacklog) != 0) {
+    return Descriptor();
+  }
+  return listener;
+}
+
+bool IsReadable(const Descriptor& descriptor) {
+  pollfd request = {.fd = descriptor.Get(), .events = POLLIN, .revents = 0};
+  return poll(&request, 1, 0) > 0;
 }
 
 }  // namespace halvo::platform

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,6 +28,17 @@ DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD capacity) {
   const std::wstring path = transcode::ToWide(WindowsPath(program));
   CopyResult(path.substr(0, capacity - 1), buffer, capacity);
   return path.size() < capacity ? static_cast<DWORD>(path.size()) : Fail(ERROR_INSUFFICIENT_BUFFER, capacity);
+}
+
+BOOL GetUserNameW(wchar_t* buffer, DWORD* size) {
+  passwd entry;
+  passwd* found = nullptr;
+  char texts[4096];
+  getpwuid_r(geteuid(), &entry, texts, sizeof texts, &found);
+  if (!found) return Fail(ERROR_GEN_FAILURE);
+
+  const std::wstring name = transcode::ToWide(found->pw_name);
+  return CopyResult(name, buffer, std::exchange(*size, static_cast<DWORD>(name.size() + 1)));
 }
 
 void OutputDebugStringA(const char* text) { WriteAll(STDERR_FILENO, text); }

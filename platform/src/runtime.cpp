@@ -67,4 +67,16 @@ int _fileno(std::FILE* file) { return fileno(file); }
 
 std::int64_t _ftelli64(std::FILE* file) { return ftello(file); }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+int _stat64i32(const char* path, struct _stat64i32* status) {
+#pragma GCC diagnostic pop
+  struct stat host;
+  if (stat(HostPath(path).c_str(), &host) != 0) return -1;
+  const int kind = S_ISDIR(host.st_mode) ? _S_IFDIR : S_ISREG(host.st_mode) ? _S_IFREG : 0;
+  const int access = (host.st_mode & S_IRUSR ? _S_IREAD : 0) | (host.st_mode & S_IWUSR ? _S_IWRITE : 0);
+  *status = {static_cast<WORD>(kind | access), static_cast<std::int32_t>(std::min<off_t>(host.st_size, INT32_MAX))};
+  return 0;
+}
+
 std::int64_t _mktime64(std::tm* local_time) { return std::mktime(local_time); }

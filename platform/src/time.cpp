@@ -1,6 +1,8 @@
 #include "platform/time.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "file_time.h"
 
@@ -20,6 +22,8 @@ SYSTEMTIME ToLocalTime(std::time_t moment) {
           word(local.tm_hour),        word(local.tm_min),     word(local.tm_sec),  0};
 }
 
+std::chrono::nanoseconds SinceSystemStart() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
 }  // namespace
 
 void GetLocalTime(SYSTEMTIME* time) {
@@ -37,3 +41,20 @@ void GetLocalTime(SYSTEMTIME* time) {
 }
 
 void GetSystemTimeAsFileTime(FILETIME* time) { *time = halvo::platform::MomentToFileTime(Now(CLOCK_REALTIME)); }
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* ticks_per_second) {
+  ticks_per_second->QuadPart = std::nano::den;
+  return TRUE;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* ticks) {
+  ticks->QuadPart = SinceSystemStart().count();
+  return TRUE;
+}
+
+DWORD GetTickCount() { return static_cast<DWORD>(SinceSystemStart() / std::chrono::milliseconds(1)); }
+
+void Sleep(DWORD milliseconds) {
+  if (milliseconds == 0) return std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -29,4 +29,10 @@ class PLATFORM_API Descriptor {
 /// Writes through interruptions and short writes; false on an error. Safe in a signal handler.
 PLATFORM_API bool WriteAll(int descriptor, std::string_view data);
 
+/// A TCP socket that listens on 127.0.0.1 and never blocks. Empty when the port is 0, too large or taken.
+PLATFORM_API Descriptor ListenOnLoopback(unsigned port);
+
+/// Whether a read, or an accept, would return at once. Much cheaper than an accept that finds nobody.
+PLATFORM_API bool IsReadable(const Descriptor& descriptor);
+
 }  // namespace halvo::platform

@@ -58,10 +58,6 @@ inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD FILE_SHARE_READ = 1;
 inline constexpr DWORD OPEN_EXISTING = 3;
 
-union LARGE_INTEGER {
-  std::int64_t QuadPart;
-};
-
 /// Opens an existing file for reading. INVALID_HANDLE_VALUE for a directory, and for any other access or disposition.
 PLATFORM_API HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD share_mode, void* security, DWORD disposition,
                                 DWORD flags, HANDLE template_file);

@@ -34,6 +34,19 @@ PLATFORM_API std::FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 PLATFORM_API int _fileno(std::FILE* file);
 PLATFORM_API std::int64_t _ftelli64(std::FILE* file);
 
+inline constexpr int _S_IFDIR = 0x4000;
+inline constexpr int _S_IFREG = 0x8000;
+
+struct _stat64i32 {
+  WORD st_mode;          ///< _S_IFDIR, _S_IFREG or neither, and the owner's _S_IREAD and _S_IWRITE.
+  std::int32_t st_size;  ///< At most INT32_MAX, also for a larger file.
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // The call has its record's name.
+PLATFORM_API int _stat64i32(const char* path, struct _stat64i32* status);
+#pragma GCC diagnostic pop
+
 PLATFORM_API std::int64_t _mktime64(std::tm* local_time);
 
 namespace halvo::platform {

@@ -14,3 +14,11 @@ struct FILETIME {
 
 PLATFORM_API void GetLocalTime(SYSTEMTIME* time);
 PLATFORM_API void GetSystemTimeAsFileTime(FILETIME* time);
+
+// The steady clock, which counts from the system's start: in ticks, and in milliseconds that wrap around.
+PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* ticks_per_second);
+PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* ticks);
+PLATFORM_API DWORD GetTickCount();
+
+/// 0 only yields the processor.
+PLATFORM_API void Sleep(DWORD milliseconds);

@@ -13,11 +13,16 @@ using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
 using LONG = std::int32_t;
 using SIZE_T = std::size_t;
+using LPARAM = std::intptr_t;
 
 using HANDLE = void*;
 using HINSTANCE = struct InstanceHandle*;
 using HMODULE = HINSTANCE;
 using HWND = struct WindowHandle*;
+
+union LARGE_INTEGER {
+  std::int64_t QuadPart;
+};
 
 // Macros, because libjpeg and other C libraries test for them.
 #ifndef TRUE

@@ -1,7 +1,5 @@
 #include "posix/socket_target.h"
 
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -14,29 +12,6 @@ using platform::Descriptor;
 constexpr int kMaxReaders = 8;
 constexpr std::size_t kMaxUnsent = 4 << 20;
 constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
-
-Descriptor ListenOnLoopback(unsigned port) {
-  if (port == 0 || port > UINT16_MAX) return Descriptor();
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-
-  Descriptor listener(socket(AF_INET, SOCK_STREAM | kSocketFlags, 0));
-  const int reuse = 1;  // The previous run's connections may still be winding down.
-  setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener.Get(), kMaxReaders) != 0) {
-    return Descriptor();
-  }
-  return listener;
-}
-
-/// Much cheaper than an accept that finds nobody.
-bool HasCaller(const Descriptor& listener) {
-  pollfd request = {.fd = listener.Get(), .events = POLLIN, .revents = 0};
-  return poll(&request, 1, 0) > 0;
-}
 
 /// Sends as much as the socket takes at once. False when the reader has gone.
 bool SendSome(const Descriptor& socket, std::string& unsent) {
@@ -57,7 +32,7 @@ bool SocketTarget::OnEnable(bool enable) {
   const std::lock_guard lock(mutex_);
   for (Reader& reader : readers_) SendSome(reader.socket, reader.unsent);
   readers_.clear();
-  listener_ = enable ? ListenOnLoopback(port_) : Descriptor();
+  listener_ = enable ? platform::ListenOnLoopback(port_) : Descriptor();
   return !enable || listener_;
 }
 
@@ -72,7 +47,7 @@ void SocketTarget::Put(std::string_view text) {
 }
 
 void SocketTarget::AcceptReaders() {
-  while (readers_.size() < kMaxReaders && HasCaller(listener_)) {
+  while (readers_.size() < kMaxReaders && platform::IsReadable(listener_)) {
     Descriptor socket(accept4(listener_.Get(), nullptr, nullptr, kSocketFlags));
     if (!socket) return;
     readers_.push_back({std::move(socket), {}});

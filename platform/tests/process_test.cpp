@@ -1,0 +1,63 @@
+#include "platform/process.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/libraries.h"
+#include "platform/paths.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+namespace halvo {
+namespace {
+
+std::vector<std::wstring> Split(const wchar_t* line) {
+  int count = 0;
+  wchar_t** const array = CommandLineToArgvW(line, &count);
+  std::vector<std::wstring> arguments(array, array + count);
+  LocalFree(array);
+  return arguments;
+}
+
+TEST(CommandLine, SplitsAsWindowsDocumentsIt) {
+  const std::pair<const wchar_t*, std::vector<std::wstring>> kCases[] = {
+      {LR"("a b c" d  e)", {L"a b c", L"d", L"e"}},
+      {LR"("ab\"c" "\\" "")", {LR"(ab"c)", LR"(\)", L""}},
+      {LR"(a\\\b d"e f"g h)", {LR"(a\\\b)", L"de fg", L"h"}},
+      {LR"(a\\\"b c)", {LR"(a\"b)", L"c"}},
+      {LR"(a\\\\"b c" d)", {LR"(a\\b c)", L"d"}},
+  };
+  for (const auto& [line, arguments] : kCases) EXPECT_EQ(Split(line), arguments);
+}
+
+TEST(CommandLine, KeepsAwkwardArguments) {
+  const std::vector<std::wstring> own = Split(GetCommandLineW());
+  if (own.back() == L"child") {
+    EXPECT_THAT(own, testing::ElementsAre(testing::_, testing::_, L"", LR"(é \"x\)", LR"(a\b)", L"child"));
+    return;
+  }
+  const testkit::Outcome child =
+      testkit::Run({{testkit::BuiltFile("platform_tests"), "--gtest_filter=*.KeepsAwkwardArguments", "", R"(é \"x\)",
+                     R"(a\b)", "child"}});
+  EXPECT_TRUE(child.Succeeded()) << child.output;
+}
+
+TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirectory) {
+  const testkit::TempDir dir;
+  dir.Write("copy.so", testkit::ReadFile(testkit::BuiltFile("libplatform_x11.so")));
+  std::filesystem::current_path(dir.Path());
+
+  setenv("PATH", ":.", true);
+  EXPECT_EQ(LoadLibraryA("copy.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryA(".\\copy.dll"), nullptr);
+  EXPECT_NE(LoadLibraryA("platform_x11.DLL"), nullptr);
+  const HMODULE copy = LoadLibraryA(platform::WindowsPath(dir / "copy.dll").c_str());
+  ASSERT_NE(copy, nullptr);
+  setenv("PATH", ("/nowhere:" + dir.Path()).c_str(), true);
+  EXPECT_EQ(LoadLibraryA("copy"), copy);
+
+  EXPECT_NE(GetProcAddress(copy, "OpenWindowSystem"), nullptr);
+  EXPECT_EQ(GetProcAddress(copy, "XOpenDisplay"), nullptr);
+}
+
+}  // namespace
+}  // namespace halvo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hpk/cipher.h"
+#include "hpk/format.h"
+#include "hvio/opener.h"
+
+namespace halvo {
+
+/// Reads an hpk archive. While it is not open it is an archive without entries or bytes.
+///
+/// Any number of threads may call the const members at once, and none of them waits for another. `Open` and changes to
+/// the two data members need the reader to themselves.
+class HPK_API HpkReader {
+ public:
+  // Both let go of an earlier archive. They refuse one that was never flushed or is cut short, and a damaged index.
+
+  /// The caller keeps the input alive; its position is not used.
+  bool Open(io::Input* input);
+  bool Open(io::Opener* opener, const std::string& path);
+
+  /// Null while it is not open.
+  io::Input* GetHandler() const { return input_; }
+  const HalvoHeader& Header() const { return header_; }
+  /// All records, by ascending id. They stay where they are until the next `Open`.
+  std::span<const HalvoIndex> Indices() const { return indices_; }
+
+  // Null when there is no such entry.
+  const HalvoIndex* GetIndex(const char* name) const;
+  const HalvoIndex* GetIndex(std::uint32_t id) const;
+
+  /// Whether a record lies inside this archive and has sizes that agree. Its own records do; ask before allocating for
+  /// one from elsewhere.
+  bool CanHold(const HalvoIndex& record) const;
+
+  /// Decodes an entry into `record->uncompress_size` bytes. False when the record is null or does not fit, the entry is
+  /// damaged or the key is wrong. A record without hashes borrows those of the archive's own record of the entry.
+  bool Load(char* destination, const HalvoIndex* record) const;
+
+  /// Copies up to `size` bytes of the file as they are, and gives their count.
+  std::uint64_t LoadRaw(char* destination, std::int64_t offset, std::uint64_t size) const;
+
+  /// The names of the entries that were added by name. They are read on each call, so they cost nothing until then.
+  std::vector<std::string> FileNames() const;
+
+  /// Turns a name into an id; never null. `Open` sets it to the function that the archive declares.
+  NameHashFunc name_hash = GetNameHashFunc(HASH_MURMUR3);
+  HpkKey key = {};
+
+ private:
+  bool Decode(char* destination, const HalvoIndex& record) const;
+  bool MatchesHashes(const char* contents, const HalvoIndex& record) const;
+
+  std::unique_ptr<io::Input> owned_input_;
+  io::Input* input_ = nullptr;
+  HalvoHeader header_;
+  std::vector<HalvoIndex> indices_;
+};
+
+}  // namespace halvo

@@ -1,0 +1,117 @@
+#include "hpk/reader.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "bytes/checked.h"
+#include "bytes/reader.h"
+#include "layout.h"
+
+namespace halvo {
+namespace {
+
+std::optional<HalvoHeader> ReadHeader(io::Input& input) {
+  HalvoHeader header;
+  if (!input.ReadExactlyAt(0, &header, sizeof header)) return std::nullopt;
+  const bool is_ours = header.magic == kMagic && header.format_version == kFormatVersion &&
+                       header.header_hash == HeaderHash(header) && GetNameHashFunc(header.name_hash_type);
+  const bool is_whole = header.archive_size <= input.Size() && header.names_size <= header.archive_size;
+  if (!is_ours || !is_whole) return std::nullopt;
+  return header;
+}
+
+std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHeader& header) {
+  const std::uint64_t size = std::uint64_t{header.entry_count} * sizeof(HalvoIndex);
+  if (size > kLargestBlock || !bytes::Fits(header.index_offset, size, header.archive_size)) return std::nullopt;
+  std::vector<HalvoIndex> records(header.entry_count);
+  if (!input.ReadExactlyAt(header.index_offset, records.data(), size)) return std::nullopt;
+  if (TableHash(records.data(), size) != header.index_hash) return std::nullopt;
+
+  std::int64_t previous_id = -1;
+  for (const HalvoIndex& record : records) {
+    if (record.id <= previous_id || !IsSound(record, header.archive_size)) return std::nullopt;
+    previous_id = record.id;
+  }
+  return records;
+}
+
+bool HasHashes(const HalvoIndex& record) { return record.compress_hash != 0 || record.uncompress_hash != 0; }
+
+}  // namespace
+
+bool HpkReader::Open(io::Input* input) {
+  if (input != owned_input_.get()) owned_input_.reset();
+  input_ = nullptr;
+  header_ = {};
+  indices_.clear();
+
+  const auto header = input ? ReadHeader(*input) : std::nullopt;
+  auto records = header ? ReadIndex(*input, *header) : std::nullopt;
+  if (!records) return false;
+  input_ = input;
+  header_ = *header;
+  indices_ = std::move(*records);
+  name_hash = GetNameHashFunc(header_.name_hash_type);
+  return true;
+}
+
+bool HpkReader::Open(io::Opener* opener, const std::string& path) {
+  std::unique_ptr<io::Input> input(opener ? opener->OpenInput(path) : nullptr);
+  if (!Open(input.get())) return false;
+  owned_input_ = std::move(input);
+  return true;
+}
+
+const HalvoIndex* HpkReader::GetIndex(const char* name) const {
+  return GetIndex(static_cast<std::uint32_t>(name_hash(name)));
+}
+
+const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
+  const auto found = std::ranges::lower_bound(indices_, id, {}, &HalvoIndex::id);
+  return found != indices_.end() && found->id == id ? &*found : nullptr;
+}
+
+bool HpkReader::CanHold(const HalvoIndex& record) const { return input_ && IsSound(record, header_.archive_size); }
+
+bool HpkReader::Load(char* destination, const HalvoIndex* record) const {
+  return record && CanHold(*record) && Decode(destination, *record) && MatchesHashes(destination, *record);
+}
+
+bool HpkReader::Decode(char* destination, const HalvoIndex& record) const {
+  const auto read_decrypted = [&](char* buffer) {
+    return input_->ReadExactlyAt(record.Offset(), buffer, record.compress_size) &&
+           Decrypt(record.encrypt_type, buffer, record.compress_size, key);
+  };
+  if (record.decompress_type == DECOMPRESS_TYPE_NONE) return read_decrypted(destination);
+
+  const auto compressed = std::make_unique_for_overwrite<char[]>(record.compress_size);
+  return read_decrypted(compressed.get()) && HalvoDecompress(record.decompress_type, compressed.get(),
+                                                             record.compress_size, destination, record.uncompress_size);
+}
+
+/// The hash of the contents shows damage and a wrong key alike, so that of the stored bytes would add nothing.
+bool HpkReader::MatchesHashes(const char* contents, const HalvoIndex& record) const {
+  const HalvoIndex* hashed = &record;
+  if (!HasHashes(record)) {
+    hashed = GetIndex(record.id);
+    if (!hashed || hashed->Offset() != record.Offset() || !HasHashes(*hashed)) return true;
+  }
+  return EntryHash({contents, record.uncompress_size}) == hashed->uncompress_hash;
+}
+
+std::uint64_t HpkReader::LoadRaw(char* destination, std::int64_t offset, std::uint64_t size) const {
+  return input_ && offset >= 0 ? input_->ReadAt(offset, destination, size) : 0;
+}
+
+std::vector<std::string> HpkReader::FileNames() const {
+  std::string table(header_.names_size, '\0');
+  if (!input_ || !input_->ReadExactlyAt(header_.archive_size - table.size(), table.data(), table.size())) return {};
+  if (TableHash(table.data(), table.size()) != header_.names_hash) return {};
+
+  std::vector<std::string> names;
+  bytes::Reader in(bytes::AsBytes(table));
+  while (const auto name = in.TakeUntil('\0')) names.emplace_back(*name);
+  return names;
+}
+
+}  // namespace halvo

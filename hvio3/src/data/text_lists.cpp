@@ -1,14 +1,12 @@
 #include "hvio3/text_lists.h"
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/charconv.h>
-
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
+#include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+
+#include "platform/locale.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -28,45 +26,24 @@ std::string_view TakeUntil(std::string_view& text, std::string_view delimiters) 
   return taken;
 }
 
-// Each gives the end of the number, which is `first` when there is none.
+void Convert(const char* text, char** end, float& value) { value = std::strtof(text, end); }
 
-const char* Convert(const char* first, const char* last, float& value) {
-  const absl::from_chars_result result = absl::from_chars(first, last, value);
-  const bool overflowed = result.ec == std::errc::result_out_of_range && std::abs(value) > 1;
-  if (overflowed) value *= std::numeric_limits<float>::infinity();
-  return result.ptr;
-}
-
-const char* Convert(const char* first, const char* last, int& value) {
-  const std::from_chars_result result = std::from_chars(first, last, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = *first == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-  }
-  return result.ptr;
-}
-
-template <class T>
-std::optional<T> TakeNumber(std::string_view& text) {
-  while (!text.empty() && absl::ascii_isspace(text.front())) text.remove_prefix(1);
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
-
-  T value{};
-  const char* const end = Convert(text.data(), text.data() + text.size(), value);
-  if (end == text.data()) return std::nullopt;
-  text.remove_prefix(end - text.data());
-  return value;
+void Convert(const char* text, char** end, int& value) {
+  value = static_cast<int>(std::clamp<long long>(std::strtoll(text, end, 10), INT_MIN, INT_MAX));
 }
 
 /// Hands each number to `store`, which may refuse it.
 template <class T>
 bool ParseNumbers(const char* text, auto store) {
   if (!text) return false;
-  std::string_view rest = text;
-  if (IsBlank(rest)) return true;
-  for (;; rest.remove_prefix(1)) {
-    const std::optional<T> value = TakeNumber<T>(rest);
-    if (!value || !store(*value)) return false;
-    if (!rest.starts_with(',')) return IsBlank(rest);
+  if (IsBlank(text)) return true;
+
+  const platform::CLocaleScope decimal_point;
+  for (char* end = nullptr;; text = end + 1) {
+    T value;
+    Convert(text, &end, value);
+    if (end == text || !store(value)) return false;
+    if (*end != ',') return IsBlank(end);
   }
 }
 

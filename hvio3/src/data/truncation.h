@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace halvo::hvio3 {
 
@@ -33,6 +34,17 @@ template <>
 inline std::uint64_t Truncate(double value) {
   return value >= 0x1p63 && value < 0x1p64 ? static_cast<std::uint64_t>(value)
                                            : static_cast<std::uint64_t>(Truncate<std::int64_t>(value));
+}
+
+/// Stores a number of a tree as the type that its reader was asked for. True, so that a read can end with it.
+template <class Stored, class Wanted>
+bool ConvertNumber(Stored stored, Wanted& value) {
+  if constexpr (std::is_floating_point_v<Stored> && std::is_integral_v<Wanted>) {
+    value = Truncate<Wanted>(stored);
+  } else {
+    value = static_cast<Wanted>(stored);
+  }
+  return true;
 }
 
 }  // namespace halvo::hvio3

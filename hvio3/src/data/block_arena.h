@@ -1,0 +1,89 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "hvio3/counted_block.h"
+
+namespace halvo::hvio3 {
+
+/// The memory of one loader's trees: handed out piece by piece, and freed all at once. A small tree fits in the arena
+/// object itself. Nothing is initialised, and no destructor runs.
+class BlockArena {
+ public:
+  BlockArena() { Reset(); }
+  BlockArena(const BlockArena&) = delete;
+  BlockArena& operator=(const BlockArena&) = delete;
+
+  /// Aligned to 8 bytes.
+  void* Allocate(std::size_t size) {
+    size = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (size > unused_.size()) return AllocateInNewBlock(size);
+    void* const start = unused_.data();
+    unused_ = unused_.subspan(size);
+    return start;
+  }
+
+  /// A `CountedBlock` whose items the caller fills in.
+  template <class Block>
+  Block* NewBlock(std::size_t count) {
+    using Item = typename decltype(Block().Items())::value_type;
+    return new (Allocate(sizeof(Block) + count * sizeof(Item))) Block{count};
+  }
+
+  /// A terminated string whose text the caller fills in.
+  BinaryStringData* NewString(std::size_t length) {
+    auto* const string = NewBlock<BinaryStringData>(length + 1);
+    Shorten(*string, length);
+    return string;
+  }
+
+  static void Shorten(BinaryStringData& string, std::size_t length) {
+    string.Items().data()[length] = '\0';
+    string.count = length;
+  }
+
+  void Reset() {
+    blocks_.clear();
+    unused_ = first_block_;
+    block_size_ = kFirstBlockSize;
+  }
+
+ private:
+  static constexpr std::size_t kAlignment = 8;
+  static constexpr std::size_t kFirstBlockSize = 4096;
+
+  void* AllocateInNewBlock(std::size_t size);
+
+  alignas(kAlignment) std::byte first_block_[kFirstBlockSize];
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::span<std::byte> unused_;
+  std::size_t block_size_;
+};
+
+/// The items of the containers that are still being read, innermost last, for a format that gives no count up front.
+template <class Item>
+class OpenItems {
+ public:
+  /// Call when a container opens, and hand the result to `Close`.
+  std::size_t Mark() const { return items_.size(); }
+  void Add(const Item& item) { items_.push_back(item); }
+
+  /// Moves the items added since the mark into a block of the arena.
+  template <class Block>
+  const Block* Close(std::size_t mark, BlockArena& arena) {
+    Block* const block = arena.NewBlock<Block>(items_.size() - mark);
+    std::copy(items_.begin() + mark, items_.end(), block->Items().begin());
+    items_.resize(mark);
+    return block;
+  }
+
+ private:
+  std::vector<Item> items_;
+};
+
+}  // namespace halvo::hvio3

@@ -1,0 +1,132 @@
+#include "hvio3/native_file_device.h"
+
+#include <algorithm>
+
+#include "device/confinement.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+/// Some streams report an error as a count with all bits set.
+std::uint64_t Transferred(std::uint64_t result) { return result == UINT64_MAX ? 0 : result; }
+
+void CreateParentDirectory(io::Opener& opener, const std::string& path) {
+  std::string parent(GetDirName(path));
+  if (!parent.empty() && !opener.IsDirectory(parent) && opener.Standardize(parent, parent)) {
+    opener.CreateDirectories(parent);
+  }
+}
+
+/// The descriptor opener leaves an existing file's content in place. A stream keeps the size that it found, so the file
+/// is opened once more after it was emptied.
+io::Output* OpenEmptied(io::Opener& opener, const std::string& path) {
+  std::unique_ptr<io::Output> output(opener.OpenOutput(path));
+  if (!output || output->Size() == 0) return output.release();
+  return io::Truncate(*output) ? opener.OpenOutput(path) : nullptr;
+}
+
+void ListFiles(const io::Opener& opener, const std::string& directory, bool recursive,
+               std::vector<std::string>& files) {
+  const std::size_t first_new = files.size();
+  opener.ListRelativeFilesUnderDirectory(directory, recursive, files);
+  for (std::size_t i = first_new; i < files.size(); ++i) std::ranges::replace(files[i], '\\', '/');
+}
+
+struct Walk {
+  const io::Opener& opener;
+  std::vector<std::string>* files;
+  std::vector<std::string>* directories;
+  bool recursive;
+
+  void Visit(const std::string& directory, const std::string& prefix) const {
+    std::vector<std::string> entries;
+    opener.ListPathsUnderDirectory(directory, entries);
+    for (const std::string& entry : entries) {
+      const std::string relative = AppendPath(prefix, GetFileName(entry));
+      const bool is_directory = opener.IsDirectory(entry);
+      if (auto* const found = is_directory ? directories : files) found->push_back(relative);
+      if (is_directory && recursive) Visit(entry, relative);
+    }
+  }
+};
+
+}  // namespace
+
+std::uint64_t NativeFile::Length() { return stream_ ? stream_->Size() : 0; }
+
+std::uint64_t NativeFile::Read(void* destination, std::uint64_t count) {
+  if (!stream_ || !readable_) return 0;
+  return Transferred(static_cast<io::Input&>(*stream_).Read(static_cast<char*>(destination), count));
+}
+
+std::uint64_t NativeFile::Write(const void* source, std::uint64_t count) {
+  if (!stream_ || readable_) return 0;
+  return Transferred(static_cast<io::Output&>(*stream_).Write(static_cast<const char*>(source), count));
+}
+
+std::uint64_t NativeFile::Seek(std::int64_t offset, int origin) {
+  if (!stream_) return 0;
+  stream_->Seek(static_cast<std::int32_t>(offset), origin);
+  return stream_->Tell();
+}
+
+bool NativeFileDevice::IsFile(std::string_view path) {
+  const auto real = Resolve(path);
+  return real && opener_->ExistsFile(*real);
+}
+
+bool NativeFileDevice::IsDir(std::string_view path) {
+  const auto real = Resolve(path);
+  return real && opener_->IsDirectory(*real);
+}
+
+IFile* NativeFileDevice::OpenRead(std::string_view path) {
+  const auto real = Resolve(path);
+  io::Input* const input = real ? opener_->OpenInput(*real) : nullptr;
+  return input ? new NativeFile(input) : nullptr;
+}
+
+IFile* NativeFileDevice::OpenNew(std::string_view path) {
+  const auto real = Resolve(path);
+  if (!real) return nullptr;
+  CreateParentDirectory(*opener_, *real);
+  io::Output* const output = OpenEmptied(*opener_, *real);
+  return output ? new NativeFile(output) : nullptr;
+}
+
+bool NativeFileDevice::Remove(std::string_view path) {
+  const auto real = Resolve(path);
+  return real && opener_->Remove(*real);
+}
+
+bool NativeFileDevice::RemoveAll(std::string_view path) {
+  const auto real = Resolve(path);
+  return real && opener_->RemoveAll(*real);
+}
+
+bool NativeFileDevice::CreateDir(std::string_view path) {
+  const auto real = Resolve(path);
+  return real && opener_->CreateDirectories(*real);
+}
+
+void NativeFileDevice::WalkDir(std::string_view path, std::vector<std::string>* files,
+                               std::vector<std::string>* directories, bool recursive) {
+  const auto real = Resolve(path);
+  if (!real) return;
+  if (directories) {
+    Walk{*opener_, files, directories, recursive}.Visit(*real, "");
+  } else if (files) {
+    ListFiles(*opener_, *real, recursive, *files);
+  }
+}
+
+std::optional<std::string> NativeFileDevice::Resolve(std::string_view path) const {
+  if (root_.empty()) return ToNativePath(path);
+  if (SplitDevice(path).second.empty()) return root_;
+
+  const std::string_view relative = PathOnDevice(path);
+  if (LeavesRoot(relative)) return std::nullopt;
+  return ToNativePath(AppendPath(root_, relative));
+}
+
+}  // namespace halvo::hvio3

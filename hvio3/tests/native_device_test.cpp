@@ -1,0 +1,139 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "hvio3/file_stream.h"
+#include "hvio3/file_system.h"
+#include "hvio3/native_file_device.h"
+#include "platform/paths.h"
+#include "testkit/files.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+using platform::WindowsPath;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class NativeDeviceTest : public testing::Test {
+ protected:
+  NativeDeviceTest() { SetFileDevice("dev", device_); }
+  ~NativeDeviceTest() override { ResetFileSystem(); }
+
+  const testkit::TempDir directory_;
+  const std::string root_ = WindowsPath(directory_ / "root");
+  const std::shared_ptr<IFileDevice> device_ =
+      std::make_shared<NativeFileDevice>(io::GetOpener(io::OpenerType_Sys), root_);
+};
+
+TEST_F(NativeDeviceTest, PathsGoToTheDeviceThatTheyName) {
+  EXPECT_EQ(GetRealPath("dev:/a/b"), root_ + "\\a\\b");
+  EXPECT_EQ(GetRealPath("dev:"), root_);
+  EXPECT_EQ(device_->GetRealPath("a/b"), root_ + "\\a\\b");
+  EXPECT_EQ(GetRealPath("res:x/y"), "res:x\\y");
+  EXPECT_TRUE(Exists(WindowsPath(directory_.Path())));
+
+  EXPECT_EQ(GetFileDevice("dev", false), device_.get());
+  EXPECT_EQ(GetFileDevice("res", false), nullptr);
+  EXPECT_EQ(GetFileDevice("res", true), GetFileDevice("", false));
+
+  SetFileDevice("", device_);
+  EXPECT_NE(GetFileDevice("", false), device_.get());
+  std::vector<std::pair<std::string_view, IFileDevice*>> devices;
+  GetFileDeviceList(devices);
+  EXPECT_THAT(devices, ElementsAre(testing::Key(""), testing::Key("dev")));
+  ResetFileSystem();
+  EXPECT_EQ(GetFileDevice("dev", false), nullptr);
+}
+
+TEST_F(NativeDeviceTest, NoPathLeavesTheRoot) {
+  const std::string outside = directory_.Write("outside", "kept");
+  directory_.Write("root/a/inside", "");
+  EXPECT_TRUE(Exists("dev:a/../a/inside"));
+
+  for (const std::string& path : std::initializer_list<std::string>{
+           "dev:../outside", "dev:/a/./..\\..\\outside", "dev:..", "dev:/" + outside, "dev::" + outside,
+           "dev::../outside", "dev:" + WindowsPath(outside), "dev:/" + WindowsPath(outside)}) {
+    EXPECT_EQ(GetRealPath(path), "") << path;
+    EXPECT_FALSE(Exists(path) || OpenRead(path) || OpenNew(path) || CreateDir(path + "/new")) << path;
+    EXPECT_FALSE(Remove(path) || RemoveAll(path)) << path;
+    EXPECT_THAT(ListDir(path, true, true, true), IsEmpty()) << path;
+  }
+  EXPECT_EQ(directory_.Read("outside"), "kept");
+}
+
+TEST_F(NativeDeviceTest, SavingMakesDirectoriesAndReplacesTheWholeFile) {
+  ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(directory_.Path().c_str()).c_str()));
+  EXPECT_TRUE(FileStream::WriteAllText("root/new/😀.txt", "a long first version"));
+  EXPECT_TRUE(FileStream::WriteAllText("root/new/😀.txt", "short", kTerminated));
+  EXPECT_EQ(directory_.Read("root/new/😀.txt"), "short");
+
+  std::string text;
+  std::vector<std::uint8_t> data;
+  std::shared_ptr<char> shared;
+  std::uint64_t size = 0;
+  ASSERT_TRUE(FileStream::ReadAllText("dev:new/😀.txt", text) && FileStream::ReadAllBinary("dev:new/😀.txt", data) &&
+              FileStream::ReadAllBinary("dev:new/😀.txt", shared, size));
+  EXPECT_EQ(text, "short");
+  EXPECT_EQ(std::string(data.begin(), data.end()), "short");
+  EXPECT_EQ(std::string(shared.get(), size), "short");
+
+  EXPECT_FALSE(Remove("dev:new"));
+  EXPECT_TRUE(RemoveAll("dev:new"));
+  EXPECT_FALSE(FileStream::Exists("dev:new"));
+}
+
+TEST_F(NativeDeviceTest, ShortTransfersFail) {
+  EXPECT_FALSE(FileStream::WriteAllText("/dev/full", "no room"));
+
+  // The kernel's attribute files claim a whole page, and hold one line.
+  const std::string overstated = "/sys/devices/system/cpu/online";
+  if (!Exists(overstated) || std::filesystem::file_size(overstated) <= testkit::ReadFile(overstated).size())
+    GTEST_SKIP();
+  std::string text = "untouched";
+  std::shared_ptr<char> shared;
+  std::uint64_t size = 0;
+  EXPECT_FALSE(FileStream::ReadAllText(overstated, text) || FileStream::ReadAllBinary(overstated, shared, size));
+  EXPECT_EQ(text, "untouched");
+}
+
+TEST_F(NativeDeviceTest, AFileStreamEndsOnlyTheFileThatItOwns) {
+  directory_.Write("root/digits", "0123456789");
+  const UniqueFile file(OpenRead("dev:digits"));
+  FileStream stream(file.get(), /*owned=*/false);
+  EXPECT_EQ(stream.Seek(-3, Stream::kFromEnd), 7);
+  EXPECT_EQ(stream.SeekCur(-20), 7);
+  EXPECT_EQ(stream.Write("x", 1), 0);
+
+  EXPECT_FALSE(stream.OpenRead("dev:missing"));
+  EXPECT_EQ(stream.Length() + stream.Position(), 0);
+  char next = 0;
+  EXPECT_EQ(file->Read(&next, 1), 1);
+  EXPECT_EQ(next, '7');
+  file->Close();
+  EXPECT_EQ(file->Read(&next, 1) + file->Length() + file->Seek(0, Stream::kFromEnd), 0);
+}
+
+TEST_F(NativeDeviceTest, WalksListEachEntryOnce) {
+  for (const char* file : {"root/a/b/c", "root/a/d", "root/e"}) directory_.Write(file, "");
+  ASSERT_TRUE(CreateDir("dev:f/g"));
+  std::filesystem::create_directory_symlink("..", directory_ / "root/a/b/cycle");
+
+  EXPECT_THAT(ListDir("dev:", true, true, true), ElementsAre("a", "a/b", "a/b/c", "a/d", "e", "f", "f/g"));
+  EXPECT_THAT(ListDir("dev:", true, true, false), ElementsAre("e", "a/d", "a/b/c"));
+  EXPECT_THAT(ListDir("dev:", false, false, true), ElementsAre("a", "f"));
+  EXPECT_THAT(ListDir("dev:", true, false, false), IsEmpty());
+}
+
+TEST_F(NativeDeviceTest, DirectoriesAreFoundOnce) {
+  EXPECT_EQ(GetAppDir() + "hvio3_tests", WindowsPath(testkit::BuiltFile("hvio3_tests")));
+  std::filesystem::current_path(directory_.Path());
+  const std::string work_dir = GetWorkDir();
+  EXPECT_EQ(work_dir, WindowsPath(directory_.Path()));
+  EXPECT_EQ(GetDocDir(), "Z:" + directory_ / "Documents");
+  std::filesystem::current_path("/");
+  EXPECT_EQ(GetWorkDir(), work_dir);
+}
+
+}  // namespace
+}  // namespace halvo::hvio3

@@ -22,6 +22,9 @@ double Time(const Work& work);
 /// `Time` of both, run in turns so that they meet the same disturbances.
 std::pair<double, double> Race(const Work& ours, const Work& peer);
 
+/// By how many bytes the process's resident memory grows, at its highest, during one run.
+double PeakMemory(const Work& work);
+
 struct Goal {
   enum class Kind { kTimesAsFast, kAtMost };
   Kind kind;

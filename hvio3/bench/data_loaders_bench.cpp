@@ -1,0 +1,51 @@
+#include <rapidjson/document.h>
+
+#include <stdexcept>
+
+#include "benchkit/bench.h"
+#include "hvio3/binary_data.h"
+#include "hvio3/json_data_loader.h"
+#include "hvio3/memory_stream.h"
+#include "mixed_document.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+void Require(bool loaded) {
+  if (!loaded) throw std::runtime_error("the document did not load");
+}
+
+HALVO_BENCHMARK(JsonDataTree) {
+  const std::string text = bench::MixedDocument::Make();
+  const auto load = [&] { Require(JsonDataLoader().LoadFromString(text.data(), text.size())); };
+  const auto peer_load = [&] {
+    constexpr unsigned kAsStrictAsOurs = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+    Require(!rapidjson::Document().Parse<kAsStrictAsOurs>(text.c_str()).HasParseError());
+  };
+
+  const auto [ours, peer] = benchkit::Race(load, peer_load);
+  benchkit::Report("JsonDataLoader 12 MB / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1));
+  benchkit::Report("JsonDataLoader peak memory / RapidJSON DOM", benchkit::PeakMemory(load),
+                   benchkit::PeakMemory(peer_load), benchkit::AtMost(2), benchkit::Unit::kBytes);
+}
+
+HALVO_BENCHMARK(BinaryDataTree) {
+  const testkit::TempDir directory;
+  const std::string path = directory / "document.bin";
+  testkit::OutputOf(testkit::Python({HALVO_BENCH_DIR "/../tests/tagged_formats.py", "binary",
+                                     directory.Write("document.json", bench::MixedDocument::Make()), path}));
+  std::string data = testkit::ReadFile(path);
+
+  const auto load_from_memory = [&] {
+    MemoryStream stream(data.data(), static_cast<int>(data.size()));
+    Require(BinaryData().Load(stream));
+  };
+  const auto [file, memory] =
+      benchkit::Race([&] { Require(BinaryData().LoadFromFile(path.c_str())); }, load_from_memory);
+  benchkit::Report("BinaryData from a file / from memory", file, memory, benchkit::AtMost(1.5));
+}
+
+}  // namespace
+}  // namespace halvo::hvio3

@@ -1,0 +1,13 @@
+#include "hvio3/json_data_loader.h"
+
+#include "../tests/byte_strings.h"
+#include "../tests/tree_text.h"
+
+using namespace halvo::hvio3;
+
+extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
+  MemoryStream stream = StreamOf({data, size});
+  JsonDataLoader loader;
+  if (loader.Load(stream)) TreeText(loader.GetRoot());
+  return 0;
+}

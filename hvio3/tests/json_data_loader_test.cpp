@@ -77,6 +77,18 @@ TEST(JsonDataLoader, FindsSpecialBytesAtEveryOffsetOfAChunk) {
   }
 }
 
+TEST(JsonDataLoader, ObjectsKeepTheirOwnNamesAmongManySimilarOnes) {
+  std::string text = "[{}";
+  std::string expected = "[{}";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string first = std::to_string(i % 1500);
+    const std::string second = std::to_string(i % 7);
+    text += ",{\"" + first + "\":0,\"" + second + "\":{\"" + second + "\":1}}";
+    expected += ",{" + first + ":0," + second + ":{" + second + ":1}}";
+  }
+  EXPECT_TRUE(Parse(text + ']') == expected + ']');
+}
+
 TEST(JsonDataLoader, LimitsNesting) {
   std::string nested = "0";
   for (int depth = 0; depth < kMaxNestingDepth; ++depth)

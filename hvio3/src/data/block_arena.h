@@ -35,10 +35,23 @@ class BlockArena {
     return new (Allocate(sizeof(Block) + count * sizeof(Item))) Block{count};
   }
 
+  template <class Block, class Item>
+  const Block* CopyBlock(std::span<const Item> items) {
+    Block* const block = NewBlock<Block>(items.size());
+    std::ranges::copy(items, block->Items().begin());
+    return block;
+  }
+
   /// A terminated string whose text the caller fills in.
   BinaryStringData* NewString(std::size_t length) {
     auto* const string = NewBlock<BinaryStringData>(length + 1);
     Shorten(*string, length);
+    return string;
+  }
+
+  const BinaryStringData* CopyString(std::string_view text) {
+    BinaryStringData* const string = NewString(text.size());
+    std::ranges::copy(text, string->Items().begin());
     return string;
   }
 
@@ -69,16 +82,18 @@ class BlockArena {
 template <class Item>
 class OpenItems {
  public:
-  /// Call when a container opens, and hand the result to `Close`.
+  /// Call when a container opens, and hand the result back when it closes.
   std::size_t Mark() const { return items_.size(); }
   void Add(const Item& item) { items_.push_back(item); }
+
+  std::span<const Item> Since(std::size_t mark) const { return std::span(items_).subspan(mark); }
+  void Drop(std::size_t mark) { items_.resize(mark); }
 
   /// Moves the items added since the mark into a block of the arena.
   template <class Block>
   const Block* Close(std::size_t mark, BlockArena& arena) {
-    Block* const block = arena.NewBlock<Block>(items_.size() - mark);
-    std::copy(items_.begin() + mark, items_.end(), block->Items().begin());
-    items_.resize(mark);
+    const Block* const block = arena.CopyBlock<Block>(Since(mark));
+    Drop(mark);
     return block;
   }
 

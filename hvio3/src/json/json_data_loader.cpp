@@ -4,6 +4,7 @@
 #include "data/data_node.h"
 #include "hvio3/file_stream.h"
 #include "hvio3/limits.h"
+#include "json/name_pool.h"
 #include "json/scan.h"
 
 namespace halvo::hvio3 {
@@ -70,20 +71,20 @@ class Parser {
     }
   }
 
-  bool ParseString(DataNode& node) {
-    if (!Take('"')) return false;
-    const auto raw = json::ScanString(next_, end_);
-    if (!raw) return false;
+  std::optional<json::RawString> TakeString() { return Take('"') ? json::ScanString(next_, end_) : std::nullopt; }
 
-    BinaryStringData* const string = arena_.NewString(raw->text.size());
+  const BinaryStringData* Store(const json::RawString& raw) {
+    if (!raw.has_escapes) return arena_.CopyString(raw.text);
+    BinaryStringData* const string = arena_.NewString(raw.text.size());
     char* const text = string->Items().data();
-    if (raw->has_escapes) {
-      BlockArena::Shorten(*string, json::DecodeString(raw->text, text) - text);
-    } else {
-      std::ranges::copy(raw->text, text);
-    }
-    node = DataNode::String(string);
-    return true;
+    BlockArena::Shorten(*string, json::DecodeString(raw.text, text) - text);
+    return string;
+  }
+
+  bool ParseString(DataNode& node) {
+    const auto raw = TakeString();
+    if (raw) node = DataNode::String(Store(*raw));
+    return raw.has_value();
   }
 
   /// Passes the opening bracket, the items with their commas, and `close`. `parse_item` is given each item's index.
@@ -98,8 +99,9 @@ class Parser {
   }
 
   bool AddName(std::uint32_t index) {
-    DataNode name;
-    if (!ParseString(name)) return false;
+    const auto raw = TakeString();
+    if (!raw) return false;
+    DataNode name = DataNode::String(raw->has_escapes ? Store(*raw) : name_pool_.Name(raw->text));
     name.key = index;
     names_.Add(name);
     return true;
@@ -128,7 +130,8 @@ class Parser {
     };
     if (!ParseItems('}', parse_member)) return false;
 
-    const NodeBlock* const names = names_.Close<NodeBlock>(first_name, arena_);
+    const NodeBlock* const names = name_pool_.Order(names_.Since(first_name));
+    names_.Drop(first_name);
     const NodeBlock* const values = values_.Close<NodeBlock>(first_value, arena_);
     node = DataNode::Dict(NewObject(names, values, arena_));
     return true;
@@ -137,6 +140,7 @@ class Parser {
   const char* next_;
   const char* const end_;
   BlockArena& arena_;
+  json::NamePool name_pool_{arena_};
   OpenItems<DataNode> names_;
   OpenItems<DataNode> values_;
 };

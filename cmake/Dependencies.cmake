@@ -13,6 +13,9 @@ endfunction()
 # The system's interpreter, whichever python3 leads PATH.
 set(Python3_EXECUTABLE /usr/bin/python3.11 CACHE FILEPATH "The interpreter to embed")
 find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development)
+# A library takes the interpreter's symbols from the program that loads it, which may be python3.11 itself. So
+# libraries link Python3::Module, and only programs link Python3::Python.
+target_link_options(Python3::Module INTERFACE $<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>>:LINKER:-z,undefs>)
 
 find_package(absl REQUIRED)
 find_package(astcenc REQUIRED)

@@ -1,0 +1,90 @@
+// Crash and error reports, as the engine and its scripts use them.
+//
+// Texts are UTF-8, and null only where a comment allows it. A text that a function gives is valid until the same thing
+// is set or asked for again. `Setup` and the setters are for one thread at a time. No function reports a failure of its
+// own; an upload that fails is logged and tried again later.
+#pragma once
+
+#include <cstdint>
+
+#include "hvfaultbay/export.h"
+#include "hvfaultbay/path_collector.h"
+
+namespace halvo::faultbay {
+
+/// The channel that this library logs on. The host sets it.
+extern HVFAULTBAY_API unsigned LogChannel;
+
+inline constexpr char kScriptErrorType[] = "SCRIPT_ERROR";
+inline constexpr char kOtherErrorType[] = "OTHER";
+
+/// Names the files to attach. It runs in a signal handler on the crashing thread: no heap and no locks.
+using CrashHandler = void (*)(PathCollector* paths);
+
+struct Config {
+  const char* project = "";
+  const char* appkey = "";
+  /// Null or empty: the program's file version, or else "0.0.0.0".
+  const char* engine_version = nullptr;
+  /// A URL that begins with "https://" or "http://", or a host. Null or empty: reports stay on disk.
+  const char* url_or_host = nullptr;
+  bool auto_upload = false;
+  CrashHandler handler = nullptr;
+  /// False leaves the mode as it is.
+  bool debug_mode = false;
+};
+
+enum DumpType : std::int32_t { DUMP_UNKNOWN = 0, DUMP_MINI = 1, DUMP_FULL = 2 };
+
+/// Starts capturing crashes. The record is not kept.
+HVFAULTBAY_API void Setup(const Config* config);
+
+// Empty, never null, while unset.
+HVFAULTBAY_API const char* GetProject();
+HVFAULTBAY_API const char* GetKey();
+HVFAULTBAY_API const char* GetEngineVersion();
+HVFAULTBAY_API const char* GetGameVersion();
+HVFAULTBAY_API const char* GetBranch();
+HVFAULTBAY_API const char* GetUploadURL();
+
+HVFAULTBAY_API CrashHandler GetHandler();
+HVFAULTBAY_API const char* GetModuleVersion();
+/// In the host's form.
+HVFAULTBAY_API const char* GetDumpDir();
+HVFAULTBAY_API bool IsAutoUploadEnabled();
+HVFAULTBAY_API bool IsLastTimeCrash();
+
+HVFAULTBAY_API void EnableDebugMode(bool enable);
+HVFAULTBAY_API bool IsDebugModeEnabled();
+/// Anything but `DUMP_FULL` means `DUMP_MINI`.
+HVFAULTBAY_API void SetDumpType(DumpType type);
+HVFAULTBAY_API DumpType GetDumpType();
+
+// What every later report says.
+
+HVFAULTBAY_API void SetParam(const char* key, const char* value);
+/// Null for a key that was never set.
+HVFAULTBAY_API const char* GetParam(const char* key);
+/// These three take null for an empty text.
+HVFAULTBAY_API void SetGameVersion(const char* version);
+HVFAULTBAY_API void SetBranch(const char* branch);
+HVFAULTBAY_API void PostUserInfo(const char* uid, const char* urs, const char* username, const char* server_name);
+/// False when the pair is already, or is not, bound.
+HVFAULTBAY_API bool SafelyBindCondition(const char* key, const char* value);
+HVFAULTBAY_API bool SafelyUnbindCondition(const char* key, const char* value);
+HVFAULTBAY_API void ExtendFunc(const char* json);
+HVFAULTBAY_API void FrameCallback();
+
+// Reports. The first three also change the parameter "error_type", for later reports too.
+
+HVFAULTBAY_API void PostScriptError(const char* identify, const char* message);
+HVFAULTBAY_API void PostOtherError(const char* identify, const char* message);
+/// Only the low 32 bits of the size count.
+HVFAULTBAY_API void PostData(const char* identify, const void* data, std::uint64_t size, const char* error_type);
+HVFAULTBAY_API void PostFiles(const char* const* paths, int count, const char* error_type);
+HVFAULTBAY_API void CaptureBacktrace();
+
+/// Raises an access fault, to try the crash path out.
+[[noreturn]] HVFAULTBAY_API void Crash();
+
+}  // namespace halvo::faultbay

@@ -1,0 +1,77 @@
+// Captures crashes and errors as reports on disk, and uploads them. docs/network.md describes both.
+//
+// Every function is thread-safe. Texts are UTF-8 and never null; a text that a function gives stays valid until the
+// calling thread asks for the same thing again. A report that cannot be written is dropped.
+#pragma once
+
+#include <cstdint>
+
+#include "faultbay/export.h"
+
+extern "C" {
+
+/// Called on the upload thread after each attempt. The status is HTTP's, or 0 when no answer came.
+using FaultBayPostCallback = void (*)(const char* text, int status);
+
+/// Called in the signal handler of the crashing thread, to name files with `addFiles`. If it faults, or takes more
+/// than a few seconds, the report is finished without it.
+using FaultBayCrashCallback = void (*)();
+
+/// A file to attach. It only points at its two texts.
+struct FaultBayFile {
+  const char* name;
+  const char* path;
+};
+
+/// From now on a fatal signal, an abort or an uncaught exception leaves a report before it ends the process. A stack
+/// overflow does so on the calling thread only. Also sends the reports that earlier runs left.
+FAULTBAY_API void startFaultBay();
+FAULTBAY_API bool isLastTimeCrash();
+/// The folder "dumps" of the directory that was current on first use, in the host's form. The first report makes it.
+FAULTBAY_API const char* getDumpDir();
+
+FAULTBAY_API void setPostCallback(FaultBayPostCallback callback);
+FAULTBAY_API void setCrashCallback(FaultBayCrashCallback callback);
+
+// What every later report says.
+
+/// The parameter "appkey" is sent with each upload but never written to disk.
+FAULTBAY_API void setParam(const char* key, const char* value);
+/// Null for a key that was never set.
+FAULTBAY_API const char* getParam(const char* key);
+FAULTBAY_API void setBranch(const char* branch);
+/// Conditions are pairs that hold for a while. Both calls give false when they change nothing.
+FAULTBAY_API bool safelyBindCondition(const char* key, const char* value);
+FAULTBAY_API bool safelyUnbindCondition(const char* key, const char* value);
+/// Replaces a free text that goes to the server uninterpreted.
+FAULTBAY_API void kwExtendFunc(const char* text);
+/// Counts one frame.
+FAULTBAY_API void frameCallback();
+/// With 1 a crash report also holds the memory of the crashing thread's stack; with 0 it does not.
+FAULTBAY_API void setDumpType(int type);
+FAULTBAY_API int getDumpType();
+/// In debug mode each new report is announced on standard error.
+FAULTBAY_API void setDebugMode(bool enable);
+FAULTBAY_API bool getDebugMode();
+
+// Uploading. Nothing leaves the machine until it is switched on and has a target.
+
+FAULTBAY_API void setAutoUploadMode(bool enable);
+FAULTBAY_API bool getAutoUploadMode();
+FAULTBAY_API void setUrl(const char* url);
+/// Stands for the URL "https://<host>/upload".
+FAULTBAY_API void setHost(const char* host);
+FAULTBAY_API const char* getUploadURL();
+
+// Reports. Each is on disk when the call returns.
+
+FAULTBAY_API void postScriptError(const void* data, std::uint32_t size, const char* name);
+FAULTBAY_API void postOtherError(const void* data, std::uint32_t size, const char* name);
+/// A report of the calling thread's stack.
+FAULTBAY_API void captureStackBackTrace();
+FAULTBAY_API FaultBayFile initWithFile(const char* name, int reserved, const char* path);
+FAULTBAY_API void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_count,
+                             const char* error_type);
+/// Copies files into the crash report. Does nothing outside the crash callback.
+FAULTBAY_API void addFiles(const FaultBayFile* files, int count);
+}

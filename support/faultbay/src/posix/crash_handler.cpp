@@ -1,0 +1,185 @@
+// A crash is reported in steps, and any step may fault or hang, since the process is already damaged. Either raises
+// another signal on the same thread, whose handler simply goes on with the next step. No handler ever returns, and all
+// that the steps share is static, so it does not matter what became of the stack.
+
+#include "posix/crash_handler.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "settings.h"
+
+namespace halvo::crash {
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+constexpr std::size_t kHandlerStackSize = 512 << 10;
+constexpr std::size_t kGuardSize = 64 << 10;
+constexpr std::size_t kMaxDumpedStack = 1 << 20;
+constexpr std::size_t kPageSize = 4096;
+constexpr std::time_t kSecondsForAStep = 5;
+
+constexpr std::pair<const char*, int> kRegisters[] = {
+    {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},
+    {"rdx", REG_RDX}, {"rsi", REG_RSI}, {"rdi", REG_RDI}, {"r8", REG_R8},   {"r9", REG_R9},   {"r10", REG_R10},
+    {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14}, {"r15", REG_R15},
+};
+
+struct Crash {
+  std::atomic<pid_t> thread = 0;
+  siginfo_t signal = {};
+  mcontext_t machine = {};
+  std::optional<timer_t> watchdog;
+  std::atomic<std::size_t> next_step = 0;
+  const Report* report = nullptr;
+  std::atomic<const std::string*> uncaught_exception = nullptr;
+};
+
+constinit Crash crash;
+
+std::uint64_t Register(int index) { return crash.machine.gregs[index]; }
+
+SafeText MarkPath() { return SafeText(Settings::Instance().dump_directory, "/last-run-crashed"); }
+
+// The steps
+
+void BeginReport() {
+  alignas(Report) static std::byte storage[sizeof(Report)];
+  crash.report = new (storage) Report("crash");
+  const platform::Descriptor mark(open(MarkPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+}
+
+void DescribeCause() {
+  crash.report->WriteLine("signal: SIG", sigabbrev_np(crash.signal.si_signo));
+  const bool is_from_processor = crash.signal.si_code > 0;
+  if (is_from_processor)
+    crash.report->WriteLine("address: ", Hex{reinterpret_cast<std::uintptr_t>(crash.signal.si_addr)});
+  if (const std::string* what = crash.uncaught_exception) crash.report->WriteLine("exception: ", *what);
+}
+
+void WriteAnnotations() { crash.report->Write(Settings::Instance().AnnotationTextForCrash()); }
+
+void WriteRegisters() {
+  crash.report->WriteLine("\n[registers]");
+  for (const auto& [name, index] : kRegisters) crash.report->WriteLine(name, ": ", Hex{Register(index)});
+}
+
+void WriteStack() { crash.report->WriteStack(Register(REG_RIP)); }
+
+void DumpStackMemory() {
+  if (!Settings::Instance().dumps_memory) return;
+  const platform::Descriptor file = crash.report->NewAttachment("stack.bin");
+  const std::uintptr_t start = Register(REG_RSP) / kPageSize * kPageSize;
+  for (std::size_t offset = 0; offset < kMaxDumpedStack; offset += kPageSize) {
+    // The kernel refuses a page that is not there, where reading it ourselves would fault. It leaves a hole.
+    syscall(SYS_pwrite64, file.Get(), start + offset, kPageSize, offset);
+  }
+}
+
+void AskHostForFiles() {
+  if (const FaultBayCrashCallback callback = Settings::Instance().crash_callback) callback();
+}
+
+void FinishReport() { crash.report->Finish(kCrashExtension); }
+
+constexpr void (*kSteps[])() = {BeginReport, DescribeCause,   WriteAnnotations, WriteRegisters,
+                                WriteStack,  DumpStackMemory, AskHostForFiles,  FinishReport};
+
+// The handler
+
+std::optional<timer_t> NewWatchdog() {
+  sigevent event = {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = SIGABRT;
+  event._sigev_un._tid = gettid();
+  timer_t timer;
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return std::nullopt;
+  return timer;
+}
+
+void RestartWatchdog() {
+  const itimerspec limit = {.it_interval = {}, .it_value = {.tv_sec = kSecondsForAStep, .tv_nsec = 0}};
+  if (crash.watchdog) timer_settime(*crash.watchdog, 0, &limit, nullptr);
+}
+
+[[noreturn]] void DieOf(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::raise(signal);
+  _exit(128 + signal);
+}
+
+void OnFatalSignal(int, siginfo_t* signal, void* context) {
+  if (pid_t first = 0; crash.thread.compare_exchange_strong(first, gettid())) {
+    crash.signal = *signal;
+    crash.machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
+    crash.watchdog = NewWatchdog();
+  } else if (first != gettid()) {
+    for (;;) pause();  // The thread that came first will end the process.
+  }
+
+  for (std::size_t step; (step = crash.next_step++) < std::size(kSteps);) {
+    if (step > 0 && !crash.report) break;
+    RestartWatchdog();
+    kSteps[step]();
+  }
+  DieOf(crash.signal.si_signo);
+}
+
+void GiveThreadAHandlerStack() {
+  stack_t stack = {};
+  if (sigaltstack(nullptr, &stack) == 0 && !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= kHandlerStackSize) return;
+  // A step that overflows it runs into the guard, and the next handler starts from the top again.
+  void* guard =
+      mmap(nullptr, kGuardSize + kHandlerStackSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (guard == MAP_FAILED) return;
+  stack = {.ss_sp = static_cast<std::byte*>(guard) + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
+  if (mprotect(stack.ss_sp, stack.ss_size, PROT_READ | PROT_WRITE) == 0) sigaltstack(&stack, nullptr);
+}
+
+/// The signal that follows says only "abort".
+void NoteUncaughtException() {
+  try {
+    if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
+  } catch (const std::exception& exception) {
+    crash.uncaught_exception = new std::string(OnOneLine(exception.what()));
+  } catch (...) {
+    crash.uncaught_exception = new std::string("not a std::exception");
+  }
+}
+
+}  // namespace
+
+void InstallCrashHandler() {
+  Settings::Instance();  // It allocates, so not in the handler.
+  GiveThreadAHandlerStack();
+
+  struct sigaction action = {};
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigfillset(&action.sa_mask);
+  for (const int signal : kFatalSignals) sigdelset(&action.sa_mask, signal);
+  for (const int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+
+  static const std::terminate_handler previous = std::set_terminate([] {
+    NoteUncaughtException();
+    previous();
+  });
+}
+
+bool TakeCrashMark() { return unlink(MarkPath().c_str()) == 0; }
+
+const Report* CurrentCrashReport() { return crash.thread == gettid() ? crash.report : nullptr; }
+
+}  // namespace halvo::crash

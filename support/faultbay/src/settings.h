@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "faultbay/faultbay.h"
+
+namespace halvo::crash {
+
+inline constexpr char kSecretParameter[] = "appkey";
+
+/// What the host wants every report to say.
+struct Annotations {
+  std::map<std::string, std::string> parameters;
+  std::set<std::pair<std::string, std::string>> conditions;
+  std::string branch;
+  std::string extension;
+};
+
+/// The library's state. Thread-safe and never destroyed; a signal handler may use whatever takes no lock.
+class Settings {
+ public:
+  static Settings& Instance();
+
+  /// Runs `change` on the annotations, under the lock.
+  template <class Change>
+  void Annotate(Change change) {
+    const std::lock_guard lock(mutex_);
+    change(annotations_);
+    Publish();
+  }
+
+  std::optional<std::string> Parameter(const std::string& key) const;
+
+  /// The annotations as a report shows them.
+  std::string AnnotationText() const;
+  /// The same without a lock. From this call on, no version of the text is freed.
+  std::string_view AnnotationTextForCrash();
+
+  void SetUrl(std::string url);
+  std::string Url() const;
+
+  const std::string dump_directory;
+  std::atomic<FaultBayPostCallback> post_callback = nullptr;
+  std::atomic<FaultBayCrashCallback> crash_callback = nullptr;
+  std::atomic<bool> uploads = false;
+  std::atomic<bool> is_debugging = false;
+  std::atomic<bool> dumps_memory = false;
+  std::atomic<bool> last_run_crashed = false;
+  std::atomic<std::uint64_t> frame_count = 0;
+
+ private:
+  Settings();
+  void Publish();
+
+  mutable std::mutex mutex_;
+  Annotations annotations_;
+  std::string url_;
+  std::atomic<const std::string*> annotation_text_ = new std::string;
+  std::atomic<bool> is_crashing_ = false;
+};
+
+/// A line feed in an outside text would start a line of its own in the report.
+std::string OnOneLine(std::string_view text);
+
+}  // namespace halvo::crash

@@ -1,0 +1,92 @@
+// usage: crash_probe ACTION [URL]
+//
+// Starts the library in the current directory, prints whether the last run crashed and does what ACTION says. It prints
+// the status of each upload, and ends with its input.
+
+#include <unistd.h>
+
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "faultbay/faultbay.h"
+
+namespace {
+
+int* volatile nowhere = nullptr;
+volatile bool for_ever = true;
+
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void WriteToNull() { *nowhere = 1; }
+
+[[gnu::noinline]] int Recurse(volatile int* outer) {
+  volatile int local[64] = {*outer};
+  return for_ever ? Recurse(local) + local[1] : 0;
+}
+
+void Overflow() {
+  volatile int start = 0;
+  Recurse(&start);
+}
+
+void AttachNotes() {
+  const FaultBayFile file = initWithFile("notes.txt", 0, "notes.txt");
+  addFiles(&file, 1);
+}
+
+void CrashOnTwoThreads() {
+  std::barrier ready(2);
+  const auto crash = [&] {
+    ready.arrive_and_wait();
+    WriteToNull();
+  };
+  const std::jthread first(crash), second(crash);
+}
+
+void AbortWith(FaultBayCrashCallback callback) {
+  setCrashCallback(callback);
+  std::abort();
+}
+
+void Say(const std::string& line) {
+  std::puts(line.c_str());
+  std::fflush(stdout);
+}
+
+const std::map<std::string, std::function<void()>> kActions = {
+    {"nothing", [] {}},
+    {"null write", WriteToNull},
+    {"call through null", [] { reinterpret_cast<void (*)()>(nowhere)(); }},
+    {"abort", std::abort},
+    {"throw", [] { throw std::runtime_error("out of luck"); }},
+    {"overflow", Overflow},
+    {"two threads", CrashOnTwoThreads},
+    {"fault in callback", [] { AbortWith([] { AttachNotes(), WriteToNull(); }); }},
+    {"overflow in callback", [] { AbortWith([] { AttachNotes(), Overflow(); }); }},
+    {"hang in callback", [] { AbortWith([] { AttachNotes(), pause(); }); }},
+    {"full dump", [] { setDumpType(1), WriteToNull(); }},
+    {"post", [] { postOtherError("a\0b", 3, "net.other"); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setParam("project", "probe");
+  setParam("appkey", "the-secret-key");
+  setCrashCallback(AttachNotes);
+  setPostCallback([](const char*, int status) { Say("status " + std::to_string(status)); });
+  setAutoUploadMode(true);
+  if (argc > 2) setUrl(argv[2]);
+
+  flockfile(stdout);  // The first line comes before any status.
+  startFaultBay();
+  Say(isLastTimeCrash() ? "crashed" : "clean");
+  funlockfile(stdout);
+
+  kActions.at(argv[1])();
+  std::getchar();
+}

@@ -1,0 +1,35 @@
+// Downloads files in the background, one after another. docs/network.md describes the texts.
+#pragma once
+
+#include "veyra/export.h"
+
+namespace KitwellVeyra {
+
+/// Both events arrive on the library's thread. Their texts are valid during the call.
+class VEYRA_API IKitwellDownloadListener {
+ public:
+  IKitwellDownloadListener();
+  virtual ~IKitwellDownloadListener();
+
+  /// "<bytes received> <bytes in all, 0 while unknown> <destination>"
+  virtual void onProgress(const char* progress) = 0;
+  /// Once for each request. The outcome is "ok", or "error: " and the reason.
+  virtual void onFinished(const char* destination, const char* outcome) = 0;
+};
+
+/// Thread-safe. At exit the running download is given up, without an event.
+class VEYRA_API IKitwellDownloadInterface {
+ public:
+  static IKitwellDownloadInterface* getDLInst();
+
+  /// Null removes the listener. An event may still be inside the one that is replaced, so keep that alive too.
+  virtual void setDownloadListener(IKitwellDownloadListener* listener) = 0;
+
+  /// Takes "<http or https URL> <destination file>" and returns at once. The file appears only when it is complete.
+  virtual void extendFunc(const char* request) = 0;
+
+ protected:
+  ~IKitwellDownloadInterface() = default;
+};
+
+}  // namespace KitwellVeyra

@@ -61,6 +61,12 @@ tinyxml2::XMLElement* ChildElementNamed(tinyxml2::XMLNode& parent, std::string_v
   return child;
 }
 
+tinyxml2::XMLElement* FollowPath(tinyxml2::XMLNode& start, std::string_view path) {
+  tinyxml2::XMLNode* node = &start;
+  const auto descend = [&](std::string_view name) { return (node = ChildElementNamed(*node, name)) != nullptr; };
+  return WalkPath(path, descend) ? node->ToElement() : nullptr;
+}
+
 const char* TrimText(tinyxml2::XMLElement& element) {
   // The document owns this text. Cutting it where it lies keeps the pointers of earlier calls good.
   char* const stored = const_cast<char*>(element.GetText());

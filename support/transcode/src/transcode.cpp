@@ -1,6 +1,9 @@
 #include "transcode/transcode.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "bytes/bytes.h"
@@ -42,6 +45,16 @@ std::size_t Encode(Form form, char32_t value, char (&out)[kMaxEncodedSize]) {
   return count * sizeof *units;
 }
 
+/// Passes ASCII sixteen bytes at a time. It may stop early within the last sixteen.
+const char* SkipAsciiBlocks(const char* next, const char* end) {
+  constexpr std::ptrdiff_t kBlockSize = sizeof(__m128i);
+  for (; end - next >= kBlockSize; next += kBlockSize) {
+    const unsigned high_bits = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(next)));
+    if (high_bits != 0) return next + std::countr_zero(high_bits);
+  }
+  return next;
+}
+
 }  // namespace
 
 std::wstring ToWide(std::string_view utf8) {
@@ -69,7 +82,7 @@ std::string ToUtf8(std::wstring_view utf16) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  for (const char *next = text.data(), *end = next + text.size(); next != end;) {
+  for (const char *next = text.data(), *end = next + text.size(); (next = SkipAsciiBlocks(next, end)) != end;) {
     if (DecodeUtf8(next, end) == kMalformed) return false;
   }
   return true;

@@ -28,6 +28,8 @@ std::string_view PrintedText(const tinyxml2::XMLPrinter& printer);
 std::size_t CountChildElements(const tinyxml2::XMLNode& parent);
 tinyxml2::XMLElement* ChildElementAt(tinyxml2::XMLNode& parent, std::size_t index);
 tinyxml2::XMLElement* ChildElementNamed(tinyxml2::XMLNode& parent, std::string_view name);
+/// Takes `ChildElementNamed` for each step of `WalkPath`.
+tinyxml2::XMLElement* FollowPath(tinyxml2::XMLNode& start, std::string_view path);
 
 /// The element's text without white space at either end, or null. The trailing part is cut from the document itself.
 const char* TrimText(tinyxml2::XMLElement& element);

@@ -1,0 +1,71 @@
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "benchkit/bench.h"
+#include "hvio3/memory_stream.h"
+#include "hvio3/xml_data.h"
+#include "tagbin/decoder.h"
+#include "tagbin/encoder.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+/// A scene of entities, four elements each, with texts, integers, floats and flags. Both forms hold the same tree.
+struct Scene {
+  explicit Scene(int node_count) {
+    std::mt19937 random(58);
+    const auto real = [&] { return static_cast<float>(random() % 200000) / 64 - 1000; };
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* const root = document.InsertEndChild(document.NewElement("Scene"))->ToElement();
+    for (int id = 0; id < node_count / 4; ++id) {
+      tinyxml2::XMLElement* const entity = root->InsertNewChildElement("Entity");
+      entity->SetAttribute("Id", id);
+      entity->SetAttribute("Name", ("lantern_" + std::to_string(random() % 1000)).c_str());
+      entity->SetAttribute("Visible", random() % 4 != 0 ? "TRUE" : "FALSE");
+      tinyxml2::XMLElement* const position = entity->InsertNewChildElement("Position");
+      for (const char* axis : {"X", "Y", "Z"}) position->SetAttribute(axis, real());
+      tinyxml2::XMLElement* const material = entity->InsertNewChildElement("Material");
+      material->SetAttribute("Texture", ("textures/stone/" + std::to_string(random() % 100000) + ".dds").c_str());
+      material->SetAttribute("Layer", static_cast<int>(random() % 32));
+      entity->InsertNewChildElement("Description")->SetText("a quiet lantern over the north gate of the harbour");
+    }
+
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    text = printer.CStr();
+    tagbin::TagbinEncoder().Convert(&document, binary);
+  }
+
+  void LoadBinary() {
+    MemoryStream stream(binary.data(), static_cast<int>(binary.size()));
+    Require(XmlData().Load(stream) == 0);
+  }
+
+  void DecodeBinary() const { Require(tagbin::TagbinDecoder().ReadFromBuffer(binary.data(), binary.size())); }
+  void ParseText() const { Require(tinyxml2::XMLDocument().Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS); }
+
+  static void Require(bool loaded) {
+    if (!loaded) throw std::runtime_error("the scene does not load");
+  }
+
+  std::string text;
+  std::vector<char> binary;
+};
+
+HALVO_BENCHMARK(BinaryXml) {
+  Scene large(160'000), small(40'000);
+
+  const auto [decoding, parsing] = benchkit::Race([&] { large.DecodeBinary(); }, [&] { large.ParseText(); });
+  benchkit::Report("binary XML into tagbin / TinyXML-2 on the text", decoding, parsing, benchkit::TimesAsFast(1));
+
+  const auto [loading, parsing_again] = benchkit::Race([&] { large.LoadBinary(); }, [&] { large.ParseText(); });
+  benchkit::Report("binary XML into XmlData / TinyXML-2 on the text", loading, parsing_again, benchkit::TimesAsFast(1));
+
+  const auto [many, few] = benchkit::Race([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
+  benchkit::Report("binary XML into XmlData, 160,000 / 40,000 nodes", many, few, benchkit::AtMost(5));
+}
+
+}  // namespace
+}  // namespace halvo::hvio3

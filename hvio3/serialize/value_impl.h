@@ -1,0 +1,148 @@
+// The objects that live in the storage of a value. None points into itself, so each may be moved as plain bytes.
+#pragma once
+
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "data/truncation.h"
+#include "hvio3/ujson.h"
+
+namespace halvo::ujson {
+
+/// How a value is represented. Only values of one kind can be equal.
+enum class kind_t : std::int32_t {
+  kNull = 0,
+  kBoolean = 1,
+  kReal = 2,
+  kShortString = 3,
+  kLongString = 4,
+  kArray = 6,
+  kObject = 7,
+  kInt64 = 8,
+  kUInt64 = 9,
+};
+
+class value::impl_t {
+ public:
+  virtual ~impl_t() = default;
+  virtual value_type type() const = 0;
+  virtual kind_t kind() const = 0;
+  /// The storage of `target` must hold no object.
+  virtual void copy_to(value& target) const = 0;
+  /// `other` has the same kind.
+  virtual bool equals(const impl_t& other) const = 0;
+};
+
+/// The operations of an `Impl` that has one type and one kind, and that compares by its `content`.
+template <class Impl, value_type type_code, auto kind_code>
+class value::basic_impl_t : public impl_t {
+ public:
+  static bool has_kind(kind_t kind) { return kind == kind_code; }
+
+  value_type type() const final { return type_code; }
+  kind_t kind() const final { return kind_code; }
+  void copy_to(value& target) const final { target.construct<Impl>(self()); }
+  bool equals(const impl_t& other) const final { return self().content() == static_cast<const Impl&>(other).content(); }
+
+ private:
+  const Impl& self() const { return static_cast<const Impl&>(*this); }
+};
+
+class value::null_impl_t final : public basic_impl_t<null_impl_t, value_type::null, kind_t::kNull> {
+ public:
+  std::nullptr_t content() const { return nullptr; }
+};
+
+class value::boolean_impl_t final : public basic_impl_t<boolean_impl_t, value_type::boolean, kind_t::kBoolean> {
+ public:
+  explicit boolean_impl_t(bool boolean) : boolean_(boolean) {}
+  bool content() const { return boolean_; }
+
+ private:
+  bool boolean_;
+};
+
+class value::number_impl_t final : public impl_t {
+ public:
+  explicit number_impl_t(double number) : representation_(kReal), real_(number) {}
+  explicit number_impl_t(std::int64_t number) : representation_(kSigned), bits_(number) {}
+  explicit number_impl_t(std::uint64_t number) : representation_(kUnsigned), bits_(number) {}
+
+  static bool has_kind(kind_t kind) {
+    return kind == kind_t::kReal || kind == kind_t::kInt64 || kind == kind_t::kUInt64;
+  }
+
+  value_type type() const override { return kTypes[representation_]; }
+  kind_t kind() const override { return kKinds[representation_]; }
+  void copy_to(value& target) const override { target.construct<number_impl_t>(*this); }
+
+  bool equals(const impl_t& other) const override {
+    const auto& number = static_cast<const number_impl_t&>(other);
+    return representation_ == kReal ? real_ == number.real_ : bits_ == number.bits_;
+  }
+
+  template <class Number>
+  Number convert() const {
+    if (representation_ == kSigned) return static_cast<Number>(static_cast<std::int64_t>(bits_));
+    if (representation_ == kUnsigned) return static_cast<Number>(bits_);
+    if constexpr (std::is_integral_v<Number>) {
+      return hvio3::Truncate<Number>(real_);
+    } else {
+      return static_cast<Number>(real_);
+    }
+  }
+
+ private:
+  enum Representation : std::uint8_t { kReal, kSigned, kUnsigned };
+  static constexpr value_type kTypes[] = {value_type::number, value_type::int64, value_type::uint64};
+  static constexpr kind_t kKinds[] = {kind_t::kReal, kind_t::kInt64, kind_t::kUInt64};
+
+  Representation representation_;
+  union {
+    double real_;
+    std::uint64_t bits_;
+  };
+};
+
+class value::short_string_impl_t final
+    : public basic_impl_t<short_string_impl_t, value_type::string, kind_t::kShortString> {
+ public:
+  explicit short_string_impl_t(string_view text)
+      : length_(static_cast<std::uint8_t>(text.copy(characters_, sso_max_length))) {}
+  string_view content() const { return {characters_, length_}; }
+
+ private:
+  char characters_[sso_max_length + 1] = {};
+  std::uint8_t length_;
+};
+
+class value::long_string_impl_t final
+    : public basic_impl_t<long_string_impl_t, value_type::string, kind_t::kLongString> {
+ public:
+  explicit long_string_impl_t(std::string text) : text_(std::make_shared<std::string>(std::move(text))) {}
+  string_view content() const { return *text_; }
+
+ private:
+  std::shared_ptr<std::string> text_;
+};
+
+class value::array_impl_t final : public basic_impl_t<array_impl_t, value_type::array, kind_t::kArray> {
+ public:
+  explicit array_impl_t(array_items items) : items_(std::make_shared<array_items>(std::move(items))) {}
+  array_items& content() const { return *items_; }
+
+ private:
+  std::shared_ptr<array_items> items_;
+};
+
+class value::object_impl_t final : public basic_impl_t<object_impl_t, value_type::object, kind_t::kObject> {
+ public:
+  explicit object_impl_t(object_members members) : members_(std::make_shared<object_members>(std::move(members))) {}
+  object_members& content() const { return *members_; }
+
+ private:
+  std::shared_ptr<object_members> members_;
+};
+
+}  // namespace halvo::ujson

@@ -105,13 +105,9 @@ void BinaryStreamWriter::WriteString(const char* text, std::uint64_t length) {
 void BinaryStreamWriter::WriteString(const char* text) { WriteString(text, text ? std::strlen(text) : 0); }
 
 void BinaryStreamWriter::WriteVarint32(std::uint32_t value) {
-  constexpr std::uint64_t kMaxLength = kMaxVarintLength<std::uint32_t>;
-  if (stream_->ContinuousDataLength() > kMaxLength) {
-    stream_->SeekCur(EncodeVarint(value, stream_->ContinuousData()));
-  } else {
-    std::byte encoded[kMaxLength];
-    Write(encoded, EncodeVarint(value, encoded));
-  }
+  // Not in place: the continuous data of a read-only stream may lie in read-only memory.
+  std::byte encoded[kMaxVarintLength<std::uint32_t>];
+  Write(encoded, EncodeVarint(value, encoded));
 }
 
 void BinaryStreamWriter::Writef(const char* format, ...) {

@@ -12,6 +12,11 @@ class ModuleTest : public testing::Test {
  protected:
   ModuleTest() {
     std::filesystem::current_path(dir_.Path());
+    PyPreConfig early;
+    PyPreConfig_InitIsolatedConfig(&early);
+    early.allocator = PYMEM_ALLOCATOR_MALLOC;  // The sanitizers cannot see into Python's own arenas.
+    Py_PreInitialize(&early);
+
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     PyConfig_SetBytesString(&config, &config.executable, halvo::testkit::Python({}).arguments[0].c_str());

@@ -49,6 +49,11 @@ struct CrashCase {
 class CrashTest : public FaultBayTest, public testing::WithParamInterface<CrashCase> {};
 
 TEST_P(CrashTest, LeavesOneReportAndTheNextRunKnows) {
+#if defined(__SANITIZE_THREAD__)
+  if (GetParam().action.ends_with("in callback")) GTEST_SKIP() << "this sanitizer blocks signals inside a handler";
+#elif defined(__SANITIZE_ADDRESS__)
+  if (GetParam().action == "overflow in callback") GTEST_SKIP() << "this sanitizer trips over abandoned frames";
+#endif
   const Outcome outcome = halvo::testkit::Run(Probe(GetParam().action));
   EXPECT_EQ(outcome.output, "clean\n");
   EXPECT_EQ(outcome.signal, GetParam().signal) << outcome.errors;

@@ -74,6 +74,9 @@ const std::map<std::string, std::function<void()>> kActions = {
 
 }  // namespace
 
+// AddressSanitizer would give each thread a signal stack that is too small for the frames that it pads.
+extern "C" [[gnu::visibility("default")]] const char* __asan_default_options() { return "use_sigaltstack=0"; }
+
 int main(int argc, char** argv) {
   setParam("project", "probe");
   setParam("appkey", "the-secret-key");

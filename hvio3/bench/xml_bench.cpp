@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -54,16 +56,29 @@ struct Scene {
   std::vector<char> binary;
 };
 
+/// Left alone, the allocator keeps the pages of a smaller document for the next run and returns those of a larger one,
+/// so that only one side of a race would pay for fresh memory. Here both do, as a program's first load would.
+std::pair<double, double> RaceOnFreshMemory(const benchkit::Work& ours, const benchkit::Work& peer) {
+  const auto then_trim = [](const benchkit::Work& work) {
+    return [&work] {
+      work();
+      malloc_trim(0);
+    };
+  };
+  return benchkit::Race(then_trim(ours), then_trim(peer));
+}
+
 HALVO_BENCHMARK(BinaryXml) {
   Scene large(160'000), small(40'000);
 
   const auto [decoding, parsing] = benchkit::Race([&] { large.DecodeBinary(); }, [&] { large.ParseText(); });
   benchkit::Report("binary XML into tagbin / TinyXML-2 on the text", decoding, parsing, benchkit::TimesAsFast(1));
 
+  // TinyXML-2 parses in place, but allocates a copy of every name and value that is set through its interface.
   const auto [loading, parsing_again] = benchkit::Race([&] { large.LoadBinary(); }, [&] { large.ParseText(); });
   benchkit::Report("binary XML into XmlData / TinyXML-2 on the text", loading, parsing_again, benchkit::TimesAsFast(1));
 
-  const auto [many, few] = benchkit::Race([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
+  const auto [many, few] = RaceOnFreshMemory([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
   benchkit::Report("binary XML into XmlData, 160,000 / 40,000 nodes", many, few, benchkit::AtMost(5));
 }
 

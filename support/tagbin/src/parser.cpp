@@ -1,6 +1,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "bytes/checked.h"
@@ -13,6 +14,10 @@ constexpr std::size_t kLeastNameSize = 1;
 constexpr std::size_t kLeastValueSize = 2;
 constexpr std::size_t kLeastAttributeSize = 1 + kLeastValueSize;
 constexpr std::size_t kLeastNodeSize = 3 + kLeastValueSize;
+
+/// A name is stored once but spelled out at every use, so a small file could stand for a huge document. All uses
+/// together may take this many times the file's size, which no file of ordinary names comes near.
+constexpr std::size_t kMaxNameExpansion = 256;
 
 /// Gathers the attributes of all nodes in one table, each name once a node.
 class AttributeCollector {
@@ -66,6 +71,14 @@ std::optional<std::size_t> Parser::ReadIndex(std::size_t table_size) {
   return index;
 }
 
+std::optional<std::size_t> Parser::ReadNameUse(const std::vector<const char*>& names) {
+  const auto index = ReadIndex(names.size());
+  if (!index) return std::nullopt;
+  name_bytes_used_ += std::strlen(names[*index]);
+  if (name_bytes_used_ / kMaxNameExpansion > decoder_.buffer_.size()) return std::nullopt;
+  return index;
+}
+
 bool Parser::ReadNames(std::vector<const char*>& names) {
   const auto count = ReadCount(kLeastNameSize);
   if (!count) return false;
@@ -91,7 +104,7 @@ bool Parser::ReadNodes() {
       level_end = next_child;
       if (++depth > kMaxDepth) return false;
     }
-    const auto name = ReadIndex(element_names_.size());
+    const auto name = ReadNameUse(element_names_);
     const auto child_count = ReadIndex(*count - next_child + 1);
     if (!name || !child_count) return false;
     const bool children_follow = next_child > index;
@@ -125,7 +138,7 @@ bool Parser::ReadValues() {
     const auto count = ReadCount(kLeastAttributeSize);
     if (!count) return false;
     for (int i = 0; i < *count; ++i) {
-      const auto name = ReadIndex(decoder_.attribute_names_.size());
+      const auto name = ReadNameUse(decoder_.attribute_names_);
       if (!name) return false;
       attributes.Add(*name, Cursor());
       if (!SkipValue()) return false;

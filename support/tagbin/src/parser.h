@@ -20,6 +20,7 @@ class Parser {
  private:
   std::optional<int> ReadCount(std::size_t least_item_size);
   std::optional<std::size_t> ReadIndex(std::size_t table_size);
+  std::optional<std::size_t> ReadNameUse(const std::vector<const char*>& names);
   bool ReadNames(std::vector<const char*>& names);
   bool ReadNodes();
   bool SeekValues(std::uint64_t offset);
@@ -30,6 +31,7 @@ class Parser {
   TagbinDecoder& decoder_;
   bytes::Reader in_;
   std::vector<const char*> element_names_;
+  std::size_t name_bytes_used_ = 0;
 };
 
 }  // namespace halvo::tagbin

@@ -67,6 +67,7 @@ TEST(Decoder, RefusesMalformedFiles) {
       {"attribute name", Assemble("\1\0\0"s, "\1\3\1\0\1\0"s)},
       {"children past the end", Assemble("\2\0\2\0\0"s, kBare + kBare)},
       {"its own child", Assemble("\2\0\0\0\1"s, kBare + kBare)},
+      {"a long name used very often", BuildBinaryXml("node('e', *[node('n' * 10000)] * 1000)")},
       {"type 0", Assemble("\1\0\0"s, "\0\0\0"s)},
       {"type 9", Assemble("\1\0\0"s, "\0\x09\0"s)},
       {"values past the end", Assemble("\1\0\0"s, kBare, 4)},

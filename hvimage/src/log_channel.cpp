@@ -1,0 +1,7 @@
+#include "hvimage/log_channel.h"
+
+namespace halvo::image {
+
+unsigned LogChannel = 0;
+
+}  // namespace halvo::image

@@ -41,19 +41,23 @@ function(_halvo_export_interface_only name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
 endfunction()
 
-# halvo_tests(<name> [LINK <library>...] [PROGRAMS <target>...])
+# halvo_tests(<name> [FOLDER <folder>] [LINK <library>...] [PROGRAMS <target>...])
 #
-# The GoogleTest program <name>_tests of tests/*.cpp. Each test runs in a process of its own and carries the label
-# <name>. PROGRAMS are built along with it. The macro HALVO_TESTS_DIR is the path of tests/.
+# The GoogleTest program <name>_tests of tests/*.cpp, or of those in FOLDER.
+# Each test runs in a process of its own and carries the label <name>. PROGRAMS are built along with it. The macro
+# HALVO_TESTS_DIR is the path of that folder.
 function(halvo_tests name)
   if(NOT HALVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;PROGRAMS")
-  file(GLOB sources CONFIGURE_DEPENDS tests/*.cpp)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" FOLDER "LINK;PROGRAMS")
+  if(NOT arg_FOLDER)
+    set(arg_FOLDER tests)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${arg_FOLDER}/*.cpp)
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${name} ${arg_LINK} testkit GTest::gmock_main)
-  target_compile_definitions(${name}_tests PRIVATE HALVO_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(${name}_tests PRIVATE $<TARGET_NAME_IF_EXISTS:${name}> ${arg_LINK} testkit GTest::gmock_main)
+  target_compile_definitions(${name}_tests PRIVATE HALVO_TESTS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${arg_FOLDER}")
   target_compile_options(${name}_tests PRIVATE -O1)  # GoogleTest's macros take long to optimise, for no gain.
   if(arg_PROGRAMS)
     add_dependencies(${name}_tests ${arg_PROGRAMS})

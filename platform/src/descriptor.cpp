@@ -1,5 +1,6 @@
 #include "platform/descriptor.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,10 @@ namespace halvo::platform {
 
 Descriptor::~Descriptor() {
   if (number_ >= 0) close(number_);
+}
+
+Descriptor CreateForWriting(const char* host_path) {
+  return Descriptor(open(host_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
 bool WriteAll(int descriptor, std::string_view data) {

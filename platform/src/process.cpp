@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "failure.h"
@@ -42,3 +43,5 @@ BOOL GetUserNameW(wchar_t* buffer, DWORD* size) {
 }
 
 void OutputDebugStringA(const char* text) { WriteAll(STDERR_FILENO, text); }
+
+void halvo::platform::IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }

@@ -26,6 +26,9 @@ class PLATFORM_API Descriptor {
   int number_;
 };
 
+/// Creates or empties the file at a path in the host's form. Safe in a signal handler.
+PLATFORM_API Descriptor CreateForWriting(const char* host_path);
+
 /// Writes through interruptions and short writes; false on an error. Safe in a signal handler.
 PLATFORM_API bool WriteAll(int descriptor, std::string_view data);
 

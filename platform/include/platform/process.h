@@ -22,3 +22,10 @@ PLATFORM_API BOOL GetUserNameW(wchar_t* buffer, DWORD* size);
 
 /// The debugger's output is standard error.
 PLATFORM_API void OutputDebugStringA(const char* text);
+
+namespace halvo::platform {
+
+/// From now on a write to a pipe or socket that nobody reads only fails, as on Windows, instead of ending the process.
+PLATFORM_API void IgnoreBrokenPipes();
+
+}  // namespace halvo::platform

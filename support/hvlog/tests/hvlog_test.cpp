@@ -1,8 +1,6 @@
 #include "hvlog/hvlog.h"
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
-#include <sys/socket.h>
 
 #include <csignal>
 #include <future>
@@ -13,6 +11,7 @@
 #include "platform/descriptor.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/port.h"
 
 namespace halvo::log {
 namespace {
@@ -20,43 +19,8 @@ namespace {
 using platform::Descriptor;
 using testing::EndsWith;
 using testing::MatchesRegex;
-
-sockaddr_in Address(const char* host, unsigned port) {
-  return {.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {inet_addr(host)}, .sin_zero = {}};
-}
-
-/// A port that the system picked. It stays ours, and yet the log can listen on it, until `Occupy`.
-class Port {
- public:
-  Port() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
-    const int reuse = 1;
-    setsockopt(socket_.Get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    socklen_t size = sizeof address_;
-    EXPECT_EQ(bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address_), size), 0);
-    getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address_), &size);
-  }
-
-  unsigned Number() const { return ntohs(address_.sin_port); }
-  void Occupy() const { listen(socket_.Get(), 1); }
-
-  Descriptor Connect(const char* host = "127.0.0.1") const {
-    Descriptor client(socket(AF_INET, SOCK_STREAM, 0));
-    const sockaddr_in address = Address(host, Number());
-    const bool connected = connect(client.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    return connected ? std::move(client) : Descriptor();
-  }
-
- private:
-  Descriptor socket_;
-  sockaddr_in address_ = Address("127.0.0.1", 0);
-};
-
-std::string ReceiveAll(const Descriptor& socket) {
-  std::string received;
-  char buffer[1 << 16];
-  for (ssize_t count; (count = recv(socket.Get(), buffer, sizeof buffer, 0)) > 0;) received.append(buffer, count);
-  return received;
-}
+using testkit::Port;
+using testkit::ReceiveAll;
 
 class HvlogTest : public testing::Test {
  protected:

@@ -1,0 +1,61 @@
+// hpk archives in the virtual file system. Entries are found by the hash of their standard path.
+#pragma once
+
+#include <vector>
+
+#include "hpk/reader.h"
+#include "hvfilesystem/package_loader.h"
+#include "hvfilesystem/registries.h"
+
+namespace halvo::filesystem {
+
+/// An entry that is loaded into memory is checked against its hash; one that comes as a stream is not.
+class HVFILESYSTEM_API HVHpk : public HVPackage {
+ public:
+  std::shared_ptr<HVFile> Load(const HvPackageIndex* index, bool stream) override;
+  std::shared_ptr<HVFile> Load(const std::string& name, bool stream) override;
+  /// By the hash of its name.
+  std::shared_ptr<HVFile> Load(int id, bool stream);
+  std::shared_ptr<HVFile> Load(const HalvoIndex* record, bool stream);
+  std::shared_ptr<HVStream> LoadZip(const HvPackageIndex* index) override;
+  std::shared_ptr<HVStream> LoadZip(const std::string& name) override;
+  std::shared_ptr<HVStream> LoadZip(const HalvoIndex* record);
+  bool HasFile(const std::string& name) override;
+  void SetKey(const HpkKey& key) override;
+  /// A forced type that is not known leaves the archive's own in use.
+  void ForceHasher(bool force, NameHashType type) override;
+  HvPackageType GetPackageType() const override;
+
+  /// Null until the archive is open.
+  HpkReader* GetHpkReader() { return reader_.GetHandler() ? &reader_ : nullptr; }
+  std::vector<std::string> GetFileNames() const { return reader_.FileNames(); }
+
+ protected:
+  bool DoInitialize(const std::shared_ptr<io::Input>& input) override;
+
+ private:
+  void ChooseHasher();
+
+  HpkReader reader_;
+  bool hasher_forced_ = false;
+  NameHashType hasher_type_ = HASH_MURMUR3;
+};
+
+class HVFILESYSTEM_API HVHpkLoader : public HVPackageFileLoader {
+ public:
+  std::string Extension() const override;
+  std::shared_ptr<HVPackage> NewPackage() override;
+  bool IsHpkLoader() const override;
+};
+
+/// The tag "hpk".
+class HVFILESYSTEM_API HVHpkLoaderCreator : public HVFileLoaderCreator {
+ public:
+  static HVHpkLoaderCreator* Instance();
+  std::string Tag() const override;
+
+ protected:
+  std::shared_ptr<HVFileLoader> NewLoader() override;
+};
+
+}  // namespace halvo::filesystem

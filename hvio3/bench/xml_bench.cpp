@@ -59,13 +59,13 @@ struct Scene {
 /// Left alone, the allocator keeps the pages of a smaller document for the next run and returns those of a larger one,
 /// so that only one side of a race would pay for fresh memory. Here both do, as a program's first load would.
 std::pair<double, double> RaceOnFreshMemory(const benchkit::Work& ours, const benchkit::Work& peer) {
-  const auto then_trim = [](const benchkit::Work& work) {
+  const auto after_trim = [](const benchkit::Work& work) {
     return [&work] {
-      work();
       malloc_trim(0);
+      work();
     };
   };
-  return benchkit::Race(then_trim(ours), then_trim(peer));
+  return benchkit::Race(after_trim(ours), after_trim(peer));
 }
 
 HALVO_BENCHMARK(BinaryXml) {

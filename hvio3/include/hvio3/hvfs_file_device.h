@@ -1,0 +1,61 @@
+// Files and a device over a virtual file system.
+#pragma once
+
+#include "hvfilesystem/file_system.h"
+#include "hvio3/file.h"
+
+namespace halvo::hvio3 {
+
+/// Keeps its virtual file alive, and is made with `new`. It only reads.
+class HVIO3_API HvfsFile final : public StreamedFile {
+ public:
+  explicit HvfsFile(std::shared_ptr<filesystem::HVFile> file) : file_(std::move(file)) {}
+
+  void Release() override { delete this; }
+  void Close() override;
+
+  std::uint64_t Length() override;
+  std::uint64_t Read(void* destination, std::uint64_t count) override;
+  std::uint64_t Write(const void*, std::uint64_t) override { return 0; }
+
+  /// Only the low 32 bits of the offset count.
+  std::uint64_t Seek(std::int64_t offset, int origin) override;
+
+ private:
+  ~HvfsFile() = default;
+
+  std::shared_ptr<filesystem::HVFile> file_;
+};
+
+/// Shares its file system. Thread-safe.
+///
+/// It knows only files, and cannot make them: no path is a directory and a walk finds nothing. A path that would leave
+/// the loaders' roots, through ".." or a drive, names nothing.
+class HVIO3_API HvfsFileDevice final : public IFileDevice {
+ public:
+  explicit HvfsFileDevice(std::shared_ptr<filesystem::HVFileSystem> file_system)
+      : file_system_(std::move(file_system)) {}
+
+  filesystem::HVFileSystem* GetFileSystem() const { return file_system_.get(); }
+
+  bool Exists(std::string_view path) override { return IsFile(path); }
+  bool IsFile(std::string_view path) override;
+  bool IsDir(std::string_view) override { return false; }
+  std::string GetRealPath(std::string_view path) override;
+
+  IFile* OpenRead(std::string_view path) override;
+  IFile* OpenNew(std::string_view) override { return nullptr; }
+
+  bool Remove(std::string_view path) override;
+  bool RemoveAll(std::string_view path) override;
+  bool CreateDir(std::string_view) override { return false; }
+  void WalkDir(std::string_view, std::vector<std::string>*, std::vector<std::string>*, bool) override {}
+
+  void ReloadPackage(std::string_view path) override;
+  void UnloadPackage(std::string_view path) override;
+
+ private:
+  std::shared_ptr<filesystem::HVFileSystem> file_system_;
+};
+
+}  // namespace halvo::hvio3

@@ -1,0 +1,88 @@
+#include "client/crash_report.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include "hvfaultbay/faultbay.h"
+#include "hvwin32/text.h"
+#include "platform/descriptor.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "python/frames.h"
+#include "settings.h"
+#include "utils/path.h"
+
+namespace halvo::client {
+namespace {
+
+struct Service {
+  std::string_view game_id;
+  const char* key;
+  const char* host;
+};
+
+constexpr Service kServices[] = {
+    {"q58", settings::kCrashKey, settings::kCrashHost},
+    {"q58na", settings::kOverseasCrashKey, settings::kOverseasCrashHost},
+};
+
+/// In the host's form, and made beforehand, because the handler may not allocate.
+struct CrashFiles {
+  std::string log;
+  std::string stack;
+};
+
+/// Not a static object: a crash may also come while those are destroyed.
+constinit std::atomic<const CrashFiles*> crash_files = nullptr;
+
+std::string UserName() {
+  wchar_t wide[257];
+  DWORD size = std::size(wide);
+  std::string name;
+  const bool known = GetUserNameW(wide, &size) && win32::WideCharToUTF8(wide, name) && !name.empty();
+  return known ? name : "N/A";
+}
+
+}  // namespace
+
+void SetupCrashReport(const char* game_id) {
+  const auto service = std::ranges::find(kServices, std::string_view(game_id), &Service::game_id);
+  if (service == std::end(kServices)) throw std::runtime_error("game_id not support");
+
+  const faultbay::Config config = {
+      .project = game_id,
+      .appkey = service->key,
+      .engine_version = "launcher_dump_version",
+      .url_or_host = service->host,
+      .auto_upload = true,
+      .handler = CollectCrashPaths,
+      .debug_mode = true,
+  };
+  faultbay::Setup(&config);
+  faultbay::EnableDebugMode(true);
+
+  const std::string user = UserName();
+  faultbay::PostUserInfo(user.c_str(), user.c_str(), user.c_str(), user.c_str());
+}
+
+void SetCrashLog(const std::string& log_path) {
+  const std::string stack_path = utils::JoinBelow(utils::ParentPath(log_path), "pytrace.log");
+  delete crash_files.exchange(
+      log_path.empty() ? nullptr : new CrashFiles{platform::HostPath(log_path), platform::HostPath(stack_path)});
+}
+
+void CollectCrashPaths(faultbay::PathCollector* paths) {
+  const CrashFiles* const files = crash_files;
+  if (!files) return;
+  paths->AddPath(files->log.c_str());
+
+  const PyThreadState* const lock_holder = _PyThreadState_UncheckedGet();
+  if (!lock_holder) return;
+  const platform::Descriptor stack = platform::CreateForWriting(files->stack.c_str());
+  if (!stack) return;
+  python::WriteStack(lock_holder, stack.Get());
+  paths->AddPath(files->stack.c_str());
+}
+
+}  // namespace halvo::client

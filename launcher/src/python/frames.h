@@ -1,0 +1,43 @@
+// Script stacks.
+#pragma once
+
+#include <string>
+
+#include "binding/handles.h"
+
+struct _PyInterpreterFrame;
+
+namespace halvo::python {
+
+/// Walks a thread's script frames from the innermost outwards.
+///
+/// It reads the interpreter's own records, whereas the public calls make an object of each frame. So it neither
+/// allocates nor locks, which suits a crash handler; only `Describe` does.
+class FrameCursor {
+ public:
+  explicit FrameCursor(const PyThreadState* thread);
+
+  explicit operator bool() const { return frame_ != nullptr; }
+  FrameCursor& operator++();
+
+  /// Both are borrowed strings.
+  PyObject* FileName() const;
+  PyObject* FunctionName() const;
+  int Line() const;
+
+  /// "File 'x.py', line 3 ,in 'f'"
+  std::string Describe() const;
+
+ private:
+  void SkipUnstarted();
+
+  _PyInterpreterFrame* frame_;
+};
+
+/// The description of each of the calling thread's frames, with the log's line break. Needs the interpreter lock.
+std::string DescribeStack();
+
+/// Writes "x.py(3): f" and a line feed for each frame. Safe in a signal handler.
+void WriteStack(const PyThreadState* thread, int descriptor);
+
+}  // namespace halvo::python

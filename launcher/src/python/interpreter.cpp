@@ -1,0 +1,124 @@
+#include "python/interpreter.h"
+
+#include <memory>
+#include <vector>
+
+#include "basekit/text.h"
+#include "hvio3/file_system.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "settings.h"
+#include "utils/directories.h"
+
+namespace halvo::python {
+namespace {
+
+using binding::Ref;
+
+constexpr const char* kScriptFolders[] = {"", "/lib", "/engine", "/engine/common", "/mbs/lib"};
+
+/// Any value would do. Being fixed, it makes the order of sets the same in every run.
+constexpr unsigned long kHashSeed = 0x48414C56;
+
+bool Succeeded(const PyStatus& status) { return !PyStatus_Exception(status); }
+
+/// In the host's form.
+std::vector<std::string> ScriptDirectories(const std::string& root) {
+  if (root.empty()) return {};  // Or else "/lib" would be the system's.
+  std::vector<std::string> directories;
+  for (const char* folder : kScriptFolders) {
+    if (hvio3::IsDir(root + folder)) directories.push_back(platform::HostPath(root + folder));
+  }
+  return directories;
+}
+
+/// The module `site` adds the installed packages.
+std::vector<std::string> SearchPath(const std::string& script_root) {
+  std::vector<std::string> path = ScriptDirectories(script_root);
+  if (const std::string own = utils::GetExecutableDirectory(); !own.empty()) path.push_back(platform::HostPath(own));
+  path.insert(path.end(), {settings::kPythonLibrary, settings::kPythonExtensions});
+  return path;
+}
+
+bool Preinitialize() {
+  PyPreConfig config;
+  PyPreConfig_InitIsolatedConfig(&config);
+  config.utf8_mode = 1;  // An isolated interpreter ignores the locale, and would take file names for ASCII.
+  if (settings::kSanitized) config.allocator = PYMEM_ALLOCATOR_MALLOC;  // Sanitizers cannot see into Python's own.
+  return Succeeded(Py_PreInitialize(&config));
+}
+
+bool AppendToSearchPath(PyConfig& config, const std::string& directory) {
+  const std::unique_ptr<wchar_t, decltype(&PyMem_RawFree)> wide(Py_DecodeLocale(directory.c_str(), nullptr),
+                                                                PyMem_RawFree);
+  return wide && Succeeded(PyWideStringList_Append(&config.module_search_paths, wide.get()));
+}
+
+/// The first phase, which imports nothing from disk.
+bool InitializeCore(const std::vector<std::string>& search_path) {
+  PyConfig config;
+  PyConfig_InitIsolatedConfig(&config);
+  const std::unique_ptr<PyConfig, decltype(&PyConfig_Clear)> clear(&config, PyConfig_Clear);
+  config.use_hash_seed = 1;
+  config.hash_seed = kHashSeed;
+  config.module_search_paths_set = 1;
+  config._init_main = 0;
+
+  for (const std::string& directory : search_path) {
+    if (!AppendToSearchPath(config, directory)) return false;
+  }
+  // Left to itself, the interpreter would take its prefix from whichever python3 leads PATH.
+  return Succeeded(PyConfig_SetBytesString(&config, &config.executable, settings::kPythonExecutable)) &&
+         Succeeded(Py_InitializeFromConfig(&config));
+}
+
+}  // namespace
+
+bool StartInterpreter(const std::string& script_root) {
+  platform::IgnoreBrokenPipes();  // Scripts expect an exception, as in the stock program.
+  return Preinitialize() && InitializeCore(SearchPath(script_root)) && Succeeded(_Py_InitializeMain());
+}
+
+bool ExtendInterpreter(const std::string& script_root) {
+  PyErr_Clear();
+  PyObject* const path = PySys_GetObject("path");
+  for (const std::string& directory : ScriptDirectories(script_root)) {
+    const Ref entry(PyUnicode_DecodeFSDefault(directory.c_str()));
+    if (!path || !entry || PyList_Append(path, entry.Get()) != 0) return false;
+  }
+  return true;
+}
+
+void ProvideArgv() {
+  if (PySys_GetObject("argv")) return;
+  int count = 0;
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> arguments(CommandLineToArgvW(GetCommandLineW(), &count),
+                                                                  LocalFree);
+  const Ref list(PyList_New(0));
+  for (int i = 0; list && i < count; ++i) {
+    const Ref argument(PyUnicode_FromString(common::Utf16ToUtf8(arguments.get()[i]).c_str()));
+    if (argument) PyList_Append(list.Get(), argument.Get());
+  }
+  PySys_SetObject("argv", list.Get());
+}
+
+void PrintException() {
+  if (!PyErr_Occurred()) return;
+  if (!PyErr_ExceptionMatches(PyExc_SystemExit)) return PyErr_Print();
+
+  // PyErr_Print would end the process without a word.
+  PyObject *type, *value, *traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  const Ref owned[] = {Ref(type), Ref(value), Ref(traceback)};
+  PyErr_Display(type, value, traceback);
+}
+
+std::string ToText(PyObject* object) {
+  const Ref text(PyObject_Str(object));
+  if (const char* utf8 = text ? PyUnicode_AsUTF8(text.Get()) : nullptr) return utf8;
+  PyErr_Clear();
+  return "?";
+}
+
+}  // namespace halvo::python

@@ -1,0 +1,28 @@
+// Starting the embedded interpreter, and small services on it.
+#pragma once
+
+#include <string>
+
+#include "binding/handles.h"
+
+namespace halvo::python {
+
+/// Starts an isolated interpreter whose lock the caller then holds. It imports first from the device "script", then
+/// from the directories of the script root, the launcher's own directory, the standard library and installed packages.
+bool StartInterpreter(const std::string& script_root);
+
+// The rest need the interpreter lock.
+
+/// Gives a running interpreter the directories of the script root, and the script importer unless it has one.
+bool ExtendInterpreter(const std::string& script_root);
+
+/// Copies the command line into sys.argv if there is none. A stock interpreter always has one.
+void ProvideArgv();
+
+/// Writes the pending exception, if any, to sys.stderr and clears it. SystemExit is shown like any other.
+void PrintException();
+
+/// str(object) as UTF-8, or "?" when that fails.
+std::string ToText(PyObject* object);
+
+}  // namespace halvo::python

@@ -1,0 +1,74 @@
+#include "utils/config_item.h"
+
+#include <gmock/gmock.h>
+
+#include "xml/xml_doc_holder.h"
+
+namespace halvo::utils {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Item = HalvoConfigItem<bool>;
+
+XmlDocHolder Document(std::string_view xml) {
+  XmlDocHolder document;
+  EXPECT_TRUE(document.OpenBuffer(xml.data(), xml.size()));
+  return document;
+}
+
+class ConfigItem : public testing::Test {
+ protected:
+  HalvoConfigItemRegistry& registry_ = HalvoConfigItemRegistry::Instance();
+  std::vector<std::pair<bool, bool>> changes_;
+  Item item_{"a/b", "On", true, "what it does",
+             [this](Item&, bool previous, bool was_present) { changes_.emplace_back(previous, was_present); }};
+};
+
+TEST_F(ConfigItem, TheScriptHostHasTwo) {
+  std::vector<std::string> texts;
+  for (const HalvoConfigItemBase* item : registry_.GetSectionItems("python")) item->Save(texts);
+  EXPECT_THAT(texts, ElementsAre("python", "ThreadEnable", "1", "", "python", "Optimize", "0", ""));
+  EXPECT_EQ(registry_.Find("python", "threadenable"), nullptr);
+}
+
+TEST_F(ConfigItem, LoadsAndNotifiesOfEveryChange) {
+  const struct {
+    const char* xml;
+    bool loaded, value, present;
+    std::vector<std::pair<bool, bool>> changes;
+  } kSteps[] = {
+      {"<r><a/></r>", false, true, false, {}},
+      {"<r><a><b On='maybe'/></a></r>", false, true, true, {{true, false}}},
+      {"<r><a><b On='FALSE'/></a></r>", true, false, true, {{true, true}}},
+      {"<r><a><b On='false'/></a></r>", true, false, true, {}},
+      {"<r/>", false, false, false, {{false, true}}},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.xml);
+    const XmlDocHolder document = Document(step.xml);
+    EXPECT_EQ(item_.LoadAndNotify(&document), step.loaded);
+    EXPECT_EQ(item_.Value(), step.value);
+    EXPECT_EQ(item_.IsPresent(), step.present);
+    EXPECT_EQ(std::exchange(changes_, {}), step.changes);
+  }
+}
+
+TEST_F(ConfigItem, MergedValuesSurviveAReload) {
+  const XmlDocHolder base = Document("<r><a><b On='true'/></a></r>"), off = Document("<r><a><b On='false'/></a></r>");
+  registry_.Merge(&off);
+  EXPECT_TRUE(item_.Value()) << "there is no document yet";
+
+  registry_.LoadAll(&base);
+  registry_.Merge(&off);
+  registry_.ReloadAll();
+  EXPECT_FALSE(item_.Value());
+  EXPECT_THAT(base->ToString(), HasSubstr("On=\"0\""));
+
+  base->SetAttrString("a/b", "On", "true");
+  registry_.Reload("a/b", "On");
+  EXPECT_THAT(changes_, ElementsAre(std::pair(true, true), std::pair(false, true)));
+}
+
+}  // namespace
+}  // namespace halvo::utils

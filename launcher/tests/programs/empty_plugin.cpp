@@ -1,0 +1,1 @@
+// A library with neither entry point.

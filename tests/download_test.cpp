@@ -1,0 +1,56 @@
+#include <random>
+
+#include "game_directory.h"
+#include "testkit/http_server.h"
+
+namespace halvo {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+class Download : public GameTest {
+ protected:
+  Download() {
+    std::ranges::generate(contents_, std::minstd_rand());
+    server_.Files().Write("patch", contents_);
+  }
+
+  /// Runs a script that asks for the file and then carries out `ending`.
+  Lines Fetch(std::string_view path, const std::string& ending, const std::string& on_progress = "steps.put") {
+    return RunScript("url = '" + server_.Url(path) + R"('
+import game3d, queue, veyra
+steps, ends = queue.Queue(), queue.Queue()
+def init(_):
+    veyra.setDownloadCallback()" +
+                     on_progress + R"(, lambda *texts: ends.put(texts))
+    veyra.extendFunc(f'{url} {game3d.get_doc_dir()}/patch.hpk')
+    )" + ending);
+  }
+
+  testkit::HttpServer server_;
+  std::string contents_ = std::string(3'000'000, '\0');
+  const std::string destination_ = Path("Documents/patch.hpk");
+};
+
+TEST_F(Download, ArrivesByteForByte) {
+  EXPECT_THAT(Fetch("/files/patch", R"(print(*ends.get(), steps.queue[-1], sep='\n'))"),
+              ElementsAre(destination_, "ok", "3000000 3000000 " + destination_));
+  EXPECT_TRUE(testkit::ReadFile(destination_) == contents_);
+}
+
+TEST_F(Download, ABrokenOneSaysSoAndLeavesNoFile) {
+  EXPECT_THAT(Fetch("/cut/patch", "print(ends.get()[1])"), ElementsAre(StartsWith("error: ")));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Documents")));
+}
+
+TEST_F(Download, ExitInTheMiddleIsCleanEvenWithAnEventInFlight) {
+  for (const char* on_progress : {"steps.put", "lambda text: (steps.put(text), queue.Queue().get())"}) {
+    EXPECT_THAT(Fetch("/stall/patch", "steps.get()", on_progress), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(destination_));
+  }
+}
+
+}  // namespace
+}  // namespace halvo

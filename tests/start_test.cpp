@@ -1,0 +1,140 @@
+#include "game_directory.h"
+
+namespace halvo {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+using Start = GameTest;
+
+TEST_F(Start, LogsItsStepsAndCallsInit) {
+  Write("script/init.py", "import sys\nprint('imported')\ndef init(*arguments): print(arguments, sys.argv)");
+  testkit::Command command = Launcher();
+  command.arguments.push_back("--ignored");
+  Lines log = Run(command);
+  std::erase_if(
+      log, [](const std::string& line) { return line.starts_with("ERROR *") || line.starts_with("[FILESYSTEM]"); });
+  EXPECT_THAT(log,
+              ElementsAre("[launcher] Initializing client....", "Failed to load utils.dll!",
+                          MatchesRegex(R"(\[launcher\] Init python.dll \([0-9]+\))"), "[launcher] Start python.dll",
+                          "[SCRIPT] imported", "Call script init.init().", "[SCRIPT] ('',) ['']"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("Documents")));
+}
+
+TEST_F(Start, ScriptsHaveTheStandardLibraryThreadsAndPathsThatOpen) {
+  const Lines printed = RunScript(R"(# é
+import _multiprocessing, ctypes, hashlib, os, socket, sqlite3, ssl, threading
+import C_debug, C_file, faultbay, game3d, hvhpkutils, veyra
+
+def init(_):
+    thread = threading.Thread(target=print, args=[hashlib.sha256(b'abc').hexdigest()[:8]])
+    thread.start()
+    thread.join()
+    print(open(__file__).readline().strip(), game3d.get_game_id(), faultbay.get_project())
+    print(game3d.get_root_dir())
+    with open(os.path.join(game3d.get_doc_dir(), 'sauvé.txt'), 'w') as file:
+        file.write('游戏')
+
+    lonely = socket.socketpair()[0]
+    try:
+        lonely.send(b'to nobody')
+    except BrokenPipeError:
+        print('still here')
+)");
+  EXPECT_THAT(printed, ElementsAre("ba7816bf", "# é q58 q58", root_, "still here"));
+  EXPECT_EQ(testkit::ReadFile(Path("Documents/sauvé.txt")), "游戏");
+}
+
+TEST_F(Start, TheEnvironmentHasNoSayInTheInterpreter) {
+  Write("script/init.py", R"(import os, sys
+print(hash('fixed'), sys.prefix, os.__file__, *sys.path, sep='\n')
+def init(_): pass)");
+  Write("script/engine/common/x.py", "");
+  Write("script/lib/x.py", "");
+  Run();
+  const Lines plain = Printed();
+  const std::string bin = std::filesystem::canonical(testkit::BuiltFile("."));
+  const std::string stock = testkit::OutputOf(testkit::Python(
+      {"-Ic", "import os, sys; print(sys.prefix, os.__file__, *[p for p in sys.path if os.path.isdir(p)], end=' ')"}));
+
+  ASSERT_GT(plain.size(), 8u);
+  EXPECT_THAT(Lines(&plain[3], &plain[8]), ElementsAre(Path("script"), Path("script/lib"), Path("script/engine"),
+                                                       Path("script/engine/common"), bin));
+  std::string rest = plain[1] + ' ' + plain[2] + ' ';
+  for (std::size_t i = 8; i < plain.size(); ++i) rest += plain[i] + ' ';
+  EXPECT_EQ(rest, stock);
+
+  parent_.Write("other/lib/python3.11/os.py", "");
+  parent_.Write("other/pyvenv.cfg", "home = /nowhere");
+  std::filesystem::permissions(parent_.Write("other/bin/python3", ""), std::filesystem::perms::all);
+  testkit::Command command = Launcher();
+  command.environment.insert({{"PATH", parent_ / "other/bin"},
+                              {"PYTHONHOME", parent_ / "other"},
+                              {"PYTHONPATH", parent_ / "other"},
+                              {"PYTHONHASHSEED", "random"}});
+  Run(command);
+  EXPECT_EQ(Printed(), plain);
+}
+
+TEST_F(Start, WhateverGoesWrongWithInitIsInTheLog) {
+  const struct {
+    const char* source;
+    const char* expected;
+    bool fails;
+  } kCases[] = {
+      {nullptr, "No module named 'init'\nLoad init module failed!", true},
+      {"def init(:", "init.py\", line 1.*SyntaxError.*\nLoad init module failed!", true},
+      {"import sys; sys.exit(3)", "Traceback.*SystemExit: 3\nLoad init module failed!", true},
+      {"def init(_):\n raise KeyError('é')", "SCRIPT ERROR \\*{70}\n[^\n]*Traceback.*line 2, in init.*KeyError: 'é'",
+       true},
+      {"import sys\ndef init(_): sys.exit('bye')", "SCRIPT ERROR .*Traceback.*SystemExit: bye", true},
+      {"init = None", "Call script init.init\\(\\).\nScript init has no function init", false},
+      {"", "Script init has no function init", false},
+  };
+  for (const auto& c : kCases) {
+    if (c.source) Write("script/init.py", c.source);
+    std::string log;
+    for (const std::string& line : Run()) log += line + '\n';
+    EXPECT_THAT(log, testing::ContainsRegex(c.expected));
+    EXPECT_EQ(log.ends_with("[launcher] Failed to Initialize Engine!\n"), c.fails) << log;
+    EXPECT_FALSE(std::filesystem::exists(Path("dumps")));
+  }
+}
+
+TEST_F(Start, ThreadsThatOutlastInitDoNotDisturbTheExit) {
+  const Lines printed = RunScript(R"(import atexit, threading, C_file, game3d
+def work(busy):
+    while True:
+        C_file.get_file('init.py', ''), game3d.get_doc_dir()
+        busy.set()
+
+def init(_):
+    atexit.register(print, 'finalised')
+    for busy in [threading.Event() for _ in range(4)]:
+        threading.Thread(target=work, args=[busy]).start()
+        busy.wait()
+)");
+  EXPECT_THAT(printed, testing::IsEmpty());
+}
+
+TEST_F(Start, ScriptsSwitchTheLogOntoTheStandardStreams) {
+  Write("script/init.py", R"(from C_debug import *
+def init(_):
+    set_log_window(1), print('to the window', get_log_window_handle()), show_log_input(1), set_log_window(0)
+    set_log_debug_string(1), print('to the debugger'), set_log_debug_string(0)
+)");
+  const testkit::Outcome outcome = testkit::Run(Launcher());
+  EXPECT_THAT(outcome.output, testing::EndsWith("[SCRIPT] to the window 0\r\n"));
+  EXPECT_THAT(outcome.errors, testing::EndsWith("[SCRIPT] to the debugger\r\n"));
+}
+
+TEST_F(Start, LoadsNeitherX11NorCurl) {
+  const Lines maps = RunScript("print(open('/proc/self/maps').read())");
+  EXPECT_THAT(maps, testing::Contains(HasSubstr("libhvio3.so")));
+  EXPECT_THAT(maps, Not(testing::Contains(testing::ContainsRegex("libX11|libcurl"))));
+}
+
+}  // namespace
+}  // namespace halvo

@@ -1,0 +1,46 @@
+#include "game_directory.h"
+
+// Last, because its macros collide with GoogleTest's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace halvo {
+namespace {
+
+using testing::ElementsAre;
+
+class Windows : public GameTest {
+ protected:
+  testkit::Command LauncherOnDisplay() const {
+    testkit::Command command = Launcher();
+    command.environment.erase("DISPLAY");
+    return command;
+  }
+};
+
+TEST_F(Windows, MarkedWindowsOfOtherProcessesCountAsClients) {
+  EXPECT_THAT(RunScript("import game3d; print(game3d.get_curr_game_proce_count())"), ElementsAre("0"));
+
+  const testkit::VirtualDisplay server;
+  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_TRUE(display);
+  const auto make = [&](Window parent, const std::map<const char*, long>& properties) {
+    const Window window = XCreateSimpleWindow(display.get(), parent, 0, 0, 9, 9, 0, 0, 0);
+    for (const auto& [name, value] : properties) {
+      XChangeProperty(display.get(), window, XInternAtom(display.get(), name, False), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    return window;
+  };
+  const Window root = DefaultRootWindow(display.get());
+  make(root, {{"Halvo", 1}});
+  make(make(root, {}), {{"Halvo", 1}, {"WM_STATE", 1}});  // As in a window manager's frame.
+  make(make(root, {{"Halvo", 2}}), {{"Halvo", 1}});       // Another value, and a window that is not top-level.
+  XSync(display.get(), False);
+
+  Run(LauncherOnDisplay());
+  EXPECT_THAT(Printed(), ElementsAre("2"));
+}
+
+}  // namespace
+}  // namespace halvo

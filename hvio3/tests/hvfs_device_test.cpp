@@ -1,0 +1,143 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "hvio3/data_convert.h"
+#include "hvio3/file_stream.h"
+#include "hvio3/file_system.h"
+#include "hvio3/file_system_entries.h"
+#include "hvio3/hvfs_file_device.h"
+#include "hvio3/json_data_loader.h"
+#include "hvio3/native_file_device.h"
+#include "platform/paths.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+using platform::WindowsPath;
+
+class HvfsDeviceTest : public testing::Test {
+ protected:
+  HvfsDeviceTest() { std::filesystem::current_path(directory_.Path()); }
+  ~HvfsDeviceTest() override { ResetFileSystem(); }
+
+  filesystem::HVFileSystem* Mount(const std::string& device, std::initializer_list<const char*> folders) {
+    filesystem::HVFileSystemConfig config;
+    for (const char* folder : folders)
+      config.loaders.emplace_back("os", "discrete", WindowsPath(directory_ / folder), 0, false);
+    return SetupFileDevice(device, config);
+  }
+
+  static void SetUpEntries(const char* json) {
+    JsonDataLoader loader;
+    ASSERT_TRUE(loader.LoadFromString(json, 0));
+    SetupFileSystem(ValueOr<ListData>(loader.GetRoot()), nullptr);
+  }
+
+  static std::string Read(std::string_view path) {
+    std::string text = "(unreadable)";
+    FileStream::ReadAllText(path, text);
+    return text;
+  }
+
+  const testkit::TempDir directory_;
+};
+
+TEST_F(HvfsDeviceTest, ReadsAndRemovesFilesButKnowsNoDirectories) {
+  const std::string real_path = directory_.Write("root/engine/init.py", "0123456789");
+  directory_.Write("root/engine/it's.py", "quoted");
+  ASSERT_NE(Mount("script", {"root"}), nullptr);
+
+  EXPECT_EQ(GetRealPath("script://x/../engine\\init.py"), WindowsPath(real_path));
+  EXPECT_EQ(Read("script:/engine/it's.py"), "quoted");
+  EXPECT_FALSE(IsDir("script:engine") || Exists("script:engine") || OpenNew("script:new") || CreateDir("script:new"));
+
+  const UniqueFile file(OpenRead("script:engine/init.py"));
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(Remove("script:engine/init.py"));
+  EXPECT_FALSE(Exists("script:engine/init.py") || Remove("script:engine/init.py"));
+  EXPECT_TRUE(RemoveAll("script:engine"));
+  EXPECT_TRUE(std::filesystem::is_empty("root"));
+
+  ResetFileSystem();
+  char last[4] = {};
+  EXPECT_EQ(file->Seek(-3, Stream::kFromEnd), 7);
+  EXPECT_EQ(file->Read(last, sizeof last), 3);
+  EXPECT_STREQ(last, "789");
+  file->Close();
+  EXPECT_EQ(file->Length(), 0);
+}
+
+TEST_F(HvfsDeviceTest, NoPathLeavesTheRoot) {
+  const std::string outside = WindowsPath(directory_.Write("it's/outside", "kept"));
+  const std::string plain = WindowsPath(directory_.Write("plain", "kept"));
+  directory_.Write("root/a/inside", "");
+  ASSERT_NE(Mount("script", {"root"}), nullptr);
+
+  for (const std::string& path :
+       std::initializer_list<std::string>{"../plain", "/a/../../plain", "..", "../it's/outside", plain, "/./" + plain,
+                                          outside, '/' + outside.substr(2)}) {
+    const std::string full = "script:" + path;
+    EXPECT_EQ(GetRealPath(full), "") << full;
+    EXPECT_FALSE(Exists(full) || OpenRead(full) || Remove(full) || RemoveAll(full)) << full;
+  }
+  EXPECT_EQ(directory_.Read("plain") + directory_.Read("it's/outside"), "keptkept");
+}
+
+TEST_F(HvfsDeviceTest, LaterLoadersGoInFrontInTheirOwnOrder) {
+  for (const char* file : {"old/a", "old/b", "old/c", "first/a", "second/a", "second/b"}) directory_.Write(file, file);
+  SetFileDevice("res", std::make_shared<NativeFileDevice>(io::GetOpener(io::OpenerType_Sys)));
+
+  filesystem::HVFileSystem* const file_system = Mount("res", {"old"});
+  EXPECT_EQ(Mount("res", {"first", "second"}), file_system);
+  EXPECT_EQ(Read("res:a") + ' ' + Read("res:b") + ' ' + Read("res:c"), "first/a second/b old/c");
+
+  EXPECT_EQ(Mount("none", {}), nullptr);
+  EXPECT_EQ(GetFileDevice("none", false), nullptr);
+}
+
+TEST_F(HvfsDeviceTest, UnloadingAndReloadingGoByTheLoadersRoot) {
+  directory_.Write("res/a", "");
+  directory_.Write("other/b", "");
+  ASSERT_NE(Mount("res", {"res", "other"}), nullptr);
+  const auto visible = [] { return std::string(Exists("res:a") ? "a" : "") + (Exists("res:b") ? "b" : ""); };
+
+  UnloadPackage("other");
+  EXPECT_EQ(visible(), "a");
+  UnloadPackage("");
+  EXPECT_EQ(visible(), "");
+  ReloadPackages();  // The device's name happens to be the path of its first loader.
+  EXPECT_EQ(visible(), "a");
+  ReloadPackage("");
+  EXPECT_EQ(visible(), "ab");
+}
+
+TEST_F(HvfsDeviceTest, EntriesBecomeDevices) {
+  for (const char* file : {"b/x", "Documents/x", "Documents/y", "%WORK_DIR%/z"}) directory_.Write(file, file);
+  SetUpEntries(R"([{"type": "res", "root": "%WORK_DIR%/a/../b"}, 7, {"type": 7, "root": "%WORK_DIR%"}, {},
+                   {"type": "bad", "loader": "unknown"}, {"type": "res", "root": "%DOC_DIR%", "depth": "deep"},
+                   {"type": "script", "opener": "sys", "root": "%WORK_DIR%\\%WORK_DIR%"}])");
+
+  std::vector<std::pair<std::string_view, IFileDevice*>> devices;
+  GetFileDeviceList(devices);
+  EXPECT_THAT(devices, testing::ElementsAre(testing::Key("res"), testing::Key("script")));
+  EXPECT_EQ(Read("res:x") + ' ' + Read("res:y") + ' ' + Read("script:z"), "b/x Documents/y %WORK_DIR%/z");
+}
+
+TEST_F(HvfsDeviceTest, ExecutableEntriesReachTheSearchPathOfChildren) {
+  std::filesystem::permissions(directory_.Write("bin/greet", "#!/bin/sh\necho hello"),
+                               std::filesystem::perms::owner_all);
+  setenv("PATH", "/usr/bin", 1);
+  SetUpEntries(R"([{"type": "executable", "os": "android", "root": "%WORK_DIR%/other"},
+                   {"type": "executable", "os": "win64", "root": "%WORK_DIR%/bin"},
+                   {"type": "executable", "root": "%WORK_DIR%\\bin"}])");
+  EXPECT_EQ(std::getenv("PATH"), "/usr/bin:" + directory_ / "bin");
+  EXPECT_EQ(testkit::OutputOf({{"greet"}}), "hello\n");
+  EXPECT_EQ(GetFileDevice("executable", false), nullptr);
+}
+
+}  // namespace
+}  // namespace halvo::hvio3

@@ -1,0 +1,91 @@
+#include "leak_report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+#include "platform/paths.h"
+
+namespace halvo::hvmalloc {
+namespace {
+
+constexpr char kDefaultPath[] = "memory_leak.log";
+
+struct SizeUnit {
+  std::int64_t bytes;
+  const char* name;
+};
+constexpr SizeUnit kSizeUnits[] = {{1 << 30, "(GB)"}, {1 << 20, "(MB)"}, {1 << 10, "(KB)"}};
+
+std::string FormatSize(std::int64_t size) {
+  for (const SizeUnit& unit : kSizeUnits) {
+    if (size < unit.bytes) continue;
+    const double amount = static_cast<float>(size) / static_cast<float>(unit.bytes);
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, std::end(digits), amount, std::chars_format::fixed, 6).ptr) +
+           unit.name;
+  }
+  return std::to_string(size) + "(Byte)";
+}
+
+/// Before the file name's extension, or at the end when it has none.
+std::string WithSuffix(std::string path, const char* suffix) {
+  const std::size_t mark = path.find_last_of("./\\");
+  return path.insert(mark != std::string::npos && path[mark] == '.' ? mark : path.size(), suffix);
+}
+
+class ReportFile {
+ public:
+  /// `subject` begins the titles.
+  ReportFile(const std::string& path, std::string subject, const std::vector<LeakGroup>& groups)
+      : file_(std::fopen(platform::HostPath(path).c_str(), "we"), std::fclose), subject_(std::move(subject)) {
+    if (!file_) return;
+    std::int64_t size = 0, count = 0;
+    for (const LeakGroup& group : groups) {
+      size += group.size;
+      count += group.count;
+    }
+    WriteTitle(subject_ + " Summury");
+    std::fprintf(file_.get(), "Total Leak Size: %s \nTotal Leak Count: %" PRId64 "\n", FormatSize(size).c_str(), count);
+    WriteTitle("Memory Leak List");
+  }
+
+  void WriteList(const std::vector<LeakGroup>& groups, const char* order) {
+    for (std::size_t i = 0; file_ && i < groups.size(); ++i) {
+      WriteTitle(subject_ + ' ' + std::to_string(i) + " Sort By " + order);
+      std::fprintf(file_.get(), "Size: %s \nCount: %" PRId64 " \nCallStack:\n%s \n", FormatSize(groups[i].size).c_str(),
+                   groups[i].count, groups[i].text.c_str());
+    }
+  }
+
+ private:
+  void WriteTitle(const std::string& title) {
+    std::fprintf(file_.get(), "----------------------%s----------------------\n", title.c_str());
+  }
+
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+  std::string subject_;
+};
+
+}  // namespace
+
+Ranking::Ranking(std::vector<LeakGroup> groups) : by_count(groups), by_size(std::move(groups)) {
+  std::ranges::sort(by_count, std::greater(), &LeakGroup::count);
+  std::ranges::sort(by_size, std::greater(), &LeakGroup::size);
+}
+
+void WriteLeakReports(const Ranking& leaks, const std::string& path) {
+  const std::string base = path.empty() ? kDefaultPath : path;
+  ReportFile(WithSuffix(base, "_by_count"), "Memory Leak", leaks.by_count).WriteList(leaks.by_count, "Count");
+  ReportFile(WithSuffix(base, "_by_size"), "Memory Leak", leaks.by_size).WriteList(leaks.by_size, "Size");
+}
+
+void WriteDiffReport(const Ranking& added, const std::string& path) {
+  ReportFile file(path, "Memory Diff(ADD)", added.by_count);
+  file.WriteList(added.by_count, "Count");
+  file.WriteList(added.by_size, "Size");
+}
+
+}  // namespace halvo::hvmalloc

@@ -32,6 +32,11 @@ constinit std::atomic<int> minimum_level = 0;
 
 bool Passes(unsigned channel, int level) { return level >= GetLevel() && IsChannelEnabled(channel); }
 
+void WriteLine(LineKind kind, int level, unsigned channel, const char* text, std::string_view header_suffix = {}) {
+  HeaderBuffer header;
+  DispatchToTargets(kind, level, WriteLineHeader(header, channel, header_suffix), text);
+}
+
 void WriteTraceStack(LineKind kind) {
   for (const TraceEntry* entry = CurrentThreadState().innermost; entry; entry = entry->outer) {
     const char* name = GetChannelName(entry->channel);
@@ -44,7 +49,7 @@ void WriteTraceStack(LineKind kind) {
 void WriteAlert(const Alert& alert, unsigned channel, const char* text) {
   if (!IsChannelEnabled(channel)) return;
   DispatchRawToTargets(alert.kind, kAlertLevel, alert.banner);
-  DispatchToTargets(alert.kind, kAlertLevel, LineHeader(channel).c_str(), text);
+  WriteLine(alert.kind, kAlertLevel, channel, text);
   WriteTraceStack(alert.kind);
   DispatchRawToTargets(alert.kind, kAlertLevel, GetNewLine());
   if (Listener* listener = GetListener()) (listener->*alert.notify)(channel, text);
@@ -61,7 +66,7 @@ const char* GetNewLine() { return "\r\n"; }
 // Finished texts
 
 void CLog(unsigned channel, int level, const char* text) {
-  if (Passes(channel, level)) DispatchToTargets(LineKind_Plain, level, LineHeader(channel).c_str(), text);
+  if (Passes(channel, level)) WriteLine(LineKind_Plain, level, channel, text);
 }
 
 void CLogRaw(unsigned channel, int level, const char* text) {
@@ -73,7 +78,7 @@ void CLogWarning(unsigned channel, const char* text) { WriteAlert(kWarning, chan
 void CLogError(unsigned channel, const char* text) { WriteAlert(kError, channel, text); }
 
 void CReceive(MsgSource source, unsigned channel, const char* text) {
-  if (IsChannelEnabled(channel)) DispatchToTargets(LineKind_Plain, 0, LineHeader(channel, " (Receive)").c_str(), text);
+  if (IsChannelEnabled(channel)) WriteLine(LineKind_Plain, 0, channel, text, " (Receive)");
   if (Listener* listener = GetListener()) listener->OnReceive(source, channel, text);
 }
 

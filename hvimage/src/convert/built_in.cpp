@@ -1,5 +1,6 @@
 #include "convert/built_in.h"
 
+#include "convert/decoders.h"
 #include "convert/uncompressed.h"
 #include "hvimage/format_literal.h"
 
@@ -150,11 +151,56 @@ void AddUncompressed(Registry& registry) {
       {{"X8R8G8B8"_format, "A8R8G8B8"_format}, {"X8B8G8R8"_format, "A8B8G8R8"_format}});
 }
 
+/// The pairs from each format of a range to one target.
+std::vector<ConverterManager::Key> AllOf(CompressFormat first, CompressFormat last, PixelFormatDescriptor target) {
+  std::vector<ConverterManager::Key> pairs;
+  for (int number = static_cast<int>(first); number <= static_cast<int>(last); ++number) {
+    PixelFormatMeta meta;
+    meta.SetCompression(static_cast<CompressFormat>(number));
+    pairs.emplace_back(MakeDescriptor(meta), target);
+  }
+  return pairs;
+}
+
+void AddDecoders(Registry& registry) {
+  using enum CompressFormat;
+  for (const bool red_first : {false, true}) {
+    const PixelFormatDescriptor bytes = red_first ? "A8B8G8R8"_format : "A8R8G8B8"_format;
+    const PixelFormatDescriptor srgb = SetSRGB(bytes, true);
+    const PixelFormatDescriptor halves = red_first ? "A16fB16fG16fR16f"_format : "A16fR16fG16fB16f"_format;
+    Add(registry, ConverterDXTC(red_first),
+        {{"DXT1"_format, bytes},
+         {"DXT1_A1"_format, bytes},
+         {"DXT3"_format, bytes},
+         {"DXT5"_format, bytes},
+         {"s_DXT1"_format, srgb},
+         {"s_DXT3"_format, srgb},
+         {"s_DXT5"_format, srgb}});
+    Add(registry, ConverterPVRTC(red_first), AllOf(PVRTC_2bpp_RGB, PVRTC_4bpp_RGBA, bytes));
+    Add(registry, ConverterASTC(/*halfOutput=*/false, red_first), AllOf(ASTC_RGBA_4x4, ASTC_RGBA_12x12, bytes));
+    Add(registry, ConverterASTC(/*halfOutput=*/true, red_first), AllOf(ASTC_RGBA_4x4, ASTC_RGBA_12x12, halves));
+  }
+  Add(registry, ConverterATC(), AllOf(ATC_RGB, ATC_RGBA_INTERPOLATED_ALPHA, "A8R8G8B8"_format));
+  Add(registry, Converter3DC(), AllOf(ThreeDC_X, ThreeDC_XY, "A8R8G8B8"_format));
+  Add(registry, ConverterETC(),
+      {{"ETC1"_format, "B8G8R8"_format},
+       {"ETC1"_format, "A8B8G8R8"_format},
+       {"ETC2_RGB8"_format, "B8G8R8"_format},
+       {"ETC2_RGB8"_format, "A8B8G8R8"_format},
+       {"ETC2_RGB8A1"_format, "A8B8G8R8"_format},
+       {"ETC2_RGBA8"_format, "A8B8G8R8"_format},
+       {"EAC_R11"_format, "R16"_format},
+       {"EAC_SIGNED_R11"_format, "R16s"_format},
+       {"EAC_RG11"_format, "G16R16"_format},
+       {"EAC_SIGNED_RG11"_format, "G16sR16s"_format}});
+}
+
 }  // namespace
 
 Registry BuiltInConverters() {
   Registry registry;
   AddUncompressed(registry);
+  AddDecoders(registry);
   return registry;
 }
 

@@ -25,7 +25,8 @@ void GameTest::Pack(std::string_view relative, const std::map<std::string, std::
 testkit::Command GameTest::Launcher() const {
   fs::create_directories(root_);
   fs::remove_all(Path("log"));
-  return {{testkit::BuiltFile("launcher")}, root_, {{"DISPLAY", std::nullopt}}};
+  // The interpreter is never finalised, and a leak checker cannot see what the frames of its threads refer to.
+  return {{testkit::BuiltFile("launcher")}, root_, {{"DISPLAY", std::nullopt}, {"LSAN_OPTIONS", "detect_leaks=0"}}};
 }
 
 GameTest::Lines GameTest::Run(const testkit::Command& command) const {

@@ -119,6 +119,11 @@ TEST_F(GameFiles, PackagesAreReloadedAndUnloadedByTheirFile) {
   EXPECT_TRUE(manager->HasFile("res", "packed.txt"));
   EXPECT_EQ(manager->Open("unknown", "packed.txt", false), nullptr);
 
+  files_->Unload((root_ + "\\res").c_str());
+  EXPECT_EQ(Read("ui/main.py"), "-");
+  manager->ReloadPackages();
+  EXPECT_EQ(Read("ui/main.py"), "main") << "the folder has the file system's name";
+
   for (const char* whole : {"C:\\game.data\\patch", "patch.hpk", "a/b"}) EXPECT_EQ(PackageRoot(whole), whole);
 }
 

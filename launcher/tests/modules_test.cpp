@@ -189,6 +189,12 @@ for number in range(200):
     if number: veyra.setDownloadCallback(None, listener())
     else: assert events.get() == '0'
 assert [events.get() for _ in range(199)] == [str(number) for number in range(1, 200)]
+
+# One more event, which shows that the last script callback has returned.
+last = queue.SimpleQueue()
+veyra.setDownloadCallback(None, last.put)
+veyra.extendFunc('nonsense last')
+assert last.get() == 'last'
 )"));
   EXPECT_THAT(Logged(), IsEmpty());
   host_.FreezeScripts();

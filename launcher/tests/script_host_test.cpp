@@ -217,13 +217,11 @@ TEST_F(ScriptTest, CopiedTypesOutliveTheirObjectsAtFinalisation) {
   model.tp_basicsize = sizeof(PyObject);
   model.tp_dealloc = [](PyObject* self) {
     last_seen = Py_TYPE(self)->tp_name;
-    Py_TYPE(self)->tp_free(self);
+    PyObject_Free(self);
   };
   {
     const ScriptLock lock(host_);
-    PyTypeObject* const type = host_.NewType(&model);
-    ASSERT_EQ(PyType_Ready(type), 0);
-    host_.SetAttribute("sys", "kept", "N", PyType_GenericAlloc(type, 0));
+    host_.SetAttribute("sys", "kept", "N", PyObject_New(PyObject, host_.NewType(&model)));
   }
   host_.Finalize();
   EXPECT_EQ(last_seen, "Copied");

@@ -161,7 +161,7 @@ void PostFiles(const char* const* paths, int count, const char* error_type) {
 
 void CaptureBacktrace() { captureStackBackTrace(); }
 
-[[gnu::no_sanitize("undefined")]] void Crash() {
+__attribute__((no_sanitize("undefined"))) void Crash() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 0;
   std::abort();

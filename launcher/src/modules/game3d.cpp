@@ -27,8 +27,8 @@ PyObject* GetRootDir(PyObject*, PyObject*) { return ScriptPath(RootDirectory());
 PyObject* GetDocDir(PyObject*, PyObject*) { return ScriptPath(utils::DocumentsDirectory(RootDirectory())); }
 
 PyObject* CountClients(PyObject*, PyObject*) {
-  // A window that vanishes meanwhile has no property, and the others are still counted.
   const auto count_if_marked = [](HWND window, LPARAM counter) -> BOOL {
+    if (!IsWindow(window)) return TRUE;  // It has just gone, which is no reason to miss the others.
     if (GetPropA(window, kClientMark) == reinterpret_cast<HANDLE>(1)) ++*reinterpret_cast<long*>(counter);
     return TRUE;
   };

@@ -21,7 +21,7 @@ namespace {
 int* volatile nowhere = nullptr;
 volatile bool for_ever = true;
 
-[[gnu::noinline, gnu::no_sanitize("undefined")]] void WriteToNull() { *nowhere = 1; }
+__attribute__((noinline, no_sanitize("undefined"))) void WriteToNull() { *nowhere = 1; }
 
 [[gnu::noinline]] int Recurse(volatile int* outer) {
   volatile int local[64] = {*outer};

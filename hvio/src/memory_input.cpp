@@ -25,7 +25,7 @@ Opener* InputMemory::Owner() { return owner_; }
 bool InputMemory::GetFileDescriptor(int*, std::uint64_t*) { return false; }
 
 std::uint64_t InputMemory::Read(char* buffer, std::uint64_t size) {
-  const std::uint64_t count = ReadAt(position_, buffer, size);
+  const std::uint64_t count = InputMemory::ReadAt(position_, buffer, size);
   position_ += count;
   return count;
 }

@@ -9,7 +9,8 @@ namespace {
 template <class Window>
 std::shared_ptr<Window> OpenWindow(io::Input& archive, std::uint64_t offset, std::uint64_t size) {
   const std::shared_ptr<io::Input> input(archive.Reopen());
-  if (!input) return nullptr;
+  // Reopening goes by the path, where an update may have put another archive by now.
+  if (!input || input->Size() != archive.Size()) return nullptr;
   auto window = std::make_shared<Window>();
   window->SetRealFile(input, offset, size);
   return window;

@@ -1,0 +1,159 @@
+// The virtual file system against PhysicsFS, which always gets the files as a deflated zip.
+#include <malloc.h>
+#include <physfs.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "benchkit/bench.h"
+#include "hpk/writer.h"
+#include "hpk_zstd/zstd_codec.h"
+#include "hvfilesystem/file_system.h"
+#include "hvio/zip.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+namespace halvo::filesystem {
+namespace {
+
+constexpr int kFileCount = 20'000;
+constexpr std::size_t kThreads = 4;
+
+void Require(bool condition) {
+  if (!condition) throw std::runtime_error("the benchmark's work failed");
+}
+
+std::unique_ptr<HVFileSystem> Mount(const std::string& kind, const std::string& root) {
+  auto fs = std::make_unique<HVFileSystem>();
+  Require(fs->Initialize({.loaders = {{"os", kind, root, 0, false}}}));
+  return fs;
+}
+
+/// The same files as "game.zip" and as "game.hpk".
+struct Game {
+  Game() {
+    testkit::OutputOf(testkit::Python({HALVO_BENCH_DIR "/write_zip.py", zip, std::to_string(kFileCount)}));
+    std::unique_ptr<io::Opener>(io::LoadZip(zip))->ListRelativeFilesUnderDirectory("", true, peer_names);
+    names = peer_names;
+    for (std::string& name : names) std::ranges::replace(name, '/', '\\');
+
+    SetZSTDCompressLevel(6);  // zlib's level in the zip. At 19 the packing would take minutes.
+    const auto source = Mount("zip", root);
+    HpkWriter writer;
+    Require(writer.Open(io::GetOpener(io::OpenerType_Sys), root + ".hpk", nullptr, kFileCount * sizeof(HalvoIndex)));
+    for (const std::string& name : names) {
+      const auto file = source->Open(name, false);
+      Require(writer.AddFile(name, {file->Buffer(), file->Size()}, COMPRESS_TYPE_ZSTD));
+    }
+    Require(writer.Flush() && names.size() == kFileCount && PHYSFS_init(nullptr));
+  }
+
+  testkit::TempDir dir;
+  std::string root = dir / "game";
+  std::string zip = root + ".zip";
+  std::vector<std::string> names, peer_names;
+};
+
+const Game& TheGame() {
+  static const Game game;
+  return game;
+}
+
+struct PeerMount {
+  PeerMount() { Require(PHYSFS_mount(TheGame().zip.c_str(), nullptr, 1)); }
+  ~PeerMount() { PHYSFS_unmount(TheGame().zip.c_str()); }
+};
+
+/// Reads one of `shares` equal shares of the files.
+void Read(HVFileSystem& fs, std::size_t share = 0, std::size_t shares = 1) {
+  const auto& names = TheGame().names;
+  for (std::size_t i = share; i < names.size(); i += shares) Require(fs.Open(names[i], false) != nullptr);
+}
+
+void PeerRead() {
+  for (const std::string& name : TheGame().peer_names) {
+    PHYSFS_File* file = PHYSFS_openRead(name.c_str());
+    Require(file != nullptr);
+    const PHYSFS_sint64 size = PHYSFS_fileLength(file);
+    Require(PHYSFS_readBytes(file, std::make_unique_for_overwrite<char[]>(size).get(), size) == size);
+    PHYSFS_close(file);
+  }
+}
+
+double HeapInUse() {
+  const auto heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+}  // namespace
+
+HALVO_BENCHMARK(Reading) {
+  const PeerMount peer_mount;
+  for (const auto& [kind, goal] : {std::pair<std::string, double>{"hpk", 2.5}, {"zip", 1.3}}) {
+    const auto fs = Mount(kind, TheGame().root);
+    const auto [ours, peer] = benchkit::Race([&] { Read(*fs); }, PeerRead);
+    benchkit::Report("read 20,000 files from " + kind + " / PhysicsFS", ours, peer, benchkit::TimesAsFast(goal));
+  }
+}
+
+HALVO_BENCHMARK(Threads) {
+  const auto fs = Mount("hpk", TheGame().root);
+  const auto in_parallel = [&] {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < kThreads; ++i) threads.emplace_back([&fs, i] { Read(*fs, i, kThreads); });
+  };
+  const auto [four, one] = benchkit::Race(in_parallel, [&] { Read(*fs); });
+  benchkit::Report("read the hpk on four threads / on one", four, one, benchkit::TimesAsFast(3));
+}
+
+HALVO_BENCHMARK(Mounting) {
+  const auto [ours, peer] = benchkit::Race([] { Mount("hpk", TheGame().root); }, [] { const PeerMount mount; });
+  benchkit::Report("mount the hpk / PhysicsFS", ours, peer, benchkit::TimesAsFast(50));
+}
+
+HALVO_BENCHMARK(Missing) {
+  const auto fs = Mount("hpk", TheGame().root);
+  const PeerMount peer_mount;
+  std::vector<std::string> absent = TheGame().names, peer_absent = TheGame().peer_names;
+  for (std::string& name : absent) name += 'c';
+  for (std::string& name : peer_absent) name += 'c';
+
+  const auto ask = [&] { Require(std::ranges::none_of(absent, [&](auto& name) { return fs->HasFile(name); })); };
+  const auto ask_peer = [&] {
+    Require(std::ranges::none_of(peer_absent, [](auto& name) { return PHYSFS_exists(name.c_str()); }));
+  };
+  const auto [ours, peer] = benchkit::Race(ask, ask_peer);
+  benchkit::Report("HasFile of 20,000 absent names / PhysicsFS", ours, peer, benchkit::TimesAsFast(5));
+}
+
+HALVO_BENCHMARK(IndexMemory) {
+  const std::string& root = TheGame().root;
+  const double before = HeapInUse();
+  const auto fs = Mount("hpk", root);
+  benchkit::Report("heap for each entry of a mounted hpk / limit", (HeapInUse() - before) / kFileCount, 64,
+                   benchkit::AtMost(1), benchkit::Unit::kBytes);
+}
+
+HALVO_BENCHMARK(StreamingMemory) {
+  constexpr std::uint32_t kSize = 1 << 30;
+  const testkit::TempDir dir;
+  const std::unique_ptr<char, void (*)(void*)> zeros(static_cast<char*>(std::calloc(kSize, 1)), std::free);
+  const HalvoIndex record = {
+      .id = static_cast<std::uint32_t>(NameHashMurmur3("film")), .compress_size = kSize, .uncompress_size = kSize};
+  HpkWriter writer;
+  Require(writer.Open(io::GetOpener(io::OpenerType_Sys), dir / "films.hpk", nullptr, sizeof record) &&
+          writer.AddRawFile(record, zeros.get()) && writer.Flush());
+  const auto fs = Mount("hpk", dir / "films");
+
+  const double before = HeapInUse();
+  double peak = before;
+  const auto file = fs->Open("film", true);
+  char piece[64 * 1024];
+  while (file->Read(piece, sizeof piece) > 0) peak = std::max(peak, HeapInUse());
+  Require(file->Tell() == kSize);
+  benchkit::Report("heap while streaming a 1 GiB entry / limit", peak - before, 1 << 20, benchkit::AtMost(1),
+                   benchkit::Unit::kBytes);
+}
+
+}  // namespace halvo::filesystem

@@ -1,0 +1,36 @@
+// Both zip readers: the opener lists the names, and the stream is asked for them too.
+#include "hvio/zip.h"
+
+#include "hvfilesystem/zip_package.h"
+#include "testkit/files.h"
+
+using namespace halvo;
+
+namespace {
+
+void ReadAll(auto& file) {
+  char buffer[4096];
+  while (file.Read(buffer, sizeof buffer) > 0) continue;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
+  static const testkit::TempDir dir;
+  const std::string path = dir.Write("input.zip", {data, size});
+  const std::unique_ptr<io::Opener> opener(io::LoadZip(path));
+  if (!opener) return 0;
+  filesystem::HVZipStream stream;
+  stream.SetRealFile(std::shared_ptr<io::Input>(io::GetOpener(io::OpenerType_MMap)->OpenInput(path)));
+
+  std::vector<std::string> names, ignored;
+  opener->ListPathsUnderDirectory("", names);
+  opener->ListRelativeFilesUnderDirectory("", true, names);
+  for (const std::string& name : names) {
+    if (opener->IsDirectory(name)) opener->ListPathsUnderDirectory(name, ignored);
+    opener->GetTimestamp(name);
+    if (const std::unique_ptr<io::Input> input{opener->OpenInput(name)}) ReadAll(*input);
+    if (const auto file = stream.Load(name)) ReadAll(*file);
+  }
+  return 0;
+}

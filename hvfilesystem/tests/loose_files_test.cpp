@@ -1,0 +1,133 @@
+#include <filesystem>
+
+#include "fixtures.h"
+#include "hpk/ccz.h"
+#include "hvfilesystem/registries.h"
+#include "hvfilesystem/zip_stub_opener.h"
+
+namespace halvo::filesystem {
+namespace {
+
+using namespace std::literals;
+using testing::Contains;
+using LooseFiles = FileSystemTest;
+
+TEST_F(LooseFiles, PathsLeadToTheRootAndBack) {
+  dir.Write("root/sub/a.txt", "inside");
+  dir.Write("rooted/b.txt", "outside");
+  Mount({Loader("discrete", "root")});
+
+  for (const bool stream : {false, true}) {
+    const auto file = fs.Open("sub\\a.txt", stream);
+    EXPECT_EQ(Contents(file), "inside");
+    EXPECT_EQ(file->IsStream(), stream);
+    EXPECT_EQ(file->Path(), "sub\\a.txt");
+    EXPECT_FALSE(fs.Open("sub", stream) || fs.Open("", stream));
+  }
+  EXPECT_EQ(Read(Real("rooted/b.txt")), "outside") << "a drive bypasses the root";
+  EXPECT_EQ(fs.AbsolutePath("sub\\a.txt"), Real("root/sub/a.txt"));
+  EXPECT_EQ(fs.AbsolutePath("missing"), "");
+  EXPECT_GT(fs.GetTimestamp("sub\\a.txt"), 0);
+
+  std::string relative;
+  EXPECT_TRUE(fs.RelativePath(dir / "root/sub/new", &relative));
+  EXPECT_EQ(relative, "sub\\new");
+  EXPECT_FALSE(fs.RelativePath(dir / "rooted/b.txt", &relative));
+}
+
+TEST_F(LooseFiles, SavingLeavesExactlyTheNewContents) {
+  for (const std::string opener : {"os", "sys"}) {
+    ASSERT_TRUE(fs.InsertLoader(0, {opener, "discrete", dir / opener, 0, false}));
+    const auto loader = fs.GetLoader(0);
+    EXPECT_TRUE(loader->Save("sub\\dir\\file", "longer", 6));
+    EXPECT_TRUE(loader->Save("sub\\dir\\file", "new", 3));
+    EXPECT_EQ(dir.Read(opener + "/sub/dir/file"), "new");
+
+    const testkit::LogCapture log;
+    EXPECT_FALSE(loader->Save("sub\\dir\\file\\below", "", 0));
+    EXPECT_THAT(log.Lines(), Contains("Create directories " + Real(opener + "/sub/dir/file") + " failed"));
+  }
+}
+
+TEST_F(LooseFiles, AFileThatFallsShortOfItsSizeDoesNotOpen) {
+  const std::string zip = dir.Write("files.zip", ZipBytes({{"root/file", "0123456789"}}));
+  ASSERT_TRUE(RegisterOpener(std::make_shared<HVZipStubOpener>(zip)));
+  Mount({{"zip", "discrete", "root", 0, false}});
+  EXPECT_EQ(Read("file"), "0123456789");
+  EXPECT_EQ(fs.AbsolutePath("file"), Real("files.zip") + "://root/file");
+
+  std::filesystem::resize_file(zip, std::filesystem::file_size(zip) - 1);
+  EXPECT_EQ(Read("file"), std::nullopt);
+  UnregisterOpener("zip");
+}
+
+TEST_F(LooseFiles, ADynamicLoaderWaitsForItsRoot) {
+  const std::string obstacle = dir.Write("root", "a file where the directory should be");
+  const testkit::LogCapture log;
+  Mount({Loader("discrete", "root"), {"os", "discrete", dir / "root", 0, true}});
+  ASSERT_EQ(fs.LoaderCount(), 1);
+  EXPECT_THAT(log.Lines(), Contains("Dynamic loader will be initialized later."));
+  EXPECT_THAT(log.Lines(), Contains("HVDiscreteFileLoader opener cfile, root " + Real("root") +
+                                    " does not exist or is not a directory."));
+  const auto loader = fs.GetLoader(0);
+  EXPECT_EQ(loader->Root(), dir / "root");
+
+  std::filesystem::remove(obstacle);
+  dir.Write("root/file", "");
+  EXPECT_FALSE(fs.HasFile("file"));
+  EXPECT_TRUE(loader->ReInitialize());
+  EXPECT_TRUE(fs.HasFile("file"));
+  EXPECT_FALSE(loader->ReInitialize());
+}
+
+TEST_F(LooseFiles, CczFilesDecodeOnceThereIsAKeyThatCounts) {
+  CczCryptor cryptor = {.key = {1, 0, 0, 0, 0, 0, 0, 0, 2}};
+  InitCczCryptor(cryptor);
+  const Files files = {{"secret", MakeCcz("hidden", &cryptor)},
+                       {"open", MakeCcz("shown", nullptr)},
+                       {"impostor", "CCZ! but no more than that"}};
+  for (const auto& [name, contents] : files) dir.Write("root/" + name, contents);
+  Mount({Loader("discrete", "root")});
+
+  fs.SetCczDecryptKey({1});
+  EXPECT_EQ(Read("open"), files.at("open"));
+  fs.SetCczDecryptKey(cryptor.key);
+  for (const bool stream : {false, true}) {
+    EXPECT_EQ(Read("secret", stream), "hidden");
+    EXPECT_EQ(Read("open", stream), "shown");
+    EXPECT_EQ(Read("impostor", stream), files.at("impostor"));
+  }
+}
+
+TEST_F(LooseFiles, AnIndexedLoaderServesOnlyWhatItWasTold) {
+  const std::string path = dir.Write("root/file", "contents");
+  Mount({Loader("indexed_discrete", "root")});
+  EXPECT_FALSE(fs.HasFile("file") || Read("file") || fs.Validate("missing"));
+  EXPECT_TRUE(fs.Validate("file"));
+  EXPECT_EQ(Read("file"), "contents");
+
+  std::filesystem::remove(path);
+  EXPECT_FALSE(fs.HasFile("file"));
+  EXPECT_FALSE(fs.Invalidate("file")) << "the failed look-up has dropped it";
+
+  EXPECT_TRUE(fs.Save("file", "", 0) && fs.HasFile("file"));
+  fs.ReloadAll();
+  EXPECT_FALSE(fs.HasFile("file"));
+}
+
+TEST_F(LooseFiles, TheIndexKeepsDirectoriesApart) {
+  for (const char* name : {"top", "a/top", "a/b/deep", "ab/c"}) dir.Write("root/"s + name, "");
+  Mount({Loader("indexed_discrete", "root")});
+
+  EXPECT_EQ(fs.ValidateDir("a", false), 1);
+  EXPECT_TRUE(fs.HasFile("a\\top"));
+  EXPECT_FALSE(fs.HasFile("top") || fs.HasFile("a\\b\\deep"));
+
+  EXPECT_EQ(fs.ValidateDir("", true), 1);
+  EXPECT_EQ(fs.RemoveAll("a"), 1);
+  EXPECT_TRUE(fs.HasFile("ab\\c"));
+  EXPECT_FALSE(fs.Invalidate("a\\b\\deep"));
+}
+
+}  // namespace
+}  // namespace halvo::filesystem

@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+
+#include "hpk/codec.h"
+#include "hpk/reader.h"
+#include "hpk/writer.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+namespace halvo {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr HalvoCompressType kCompressions[] = {COMPRESS_TYPE_NONE, COMPRESS_TYPE_ZLIB, COMPRESS_TYPE_LZ4_HC,
+                                               COMPRESS_TYPE_LZ4_FAST};
+constexpr HalvoEncryptType kCiphers[] = {ENC_NONE, ENC_SIMPLE, ENC_RC4, ENC_AES};
+constexpr std::uint32_t kRoomForTen = 10 * sizeof(HalvoIndex);
+
+std::string Text() {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i * i) + '\n';
+  return text;
+}
+
+class ArchiveTest : public testing::Test {
+ protected:
+  ArchiveTest() { EXPECT_TRUE(writer.Open(opener, path, nullptr, kRoomForTen)); }
+
+  bool FlushAndOpen() { return writer.Flush() && reader.Open(opener, path); }
+
+  std::optional<std::string> Load(const HalvoIndex* record) const {
+    std::string contents(record ? record->uncompress_size : 0, '\0');
+    return reader.Load(contents.data(), record) ? std::optional(contents) : std::nullopt;
+  }
+  std::optional<std::string> Load(const std::string& name) const { return Load(reader.GetIndex(name.c_str())); }
+
+  testkit::TempDir dir;
+  std::string path = dir / "test.hpk";
+  io::Opener* opener = io::GetOpener(io::OpenerType_Sys);
+  HpkWriter writer;
+  HpkReader reader;
+};
+
+TEST_F(ArchiveTest, EveryCompressionAndCipherComesBackWithItsKeyOnly) {
+  const std::string kContents[] = {"", "seven b", Text(), std::string(1 << 20, 'a')};
+  struct Entry {
+    std::string name, contents;
+    bool is_secret;
+  };
+  std::vector<Entry> entries;
+  writer.key[15] = 1;
+  for (const auto compression : kCompressions) {
+    for (const auto cipher : kCiphers) {
+      for (const std::string& contents : kContents) {
+        entries.push_back({std::to_string(entries.size()), contents, cipher != ENC_NONE && !contents.empty()});
+        ASSERT_TRUE(writer.AddFile(entries.back().name, contents, compression, cipher));
+      }
+    }
+  }
+  ASSERT_TRUE(FlushAndOpen());  // With far more entries than the index has room for.
+
+  for (const Entry& entry : entries) EXPECT_FALSE(entry.is_secret && Load(entry.name)) << entry.name;
+  reader.key[15] = 1;
+  for (const Entry& entry : entries) EXPECT_TRUE(Load(entry.name) == entry.contents) << entry.name;
+}
+
+TEST_F(ArchiveTest, TheFileIsLaidOutAsDocumented) {
+  constexpr char kReadArchive[] = R"(
+import struct, sys, zlib
+file = open(sys.argv[1], "rb").read()
+magic, version, hash_type, *contents_version, count, names, index, size = struct.unpack_from("<4s7I2Q", file)
+id, low, stored, original, _, _, codec, cipher, high = struct.unpack_from("<6IHBB", file, index)
+print(magic, version, hash_type, contents_version, count, index, size == len(file), file[-names:])
+print(hex(id), low, high, original, codec, cipher, zlib.decompress(file[low:low + stored]))
+)";
+  writer.SetType(HASH_VS2012);
+  writer.SetVersion(7, 8, 9);
+  ASSERT_TRUE(writer.AddFile("foobar", "hello", COMPRESS_TYPE_ZLIB));
+  ASSERT_TRUE(FlushAndOpen());
+  EXPECT_EQ(testkit::OutputOf(testkit::Python({"-c", kReadArchive, path})),
+            "b'HVPK' 1 1 [7, 8, 9] 1 64 True b'foobar\\x00'\n0xbf9cf968 344 0 5 1 0 b'hello'\n");
+  EXPECT_EQ(Load("foobar"), "hello");
+  EXPECT_THAT(reader.FileNames(), ElementsAre("foobar"));
+}
+
+TEST_F(ArchiveTest, ARawEntryIsRecordedByItsDecompressionCode) {
+  const std::string kLiteralsOnly = "\x50hello";
+  HalvoIndex record = {.id = 42, .offset_low = ~0u, .compress_size = 6, .uncompress_size = 5};
+  const auto add_as = [&](int code) {
+    record.decompress_type = static_cast<HalvoDecompressType>(code);
+    return writer.AddRawFile(record, kLiteralsOnly.data());
+  };
+  EXPECT_FALSE(add_as(COMPRESS_TYPE_NONE)) << "the sizes differ";
+  EXPECT_FALSE(add_as(99));
+  EXPECT_TRUE(add_as(COMPRESS_TYPE_LZ4_FAST));
+  EXPECT_FALSE(add_as(COMPRESS_TYPE_LZ4_FAST)) << "the id is taken";
+  EXPECT_FALSE(writer.AddRawFile({.id = 43, .encrypt_type = static_cast<HalvoEncryptType>(4)}, nullptr));
+
+  std::uint32_t offset = 0, size = 0;
+  ASSERT_TRUE(writer.GetIndexInfoById(42, offset, size));
+  ASSERT_TRUE(FlushAndOpen());
+  EXPECT_EQ(reader.GetIndex(42)->decompress_type, DECOMPRESS_TYPE_LZ4);
+  EXPECT_EQ(Load(reader.GetIndex(42)), "hello");
+  char raw[64];
+  EXPECT_EQ(std::string(raw, reader.LoadRaw(raw, offset, sizeof raw)), kLiteralsOnly);
+  EXPECT_EQ(size, 6);
+}
+
+TEST_F(ArchiveTest, OffsetsHaveFortyBits) {
+  ASSERT_TRUE(writer.Open(opener, path, nullptr, 0xFFFFFFFF));  // The room is a hole in the file.
+  ASSERT_TRUE(writer.AddFile("far", "away"));
+  ASSERT_TRUE(FlushAndOpen());
+  EXPECT_EQ(reader.GetIndex("far")->offset_high, 1);
+  EXPECT_EQ(Load("far"), "away");
+  std::uint32_t offset = 0, size = 0;
+  EXPECT_FALSE(writer.GetIndexInfo("far", offset, size));
+}
+
+TEST_F(ArchiveTest, OnlyWhatWasFlushedIsThere) {
+  for (const auto type : {io::OpenerType_Sys, io::OpenerType_CFile}) {
+    ASSERT_TRUE(writer.Open(io::GetOpener(type), path, nullptr, 0));
+    ASSERT_TRUE(writer.AddFile("first", "1"));
+    EXPECT_FALSE(reader.Open(opener, path)) << "also over an older archive";
+    ASSERT_TRUE(writer.Flush());
+    ASSERT_TRUE(writer.AddFile("second", "2"));
+    ASSERT_TRUE(reader.Open(opener, path));
+    EXPECT_THAT(reader.FileNames(), ElementsAre("first"));
+    ASSERT_TRUE(FlushAndOpen());
+    EXPECT_EQ(Load("first").value() + Load("second").value(), "12");
+  }
+}
+
+TEST_F(ArchiveTest, NoCutAndNoChangedByteGivesWrongContents) {
+  const std::string kContents = "some contents, some contents";
+  ASSERT_TRUE(writer.Open(opener, path, nullptr, 0));
+  ASSERT_TRUE(writer.AddFile("plain", kContents) && writer.AddFile("packed", kContents, COMPRESS_TYPE_LZ4_FAST));
+  ASSERT_TRUE(writer.Flush());
+  const std::string sound = dir.Read("test.hpk");
+
+  for (std::size_t i = 0; i < sound.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(reader.Open(opener, dir.Write("cut.hpk", sound.substr(0, i))));
+    std::string damaged = sound;
+    damaged[i] ^= 0x20;
+    if (!reader.Open(opener, dir.Write("damaged.hpk", damaged))) continue;
+    EXPECT_EQ(Load("plain").value_or(kContents), kContents);
+    EXPECT_EQ(Load("packed").value_or(kContents), kContents);
+    EXPECT_THAT(reader.FileNames(), testing::AnyOf(ElementsAre(), ElementsAre("plain", "packed")));
+  }
+}
+
+TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {
+  writer.key[0] = 1;
+  ASSERT_TRUE(writer.AddFile("secret", "contents", COMPRESS_TYPE_NONE, ENC_RC4));
+  ASSERT_TRUE(FlushAndOpen());
+  HalvoIndex unhashed = *reader.GetIndex("secret");
+  unhashed.compress_hash = unhashed.uncompress_hash = 0;
+  EXPECT_EQ(Load(&unhashed), std::nullopt) << "the key is wrong";
+  reader.key[0] = 1;
+  EXPECT_EQ(Load(&unhashed), "contents");
+
+  const HalvoIndex kUnsound[] = {
+      {.offset_low = 64, .compress_size = 9, .uncompress_size = 8},
+      {.offset_low = 64, .compress_size = 1000, .uncompress_size = 1000},
+      {.compress_size = 1, .uncompress_size = 1, .offset_high = 1},
+      {.compress_size = 8, .uncompress_size = 100'000, .decompress_type = DECOMPRESS_TYPE_ZLIB},
+  };
+  for (const HalvoIndex& record : kUnsound) EXPECT_FALSE(reader.CanHold(record) || Load(&record));
+}
+
+TEST_F(ArchiveTest, UnopenedReadersAndWritersDoNothing) {
+  ASSERT_TRUE(writer.AddFile("a", "1") && FlushAndOpen());
+  const HalvoIndex record = *reader.GetIndex("a");
+  EXPECT_FALSE(reader.Open(opener, dir / "missing"));
+  char byte;
+  EXPECT_FALSE(reader.GetIndex("a") || reader.GetHandler() || Load(&record) || reader.LoadRaw(&byte, 0, 1));
+  EXPECT_THAT(reader.FileNames(), ElementsAre());
+
+  EXPECT_FALSE(writer.Open(opener, dir / "missing/test.hpk", nullptr, 0));
+  EXPECT_FALSE(writer.AddFile("a", "1") || writer.Flush());
+}
+
+}  // namespace
+}  // namespace halvo

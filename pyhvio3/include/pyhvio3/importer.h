@@ -1,0 +1,82 @@
+// Imports Python modules, as source or compiled, from a file device. Nothing is cached and nothing is logged.
+//
+// The caller holds the interpreter lock. A call fails with an exception set, and with null where it has a result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "binding/script_class.h"
+#include "pyhvio3/export.h"
+
+namespace halvo::hvio3 {
+
+/// The finder, "HvioImporter". For the module a.b it tries a/b/__init__.py, a/b/__init__.pyc, a/b.py and a/b.pyc under
+/// its prefix, in that order. A package's `__path__` plays no part.
+class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter> {
+ public:
+  static binding::Type* Class();
+  static void InitializeClass(binding::Type* type);
+
+  /// Until this has run, the finder finds nothing. It may run again.
+  void Init(const std::string& prefix);
+
+  /// A module spec, or None.
+  binding::Ref FindSpec(std::string_view name);
+  /// The spec's origin is `path`, a device path. Needs `Init`.
+  binding::Ref CreateSpec(std::string_view name, const std::string& path, bool is_package);
+
+  // How the sources that are found from now on are compiled. See `Py_CompileStringExFlags`.
+  std::uint32_t GetCompileFlags() const { return static_cast<std::uint32_t>(flags_.cf_flags); }
+  void SetCompileFlags(std::uint32_t flags) { flags_.cf_flags = static_cast<int>(flags); }
+  std::int32_t GetOptimize() const { return optimize_; }
+  void SetOptimize(std::int32_t level) { optimize_ = level; }
+
+ private:
+  binding::Ref ParseAndFindSpec(PyObject* arguments, PyObject* keywords);
+
+  std::string prefix_;
+  std::vector<std::string> extensions_;
+  binding::Ref spec_class_;
+  PyCompilerFlags flags_ = {.cf_flags = 0, .cf_feature_version = PY_MINOR_VERSION};
+  std::int32_t optimize_ = 0;
+};
+
+/// The loader of one module, "HvioLoader". Only a finder makes one.
+class PYHVIO3_API PyHvioLoader : public binding::PyScriptClass<PyHvioLoader> {
+ public:
+  static binding::Type* Class();
+  static void InitializeClass(binding::Type* type);
+
+  /// None, which asks the import system for an ordinary module.
+  binding::Ref CreateModule(PyObject* spec);
+  /// Sets `__builtins__` and `__file__`, the real path in the host's form, and runs the code.
+  void ExecModule(PyObject* module);
+
+  /// The header of a compiled file is skipped unread, so one from another version of Python is not noticed.
+  binding::Ref GetCode();
+  /// The text of the module's ".py" file, also when a compiled one was found; None when there is none.
+  binding::Ref GetSource();
+
+ private:
+  friend PyHvioImporter;
+
+  binding::Ref Compile(const std::string& source);
+
+  std::string name_;
+  std::string path_;  ///< With its device.
+  PyCompilerFlags flags_ = {};
+  std::int32_t optimize_ = 0;
+  bool is_package_ = false;
+};
+
+/// Appends a finder for `prefix` ("script:/" when null) to `sys.meta_path`, which owns it. When that list has a finder
+/// already, gives that one, whatever its prefix.
+///
+/// It works as soon as the interpreter's core is initialised. Called before the main phase, it puts the finder ahead of
+/// the interpreter's path finder.
+PYHVIO3_API PyHvioImporter* InitPythonImporter(const char* prefix);
+
+}  // namespace halvo::hvio3

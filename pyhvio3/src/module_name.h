@@ -1,0 +1,7 @@
+#pragma once
+
+namespace halvo::hvio3 {
+
+inline constexpr char kModuleName[] = "hvio3";
+
+}  // namespace halvo::hvio3

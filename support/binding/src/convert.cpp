@@ -1,0 +1,23 @@
+#include "binding/convert.h"
+
+#include <utility>
+
+namespace halvo::binding::details {
+
+std::int32_t unboxing_impl<std::int32_t>::unboxing(PyObject* object) {
+  const long value = PyLong_AsLong(object);
+  if (!std::in_range<std::int32_t>(value)) PyErr_SetString(PyExc_OverflowError, "int does not fit 32 bits");
+  return static_cast<std::int32_t>(value);
+}
+
+std::string_view unboxing_impl<std::string_view>::unboxing(PyObject* object) {
+  if (!PyUnicode_Check(object)) {
+    PyErr_Format(PyExc_TypeError, "expected str, not %s", Py_TYPE(object)->tp_name);
+    return {};
+  }
+  Py_ssize_t size = 0;
+  const char* const text = PyUnicode_AsUTF8AndSize(object, &size);
+  return text ? std::string_view(text, size) : std::string_view();
+}
+
+}  // namespace halvo::binding::details

@@ -44,9 +44,11 @@ inline bool HoldsBlocks(const SurfaceData& source, std::uint64_t across, std::ui
   return size && *size <= source.Size();
 }
 
-/// Decodes the source's blocks into a new bitmap. `decode` takes the address of a block and gives its `Tile`.
+/// Decodes the source's blocks into a new bitmap. `decode` takes the address of a block and gives its pixels, row by
+/// row.
 template <std::size_t kBlockBytes, class Decode>
-std::shared_ptr<SurfaceData> DecodeBlocks(const SurfaceData& source, PixelFormatDescriptor target, Decode decode) {
+[[gnu::flatten]] std::shared_ptr<SurfaceData> DecodeBlocks(const SurfaceData& source, PixelFormatDescriptor target,
+                                                           Decode decode) {
   constexpr std::size_t kPixelBytes = sizeof(decode(nullptr)) / kBlockPixels;
   const std::size_t width = source.Width();
   const std::size_t height = source.Height();
@@ -61,9 +63,11 @@ std::shared_ptr<SurfaceData> DecodeBlocks(const SurfaceData& source, PixelFormat
   for (std::size_t y = 0; y < height; y += kBlockSide) {
     for (std::size_t x = 0; x < width; x += kBlockSide, block += kBlockBytes) {
       const auto tile = decode(block);
+      const auto* decoded = reinterpret_cast<const std::uint8_t*>(&tile);
       const auto copy = [&](std::size_t columns, std::size_t rows) {
         for (std::size_t row = 0; row < rows; ++row) {
-          std::memcpy(pixels[y + row] + x * kPixelBytes, &tile[row * kBlockSide], columns * kPixelBytes);
+          std::memcpy(pixels[y + row] + x * kPixelBytes, decoded + row * kBlockSide * kPixelBytes,
+                      columns * kPixelBytes);
         }
       };
       if (x + kBlockSide <= width && y + kBlockSide <= height) [[likely]] {

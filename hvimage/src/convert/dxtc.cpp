@@ -1,4 +1,7 @@
-// DXT and its relatives 3DC and ATC. All of them look pixels up in a small palette that two endpoints span.
+// DXT and its relatives 3DC and ATC. In all of them, each pixel picks a point between two endpoints.
+#include <emmintrin.h>
+
+#include <bit>
 #include <cmath>
 
 #include "bytes/bytes.h"
@@ -11,80 +14,94 @@ namespace {
 /// A block of 16 bytes is two of these, alpha before colour.
 constexpr std::size_t kHalfBlock = 8;
 
-using ColourPalette = std::array<Colour, 4>;
-using AlphaPalette = std::array<std::uint8_t, 8>;
-using Alphas = Tile<std::uint8_t>;
+/// The four pixels of a block's row in one vector. Which entries pixels take cannot be predicted, and neither can a
+/// block's mode, so nothing here branches on either.
+using Row [[gnu::vector_size(16)]] = Colour;
+using Colours = std::array<Row, kBlockSide>;
+/// One channel, in the lowest byte of each pixel.
+using Alphas = Colours;
+using ColourPalette = Row;
+/// The channels of two colours, or eight alphas, with room to compute.
+using Lanes [[gnu::vector_size(16)]] = std::uint16_t;
 
-/// The indices start at the lowest bit.
-template <unsigned kIndexBits, class Entry>
-Tile<Entry> LookUp(const std::array<Entry, 1 << kIndexBits>& palette, std::uint64_t indices) {
-  Tile<Entry> tile;
-  for (unsigned i = 0; i < kBlockPixels; ++i) tile[i] = palette[BitsAt(indices, i * kIndexBits, kIndexBits)];
-  return tile;
+template <class Make>
+Colours EachRow(Make make) {
+  return {make(0), make(1), make(2), make(3)};
 }
 
-Tile<Colour> LookUpColours(const ColourPalette& palette, const std::uint8_t* block) {
-  return LookUp<2>(palette, bytes::Load<std::uint32_t>(block + 4));
+Colours LookUpColours(ColourPalette palette, const std::uint8_t* block) {
+  constexpr Row kLowBits = {0x01, 0x04, 0x10, 0x40};
+  const Row indices = Row{} + bytes::Load<std::uint32_t>(block + 4);
+  const auto entry = [&](int i) { return Row{} + palette[i]; };
+  return EachRow([&](unsigned y) -> Row {
+    const auto is_even = (indices & kLowBits << 8 * y) == 0;
+    const auto is_endpoint = (indices & kLowBits << (8 * y + 1)) == 0;
+    return is_endpoint ? (is_even ? entry(0) : entry(1)) : (is_even ? entry(2) : entry(3));
+  });
 }
 
-Tile<Colour> WithAlphas(Tile<Colour> tile, const Alphas& alphas) {
-  for (std::size_t i = 0; i < kBlockPixels; ++i) tile[i] = WithAlpha(tile[i], alphas[i]);
-  return tile;
+Colours WithAlphas(const Colours& colours, const Alphas& alphas) {
+  return EachRow([&](unsigned y) -> Row { return (colours[y] & ~kAlphaMask) | alphas[y] << kAlphaShift; });
+}
+
+/// Calls `alphas_of` with the indices of two rows at a time. A block has 16 of `kBits` each, from the lowest bit up.
+template <unsigned kBits, class AlphasOf>
+Alphas MapIndices(std::uint64_t indices, AlphasOf alphas_of) {
+  const auto two_rows = [&](unsigned y) -> Lanes {
+    constexpr std::uint16_t k3 = 1 << (16 - 4 * kBits), k2 = k3 << kBits, k1 = k2 << kBits, k0 = k1 << kBits;
+    constexpr Lanes kToTheTop = {k0, k1, k2, k3, k0, k1, k2, k3};
+    const auto upper = static_cast<std::uint16_t>(indices >> y * kBlockSide * kBits);
+    const auto lower = static_cast<std::uint16_t>(indices >> (y + 1) * kBlockSide * kBits);
+    return alphas_of(Lanes{upper, upper, upper, upper, lower, lower, lower, lower} * kToTheTop >> (16 - kBits));
+  };
+  const auto top = std::bit_cast<__m128i>(two_rows(0));
+  const auto bottom = std::bit_cast<__m128i>(two_rows(2));
+  const __m128i zero = _mm_setzero_si128();
+  return {std::bit_cast<Row>(_mm_unpacklo_epi16(top, zero)), std::bit_cast<Row>(_mm_unpackhi_epi16(top, zero)),
+          std::bit_cast<Row>(_mm_unpacklo_epi16(bottom, zero)), std::bit_cast<Row>(_mm_unpackhi_epi16(bottom, zero))};
 }
 
 Alphas ExplicitAlphas(const std::uint8_t* block) {
-  const auto nibbles = bytes::Load<std::uint64_t>(block);
-  Alphas alphas;
-  for (unsigned i = 0; i < kBlockPixels; ++i) alphas[i] = Replicate(BitsAt(nibbles, 4 * i, 4), 4);
-  return alphas;
+  return MapIndices<4>(bytes::Load<std::uint64_t>(block), [](Lanes nibble) -> Lanes { return nibble * 17; });
 }
 
-/// The endpoints and what lies between them. Fewer than seven steps leave room for 0 and 255.
-template <unsigned kSteps>
-AlphaPalette AlphaRamp(std::uint8_t first, std::uint8_t second, bool rounded) {
-  AlphaPalette palette = {first, second, 0, 0, 0, 0, 0, 0xFF};
-  for (unsigned k = 1; k < kSteps; ++k) {
-    palette[k + 1] = ((kSteps - k) * first + k * second + (rounded ? kSteps / 2 : 0)) / kSteps;
-  }
-  return palette;
-}
-
+/// Indices 0 and 1 are the endpoints, and the next ones lie between them. Five steps leave room for 0 and 255.
 Alphas InterpolatedAlphas(const std::uint8_t* block, bool seven_steps, bool rounded) {
-  const AlphaPalette palette =
-      seven_steps ? AlphaRamp<7>(block[0], block[1], rounded) : AlphaRamp<5>(block[0], block[1], rounded);
-  return LookUp<3>(palette, bytes::Load<std::uint64_t>(block) >> 16);
+  const auto everywhere = [](unsigned value) { return Lanes{} + static_cast<std::uint16_t>(value); };
+  const Lanes steps = everywhere(5 + 2 * seven_steps);
+  const Lanes first = everywhere(block[0]);
+  const Lanes second = everywhere(block[1]);
+  return MapIndices<3>(bytes::Load<std::uint64_t>(block) >> 16, [&](Lanes index) -> Lanes {
+    const Lanes step = index == 0 ? Lanes{} : index == 1 ? steps : index - 1;
+    const Lanes sum = (steps - step) * first + step * second + (rounded ? steps / 2 : Lanes{});
+    return steps == 7 ? sum / 7 : index == 6 ? Lanes{} : index == 7 ? everywhere(0xFF) : sum / 5;
+  });
 }
 
 Alphas DxtAlphas(const std::uint8_t* block) { return InterpolatedAlphas(block, block[0] > block[1], true); }
 Alphas AtcAlphas(const std::uint8_t* block) { return InterpolatedAlphas(block, block[0] >= block[1], false); }
 
-/// In the order of memory.
-using Channels = std::array<unsigned, 3>;
-
-Channels Expand565(unsigned packed, bool red_first) {
-  const unsigned red = Replicate(BitsAt(packed, 11, 5), 5);
-  const unsigned green = Replicate(BitsAt(packed, 5, 6), 6);
-  const unsigned blue = Replicate(BitsAt(packed, 0, 5), 5);
-  return red_first ? Channels{red, green, blue} : Channels{blue, green, red};
-}
-
-template <unsigned kPartsOfFirst, unsigned kPartsOfSecond>
-Colour Mix(const Channels& first, const Channels& second) {
-  const auto mix = [&](int i) {
-    return (kPartsOfFirst * first[i] + kPartsOfSecond * second[i]) / (kPartsOfFirst + kPartsOfSecond);
-  };
-  return MakeColour(mix(0), mix(1), mix(2));
+/// Two colours of 5, 6 and 5 bits as opaque ones of 8, with the top bits of each channel repeated below it.
+Lanes Expand565(std::uint16_t c0, std::uint16_t c1, bool red_first) {
+  constexpr std::uint16_t kRed = 1, kGreen = 1 << 5, kBlue = 1 << 11;  // These move a channel to the top of its lane.
+  constexpr Lanes kRedFirst = {kRed, kGreen, kBlue, 0, kRed, kGreen, kBlue, 0};
+  constexpr Lanes kBlueFirst = {kBlue, kGreen, kRed, 0, kBlue, kGreen, kRed, 0};
+  const Lanes top = Lanes{c0, c0, c0, c0, c1, c1, c1, c1} * (red_first ? kRedFirst : kBlueFirst);
+  const Lanes five = top & Lanes{0xF800, 0, 0xF800, 0, 0xF800, 0, 0xF800, 0};
+  const Lanes six = top & Lanes{0, 0xFC00, 0, 0, 0, 0xFC00, 0, 0};
+  return (five | six) >> 8 | five >> 13 | six >> 14 | Lanes{0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
 }
 
 /// In a block that stands alone, endpoints in rising order give up one colour for transparent black.
-Tile<Colour> DxtColours(const std::uint8_t* block, bool red_first, bool stands_alone) {
+Colours DxtColours(const std::uint8_t* block, bool red_first, bool stands_alone) {
   const auto c0 = bytes::Load<std::uint16_t>(block);
   const auto c1 = bytes::Load<std::uint16_t>(block + 2);
-  const Channels e0 = Expand565(c0, red_first);
-  const Channels e1 = Expand565(c1, red_first);
-  ColourPalette palette = {Mix<1, 0>(e0, e1), Mix<0, 1>(e0, e1), Mix<2, 1>(e0, e1), Mix<1, 2>(e0, e1)};
-  if (stands_alone && c0 <= c1) palette = {palette[0], palette[1], Mix<1, 1>(e0, e1), 0};
-  return LookUpColours(palette, block);
+  const Lanes ends = Expand565(c0, c1, red_first);
+  const Lanes other_ends = __builtin_shufflevector(ends, ends, 4, 5, 6, 7, 0, 1, 2, 3);
+  const Lanes between[2] = {(2 * ends + other_ends) / 3, (ends + other_ends) / 2 * Lanes{1, 1, 1, 1, 0, 0, 0, 0}};
+  const __m128i palette =
+      _mm_packus_epi16(std::bit_cast<__m128i>(ends), std::bit_cast<__m128i>(between[stands_alone & (c0 <= c1)]));
+  return LookUpColours(std::bit_cast<ColourPalette>(palette), block);
 }
 
 /// The values of one channel in the four entries of an ATC palette.
@@ -94,7 +111,7 @@ std::array<float, 4> AtcRamp(float first, float second, bool starts_at_black) {
   return {first, std::abs(first + distance * 0.33333334f), std::abs(first + distance * 0.6666667f), second};
 }
 
-Tile<Colour> AtcColours(const std::uint8_t* block) {
+Colours AtcColours(const std::uint8_t* block) {
   const auto c0 = bytes::Load<std::uint16_t>(block);      // A mode bit, and 5, 5, 5.
   const auto c1 = bytes::Load<std::uint16_t>(block + 2);  // 5, 6, 5.
   const bool starts_at_black = BitsAt(c0, 15, 1);
@@ -106,8 +123,8 @@ Tile<Colour> AtcColours(const std::uint8_t* block) {
   const auto red = AtcRamp(unit(c0, 10, 5), unit(c1, 11, 5), starts_at_black);
 
   const auto byte = [](float value) { return static_cast<unsigned>(value * 255.0f); };
-  ColourPalette palette;
-  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = MakeColour(byte(blue[i]), byte(green[i]), byte(red[i]));
+  ColourPalette palette = {};
+  for (std::size_t i = 0; i < red.size(); ++i) palette[i] = MakeColour(byte(blue[i]), byte(green[i]), byte(red[i]));
   return LookUpColours(palette, block);
 }
 
@@ -118,23 +135,21 @@ unsigned DeriveZ(unsigned x_byte, unsigned y_byte) {
   return static_cast<unsigned>(std::sqrt(std::max((1.0f - x * x) - y * y, 0.0f)) * 255.0f);
 }
 
-Tile<Colour> Decode3dcX(const std::uint8_t* block) {
+Colours Decode3dcX(const std::uint8_t* block) {
   const Alphas x = DxtAlphas(block);
-  Tile<Colour> tile;
-  for (std::size_t i = 0; i < kBlockPixels; ++i) tile[i] = MakeColour(x[i], x[i], x[i], x[i]);
-  return tile;
+  return EachRow([&](unsigned row) -> Row { return x[row] * MakeColour(1, 1, 1, 1); });
 }
 
 Tile<Colour> Decode3dcXY(const std::uint8_t* block) {
-  const Alphas x = DxtAlphas(block);
-  const Alphas y = DxtAlphas(block + kHalfBlock);
+  const auto x = std::bit_cast<Tile<unsigned>>(DxtAlphas(block));
+  const auto y = std::bit_cast<Tile<unsigned>>(DxtAlphas(block + kHalfBlock));
   Tile<Colour> tile;
   for (std::size_t i = 0; i < kBlockPixels; ++i) tile[i] = MakeColour(DeriveZ(x[i], y[i]), y[i], x[i]);
   return tile;
 }
 
-template <auto kAlphas, class Colours>
-std::shared_ptr<SurfaceData> DecodeWithAlpha(const SurfaceData& source, PixelFormatDescriptor target, Colours colours) {
+template <auto kAlphas, class Decode>
+std::shared_ptr<SurfaceData> DecodeWithAlpha(const SurfaceData& source, PixelFormatDescriptor target, Decode colours) {
   return DecodeBlocks<2 * kHalfBlock>(source, target, [colours](const std::uint8_t* block) {
     return WithAlphas(colours(block + kHalfBlock), kAlphas(block));
   });

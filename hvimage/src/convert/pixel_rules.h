@@ -98,17 +98,17 @@ std::array<T, 4> Repeat(T value) {
 /// The channels are counted as in the text form, from the last element down.
 template <class T, int channelCount, int firstChannel, int secondChannel>
 std::array<T, channelCount> Swap(std::array<T, channelCount> pixel) {
-  constexpr int kFirst = channelCount - 1 - firstChannel;
-  constexpr int kSecond = channelCount - 1 - secondChannel;
-  if constexpr (sizeof pixel == sizeof(Word)) {
-    // Shifts and masks vectorise on every processor, which a shuffle of bytes does not.
-    const auto word = std::bit_cast<Word>(pixel);
-    const Word difference = (word >> 8 * kFirst ^ word >> 8 * kSecond) & 0xFF;
-    return std::bit_cast<decltype(pixel)>(word ^ difference << 8 * kFirst ^ difference << 8 * kSecond);
-  } else {
-    std::swap(pixel[kFirst], pixel[kSecond]);
-    return pixel;
-  }
+  std::swap(pixel[channelCount - 1 - firstChannel], pixel[channelCount - 1 - secondChannel]);
+  return pixel;
+}
+
+/// `Swap` for four bytes. Shifts and masks vectorise on every processor, which a shuffle of bytes does not.
+template <int firstChannel, int secondChannel>
+Word SwapInWord(Word pixel) {
+  constexpr int kFirst = 8 * (3 - firstChannel);
+  constexpr int kSecond = 8 * (3 - secondChannel);
+  const Word difference = (pixel >> kFirst ^ pixel >> kSecond) & 0xFF;
+  return pixel ^ difference << kFirst ^ difference << kSecond;
 }
 
 template <bool swapRedBlue>

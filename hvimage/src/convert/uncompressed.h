@@ -55,7 +55,9 @@ namespace rules {
 // clang-format off
 // Reordering
 template <int channelCount, int firstChannel, int secondChannel>
-using ConverterSwapChannel = PixelConverter<Swap<Byte, channelCount, firstChannel, secondChannel>>;
+using ConverterSwapChannel = std::conditional_t<channelCount == 4,
+                                                PixelConverter<SwapInWord<firstChannel, secondChannel>>,
+                                                PixelConverter<Swap<Byte, channelCount, firstChannel, secondChannel>>>;
 template <int channelCount, int firstChannel, int secondChannel>
 using ConverterSwapChannelOf16BitsChannel = PixelConverter<Swap<Short, channelCount, firstChannel, secondChannel>>;
 template <class T, int shift>

@@ -34,6 +34,9 @@ T Unbox(PyObject* object) {
   return details::unboxing_impl<T>::unboxing(object);
 }
 
+/// The contents of a bytes object. It fails as unboxing does.
+BINDING_API std::string_view BytesOf(PyObject* object);
+
 inline Ref None() { return Ref::Borrow(Py_None); }
 
 /// A list of the items, each as `box` makes it.

@@ -26,7 +26,7 @@ TEST_F(Start, LogsItsStepsAndCallsInit) {
 TEST_F(Start, ScriptsHaveTheStandardLibraryThreadsAndPathsThatOpen) {
   const Lines printed = RunScript(R"(# é
 import _multiprocessing, ctypes, hashlib, os, socket, sqlite3, ssl, threading
-import C_debug, C_file, faultbay, game3d, hvhpkutils, veyra
+import C_debug, C_file, faultbay, game3d, hvhpkutils, hvio3, veyra
 
 def init(_):
     thread = threading.Thread(target=print, args=[hashlib.sha256(b'abc').hexdigest()[:8]])
@@ -76,6 +76,39 @@ def init(_): pass)");
                               {"PYTHONHASHSEED", "random"}});
   Run(command);
   EXPECT_EQ(Printed(), plain);
+}
+
+TEST_F(Start, PatchComesBeforeLauncherUpdateAndTheLooseScripts) {
+  const char* const kSources[] = {"Documents/patch.hpk", "launcher.hpk", "update.hpk", "script/part/which.py"};
+  const auto marker = [](std::string source) { return "source = '" + source + "'"; };
+  for (int i = 0; i < 3; ++i) Pack(kSources[i], {{"part\\which.py", marker(kSources[i])}});
+  Write(kSources[3], marker(kSources[3]));
+  Write("script/part/__init__.py", "");
+  constexpr char kScript[] = R"(import C_file, part.which
+def init(_): print(part.which.source, C_file.get_file('part/which.py', ''), sep='\n'))";
+
+  const std::string patch = testkit::ReadFile(Path(kSources[0]));
+  for (const char* source : kSources) {
+    EXPECT_THAT(RunScript(kScript), ElementsAre(source, marker(source)));
+    std::filesystem::remove(Path(source));
+  }
+
+  Pack(kSources[1], {{"part\\which.py", marker(kSources[1])}});
+  for (const std::string& damaged : {patch.substr(0, patch.size() / 2), std::string("no package"), std::string()}) {
+    Write(kSources[0], damaged);
+    EXPECT_THAT(RunScript(kScript), ElementsAre(kSources[1], marker(kSources[1])));
+  }
+}
+
+TEST_F(Start, AGameMayBeNothingButAPackageAtAPathOfAnyLength) {
+  const std::string deep = std::string(200, 'a') + '/' + std::string(200, 'b');
+  Pack(deep + "/launcher.hpk",
+       {{"init.py", "import game3d\ndef init(_): open('seen', 'w').write(game3d.get_doc_dir())"}});
+  testkit::Command command = Launcher();
+  command.directory = Path(deep);
+  EXPECT_TRUE(testkit::Run(command).Succeeded());
+  EXPECT_EQ(testkit::ReadFile(Path(deep + "/seen")), Path(deep + "/Documents"));
+  EXPECT_FALSE(std::filesystem::is_empty(Path(deep + "/log")));
 }
 
 TEST_F(Start, WhateverGoesWrongWithInitIsInTheLog) {

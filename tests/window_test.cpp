@@ -7,6 +7,7 @@
 namespace halvo {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 
 class Windows : public GameTest {
@@ -15,6 +16,10 @@ class Windows : public GameTest {
     testkit::Command command = Launcher();
     command.environment.erase("DISPLAY");
     return command;
+  }
+
+  void InstallExample() const {
+    Write("launcher.hpk", testkit::ReadFile(testkit::BuiltFile("../example/launcher.hpk")));
   }
 };
 
@@ -40,6 +45,24 @@ TEST_F(Windows, MarkedWindowsOfOtherProcessesCountAsClients) {
 
   Run(LauncherOnDisplay());
   EXPECT_THAT(Printed(), ElementsAre("2"));
+}
+
+TEST_F(Windows, TheExampleLogsItsFactsWithoutADisplay) {
+  InstallExample();
+  Run();
+  EXPECT_THAT(Printed(), testing::IsSupersetOf(Lines{"Game id: q58", "Root directory: " + root_,
+                                                     "Documents: " + Path("Documents"), "Packages: launcher.hpk"}));
+}
+
+TEST_F(Windows, TheExampleOpensAWindowAndEndsWithIt) {
+  InstallExample();
+  const testkit::VirtualDisplay server;
+  testkit::Child launcher(LauncherOnDisplay());
+  testkit::OutputOf({{"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Halvo example$",
+                      "windowfocus", "--sync", "key", "--window", "0", "Escape"}});
+  const testkit::Outcome outcome = launcher.Wait();
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
+  EXPECT_THAT(Printed(), Contains("The window was closed."));
 }
 
 }  // namespace

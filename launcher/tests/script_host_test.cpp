@@ -73,6 +73,7 @@ TEST_F(ScriptTest, ASecondInitExtendsTheRunningInterpreter) {
   EXPECT_TRUE(Runs(R"(
 import deep, os, sys
 assert [os.path.relpath(entry) for entry in sys.path[-2:]] == ['more', 'more/mbs/lib'], sys.path
+assert sum('Hvio' in type(finder).__name__ for finder in sys.meta_path) == 1
 )"));
 }
 

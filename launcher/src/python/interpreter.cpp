@@ -7,6 +7,7 @@
 #include "hvio3/file_system.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "pyhvio3/importer.h"
 #include "settings.h"
 #include "utils/directories.h"
 
@@ -72,11 +73,15 @@ bool InitializeCore(const std::vector<std::string>& search_path) {
          Succeeded(Py_InitializeFromConfig(&config));
 }
 
+bool InstallImporter() { return hvio3::InitPythonImporter(nullptr) != nullptr; }
+
 }  // namespace
 
 bool StartInterpreter(const std::string& script_root) {
   platform::IgnoreBrokenPipes();  // Scripts expect an exception, as in the stock program.
-  return Preinitialize() && InitializeCore(SearchPath(script_root)) && Succeeded(_Py_InitializeMain());
+  // The second phase appends the path finder, so an importer that is installed between the two comes before it.
+  return Preinitialize() && InitializeCore(SearchPath(script_root)) && InstallImporter() &&
+         Succeeded(_Py_InitializeMain());
 }
 
 bool ExtendInterpreter(const std::string& script_root) {
@@ -86,7 +91,7 @@ bool ExtendInterpreter(const std::string& script_root) {
     const Ref entry(PyUnicode_DecodeFSDefault(directory.c_str()));
     if (!path || !entry || PyList_Append(path, entry.Get()) != 0) return false;
   }
-  return true;
+  return InstallImporter();
 }
 
 void ProvideArgv() {

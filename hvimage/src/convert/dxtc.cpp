@@ -24,6 +24,13 @@ using ColourPalette = Row;
 /// The channels of two colours, or eight alphas, with room to compute.
 using Lanes [[gnu::vector_size(16)]] = std::uint16_t;
 
+/// The low half of `pair` in the first four lanes, and its high half in the others.
+Lanes FourTimesEach(std::uint32_t pair) {
+  const __m128i once = _mm_cvtsi32_si128(static_cast<int>(pair));
+  const __m128i twice = _mm_unpacklo_epi16(once, once);
+  return Lanes(_mm_unpacklo_epi32(twice, twice));
+}
+
 template <class Make>
 Colours EachRow(Make make) {
   return {make(0), make(1), make(2), make(3)};
@@ -51,14 +58,14 @@ Alphas MapIndices(std::uint64_t indices, AlphasOf alphas_of) {
     constexpr std::uint16_t k3 = 1 << (16 - 4 * kBits), k2 = k3 << kBits, k1 = k2 << kBits, k0 = k1 << kBits;
     constexpr Lanes kToTheTop = {k0, k1, k2, k3, k0, k1, k2, k3};
     const auto upper = static_cast<std::uint16_t>(indices >> y * kBlockSide * kBits);
-    const auto lower = static_cast<std::uint16_t>(indices >> (y + 1) * kBlockSide * kBits);
-    return alphas_of(Lanes{upper, upper, upper, upper, lower, lower, lower, lower} * kToTheTop >> (16 - kBits));
+    const auto lower = static_cast<std::uint32_t>(indices >> (y + 1) * kBlockSide * kBits);
+    return alphas_of(FourTimesEach(upper | lower << 16) * kToTheTop >> (16 - kBits));
   };
-  const auto top = std::bit_cast<__m128i>(two_rows(0));
-  const auto bottom = std::bit_cast<__m128i>(two_rows(2));
+  const auto top = __m128i(two_rows(0));
+  const auto bottom = __m128i(two_rows(2));
   const __m128i zero = _mm_setzero_si128();
-  return {std::bit_cast<Row>(_mm_unpacklo_epi16(top, zero)), std::bit_cast<Row>(_mm_unpackhi_epi16(top, zero)),
-          std::bit_cast<Row>(_mm_unpacklo_epi16(bottom, zero)), std::bit_cast<Row>(_mm_unpackhi_epi16(bottom, zero))};
+  return {Row(_mm_unpacklo_epi16(top, zero)), Row(_mm_unpackhi_epi16(top, zero)), Row(_mm_unpacklo_epi16(bottom, zero)),
+          Row(_mm_unpackhi_epi16(bottom, zero))};
 }
 
 Alphas ExplicitAlphas(const std::uint8_t* block) {
@@ -67,14 +74,20 @@ Alphas ExplicitAlphas(const std::uint8_t* block) {
 
 /// Indices 0 and 1 are the endpoints, and the next ones lie between them. Five steps leave room for 0 and 255.
 Alphas InterpolatedAlphas(const std::uint8_t* block, bool seven_steps, bool rounded) {
-  const auto everywhere = [](unsigned value) { return Lanes{} + static_cast<std::uint16_t>(value); };
-  const Lanes steps = everywhere(5 + 2 * seven_steps);
-  const Lanes first = everywhere(block[0]);
-  const Lanes second = everywhere(block[1]);
+  const auto everywhere = [](unsigned value) { return Lanes(_mm_set1_epi16(static_cast<short>(value))); };
+  const unsigned steps = 5 + 2 * seven_steps;
+  const Lanes start = everywhere(steps * block[0] + (rounded ? steps / 2 : 0));
+  const Lanes slope = everywhere(block[1] - block[0]);
+  // For sums as small as these, the high half of the product is exactly the quotient.
+  constexpr unsigned kOneOver[2] = {0x10000 / 5 + 1, 0x10000 / 7 + 1};
+  const auto one_over_steps = __m128i(everywhere(kOneOver[seven_steps]));
+
   return MapIndices<3>(bytes::Load<std::uint64_t>(block) >> 16, [&](Lanes index) -> Lanes {
-    const Lanes step = index == 0 ? Lanes{} : index == 1 ? steps : index - 1;
-    const Lanes sum = (steps - step) * first + step * second + (rounded ? steps / 2 : Lanes{});
-    return steps == 7 ? sum / 7 : index == 6 ? Lanes{} : index == 7 ? everywhere(0xFF) : sum / 5;
+    const Lanes step =
+        (Lanes(index == 1) & everywhere(steps)) | Lanes(_mm_subs_epu16(__m128i(index), _mm_set1_epi16(1)));
+    const auto between = Lanes(_mm_mulhi_epu16(__m128i(start + step * slope), one_over_steps));
+    const auto is_extreme = Lanes(_mm_cmpgt_epi16(__m128i(index), __m128i(everywhere(steps))));
+    return (between & ~is_extreme) | (Lanes(index == 7) & is_extreme) >> 8;
   });
 }
 
@@ -82,11 +95,11 @@ Alphas DxtAlphas(const std::uint8_t* block) { return InterpolatedAlphas(block, b
 Alphas AtcAlphas(const std::uint8_t* block) { return InterpolatedAlphas(block, block[0] >= block[1], false); }
 
 /// Two colours of 5, 6 and 5 bits as opaque ones of 8, with the top bits of each channel repeated below it.
-Lanes Expand565(std::uint16_t c0, std::uint16_t c1, bool red_first) {
+Lanes Expand565(const std::uint8_t* packed, bool red_first) {
   constexpr std::uint16_t kRed = 1, kGreen = 1 << 5, kBlue = 1 << 11;  // These move a channel to the top of its lane.
   constexpr Lanes kRedFirst = {kRed, kGreen, kBlue, 0, kRed, kGreen, kBlue, 0};
   constexpr Lanes kBlueFirst = {kBlue, kGreen, kRed, 0, kBlue, kGreen, kRed, 0};
-  const Lanes top = Lanes{c0, c0, c0, c0, c1, c1, c1, c1} * (red_first ? kRedFirst : kBlueFirst);
+  const Lanes top = FourTimesEach(bytes::Load<std::uint32_t>(packed)) * (red_first ? kRedFirst : kBlueFirst);
   const Lanes five = top & Lanes{0xF800, 0, 0xF800, 0, 0xF800, 0, 0xF800, 0};
   const Lanes six = top & Lanes{0, 0xFC00, 0, 0, 0, 0xFC00, 0, 0};
   return (five | six) >> 8 | five >> 13 | six >> 14 | Lanes{0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
@@ -96,12 +109,11 @@ Lanes Expand565(std::uint16_t c0, std::uint16_t c1, bool red_first) {
 Colours DxtColours(const std::uint8_t* block, bool red_first, bool stands_alone) {
   const auto c0 = bytes::Load<std::uint16_t>(block);
   const auto c1 = bytes::Load<std::uint16_t>(block + 2);
-  const Lanes ends = Expand565(c0, c1, red_first);
+  const Lanes ends = Expand565(block, red_first);
   const Lanes other_ends = __builtin_shufflevector(ends, ends, 4, 5, 6, 7, 0, 1, 2, 3);
   const Lanes between[2] = {(2 * ends + other_ends) / 3, (ends + other_ends) / 2 * Lanes{1, 1, 1, 1, 0, 0, 0, 0}};
-  const __m128i palette =
-      _mm_packus_epi16(std::bit_cast<__m128i>(ends), std::bit_cast<__m128i>(between[stands_alone & (c0 <= c1)]));
-  return LookUpColours(std::bit_cast<ColourPalette>(palette), block);
+  const __m128i palette = _mm_packus_epi16(__m128i(ends), __m128i(between[stands_alone & (c0 <= c1)]));
+  return LookUpColours(ColourPalette(palette), block);
 }
 
 /// The values of one channel in the four entries of an ATC palette.

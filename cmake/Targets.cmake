@@ -3,12 +3,13 @@
 include(GenerateExportHeader)
 include(GoogleTest)
 
-# halvo_library(<name> [STATIC | INTERFACE] [PUBLIC <library>...] [PRIVATE <library>...] [FOLDERS <folder>...])
+# halvo_library(<name> [STATIC [INSTALL] | INTERFACE] [PUBLIC <library>...] [PRIVATE <library>...] [FOLDERS <folder>...])
 #
 # A library (shared unless said otherwise) of everything under src/ and FOLDERS, with its headers in include/<name>/.
-# A shared library also gets <name>/export.h, which defines the macro <NAME>_API.
+# A shared library also gets <name>/export.h, which defines the macro <NAME>_API. A static one is installed only
+# with INSTALL, which it needs when an installed library passes it on.
 function(halvo_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC;INTERFACE" "" "PUBLIC;PRIVATE;FOLDERS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC;INSTALL;INTERFACE" "" "PUBLIC;PRIVATE;FOLDERS")
   set(headers $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:include>)
 
   if(arg_INTERFACE)
@@ -28,6 +29,11 @@ function(halvo_library name)
     target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
   endif()
   target_compile_features(${name} INTERFACE cxx_std_20)
+
+  if(arg_INSTALL OR NOT arg_STATIC)
+    install(TARGETS ${name} EXPORT Halvo LIBRARY DESTINATION bin ARCHIVE DESTINATION lib)
+    install(DIRECTORY include/ DESTINATION include)
+  endif()
 endfunction()
 
 function(_halvo_export_interface_only name)
@@ -35,6 +41,7 @@ function(_halvo_export_interface_only name)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/include)
   generate_export_header(${name} EXPORT_MACRO_NAME ${upper}_API EXPORT_FILE_NAME ${generated}/${name}/export.h)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${generated}>)
+  install(DIRECTORY ${generated}/ DESTINATION include)
 
   set(exports ${PROJECT_SOURCE_DIR}/cmake/exports.map)
   target_link_options(${name} PRIVATE LINKER:--version-script=${exports} LINKER:--exclude-libs=ALL)

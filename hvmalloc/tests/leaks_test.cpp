@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "hvmalloc/memory_manager.h"
 #include "hvmalloc/memory_profiler.h"
@@ -46,19 +47,25 @@ class LeaksTest : public testing::Test {
   testkit::TempDir dir;
 };
 
-TEST(LeakyProgram, LeavesBothReportsAtExit) {
+TEST(LeakyProgram, NamesItsLeaksInBothReportsAndInTheDifference) {
   const testkit::TempDir dir;
   EXPECT_EQ(testkit::OutputOf({{testkit::BuiltFile("leaky_program")}, dir.Path()}), "caught\n");
 
-  const auto title = [](const std::string& text) { return "-{22}Memory Leak " + text + "-{22}\n"; };
-  const std::string summary =
-      title("Summury") + "Total Leak Size: 6\\.152344\\(KB\\) \nTotal Leak Count: 4\n" + title("List");
+  const auto title = [](const std::string& text) { return "-{22}" + text + "-{22}\n"; };
+  const std::string totals = "Total Leak Size: 6\\.152344\\(KB\\) \nTotal Leak Count: 4\n" + title("Memory Leak List");
   const std::string small = "Size: 300\\(Byte\\) \nCount: 3 \nCallStack:\nLeakSmall\\(\\)\nmain\n[^-]* \n";
   const std::string large = "Size: 5\\.859375\\(KB\\) \nCount: 1 \nCallStack:\nLeakLarge\\(\\)\nmain\n[^-]* \n";
   EXPECT_THAT(dir.Read("memory_leak_by_count.log"),
-              MatchesRegex(summary + title("0 Sort By Count") + small + title("1 Sort By Count") + large));
+              MatchesRegex(title("Memory Leak Summury") + totals + title("Memory Leak 0 Sort By Count") + small +
+                           title("Memory Leak 1 Sort By Count") + large));
   EXPECT_THAT(dir.Read("memory_leak_by_size.log"),
-              MatchesRegex(summary + title("0 Sort By Size") + large + title("1 Sort By Size") + small));
+              MatchesRegex(title("Memory Leak Summury") + totals + title("Memory Leak 0 Sort By Size") + large +
+                           title("Memory Leak 1 Sort By Size") + small));
+  EXPECT_THAT(dir.Read("memory_diff.log"), MatchesRegex(title("Memory Diff\\(ADD\\) Summury") + totals +
+                                                        title("Memory Diff\\(ADD\\) 0 Sort By Count") + small +
+                                                        title("Memory Diff\\(ADD\\) 1 Sort By Count") + large +
+                                                        title("Memory Diff\\(ADD\\) 0 Sort By Size") + large +
+                                                        title("Memory Diff\\(ADD\\) 1 Sort By Size") + small));
 }
 
 TEST_F(LeaksTest, ADifferenceHoldsWhatCameAfterTheSnapshotAndStillLives) {
@@ -93,6 +100,38 @@ TEST_F(LeaksTest, TheSuffixGoesIntoTheFileNameAndSizesDoNotWrap) {
 
   LoadSound(9, 3'000'000'000);
   EXPECT_EQ(profiler.Diff(1, "").at(0).second.first, INT_MAX);
+}
+
+TEST_F(LeaksTest, SizesReadInTheLargestUnitBelowThem) {
+  const struct {
+    std::uint32_t size;
+    std::string text;
+  } kCases[] = {
+      {1023, "1023(Byte)"},         {1024, "1.000000(KB)"},
+      {1048575, "1023.999023(KB)"}, {1073741823, "1024.000000(MB)"},  // In single precision it is 2^30.
+      {2147483647, "2.000000(GB)"},
+  };
+  for (const auto& [size, text] : kCases) {
+    MemoryManager::StaticInitialize();
+    LoadMesh(0, size);
+    profiler.ReportLeaks(dir / "sizes");
+    EXPECT_THAT(dir.Read("sizes_by_count"), HasSubstr("Total Leak Size: " + text + " \nTotal Leak Count: 1\n"));
+  }
+}
+
+TEST_F(LeaksTest, OnlyStacksAreReported) {
+  profiler.SetRecordMode(RecordMode_Tags);
+  LoadMesh(0, 100);
+  profiler.ReportLeaks(dir / "tags.log");
+  EXPECT_FALSE(std::filesystem::exists(dir / "tags_by_count.log"));
+
+  profiler.SetRecordMode(RecordMode_Stacks);
+  LoadMesh(1, 16);
+  profiler.ReportLeaks(dir / "none.log");
+  EXPECT_EQ(dir.Read("none_by_size.log"),
+            "----------------------Memory Leak Summury----------------------\n"
+            "Total Leak Size: 0(Byte) \nTotal Leak Count: 0\n"
+            "----------------------Memory Leak List----------------------\n");
 }
 
 [[gnu::noinline]] void Descend(int depth, std::string& text, std::vector<std::uint64_t>& addresses) {

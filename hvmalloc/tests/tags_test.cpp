@@ -79,6 +79,28 @@ TEST_F(TagsTest, BytesGoToTheActiveTagAndItsGroup) {
   EXPECT_EQ(profiler.GetTracker().GetRecordTagName(Address('s')), "Texture##F##1Detail");
 }
 
+TEST_F(TagsTest, ANameFindsItsGroupOnlyWhenItIsATagsNameToTheLetter) {
+  const struct {
+    int tag;
+    const char* name;
+  } kPushes[] = {{MemTag_AniamtionGraph, nullptr},
+                 {MemTag_ShaderCompositorManger, nullptr},
+                 {MemTag_AniamtionGraph + 1, nullptr},
+                 {0, "texture"},
+                 {0, "AnimationGraph"},
+                 {0, "Material"}};
+  std::uintptr_t block = 0;
+  for (const auto& [tag, name] : kPushes) {
+    name ? profiler.PushTag(std::string(name), false) : profiler.PushTag(tag, false);
+    ++block;
+    Allocate(block, block);
+    profiler.PopTag();
+  }
+  EXPECT_THAT(Rows(), UnorderedElementsAre("Animation/AniamtionGraph 1", "Render/ShaderCompositorManger 2",
+                                           "MemTag_EmptyName/MemTag_EmptyName 3", "texture/texture 4",
+                                           "AnimationGraph/AnimationGraph 5", "Render/Material 6"));
+}
+
 TEST_F(TagsTest, SumsFollowFreesAndOutgrow32Bits) {
   Allocate(1, 100);
   Allocate(1, 50);

@@ -104,7 +104,8 @@ class HVMALLOC_API MemoryProfiler {
   // Sums by call stack
 
   /// In `RecordMode_Stacks` only, writes the live allocations to two files: "leaks.txt" stands for
-  /// "leaks_by_count.txt" and "leaks_by_size.txt", and an empty path for "memory_leak.log".
+  /// "leaks_by_count.txt" and "leaks_by_size.txt", and an empty path for "memory_leak_by_count.log" and
+  /// "memory_leak_by_size.log" in the working directory.
   void ReportLeaks(std::string path);
   /// Makes the live allocations the baseline, and reports them unless the path is empty.
   void SnapShot(std::string path);

@@ -1,4 +1,5 @@
-// Reports every `new` and `delete` to the profiler, leaks from known functions, and exits with a thread still busy.
+// Reports every `new` and `delete` to the profiler, leaks from known functions, writes the difference to a snapshot
+// taken before them, and exits with a thread still busy.
 
 #include <pthread.h>
 
@@ -64,7 +65,9 @@ int main() {
   UseEveryReport(MemoryProfiler::Instance());
   UnwindInBothWays();
 
+  MemoryProfiler::Instance().SnapShot("");
   for (int i = 0; i < 3; ++i) LeakSmall();
   LeakLarge();
   LeakTiny();
+  MemoryProfiler::Instance().Diff(1, "memory_diff.log");
 }

@@ -84,6 +84,17 @@ std::string DescribeException() {
   return text ? TextOf(text.Get()) : TextOf(value);
 }
 
+/// Ends the interpreter with the tests, so that what it holds is not taken for leaks.
+class Finalizer : public testing::Environment {
+  void TearDown() override {
+    if (Py_IsInitialized()) {
+      EXPECT_EQ(Py_FinalizeEx(), 0);
+    }
+  }
+};
+
+[[maybe_unused]] testing::Environment* const finalizer = testing::AddGlobalTestEnvironment(new Finalizer);
+
 PyObject* MainGlobals() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
 
 }  // namespace

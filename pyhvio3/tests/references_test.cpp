@@ -41,13 +41,14 @@ def growth(call, count):
     gc.collect()
     common = (None, True, False, path, reader, writer, index, finder, spec)
     before = [sys.getrefcount(item) for item in common]
-    tracemalloc.start()
-    start = tracemalloc.take_snapshot()
+    # Under a sanitizer, its leak checker watches the memory, and tracemalloc would leave blocks of its own behind.
+    if not SANITIZED: tracemalloc.start()
+    start = tracemalloc.take_snapshot() if not SANITIZED else None
     for _ in range(count):
         quietly(call)
     gc.collect()
-    statistics = tracemalloc.take_snapshot().compare_to(start, 'lineno')
-    tracemalloc.stop()
+    statistics = tracemalloc.take_snapshot().compare_to(start, 'lineno') if not SANITIZED else []
+    if not SANITIZED: tracemalloc.stop()
     grown = sum(statistic.size_diff for statistic in statistics), sum(statistic.count_diff for statistic in statistics)
     return grown, [sys.getrefcount(item) - count_before for item, count_before in zip(common, before)], statistics[:2]
 )";
@@ -55,6 +56,11 @@ def growth(call, count):
 class References : public PythonTest, public testing::WithParamInterface<Calls> {};
 
 TEST_P(References, StayWhereTheyWereOver100000Calls) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  ASSERT_TRUE(Runs("SANITIZED = True"));
+#else
+  ASSERT_TRUE(Runs("SANITIZED = False"));
+#endif
   ASSERT_TRUE(Runs(kFixture + GetParam().setup));
   for (const std::string& call : GetParam().calls) {
     EXPECT_TRUE(Runs("grown, references, most = growth(lambda: " + call + R"(, 100000)

@@ -1,0 +1,146 @@
+#include "python_test.h"
+
+namespace halvo::hvio3 {
+namespace {
+
+/// A device "pkg" over the test's directory, and a finder for it that is not yet in `sys.meta_path`.
+class Importer : public PythonTest {
+ protected:
+  Importer() {
+    EXPECT_TRUE(Runs(R"(
+import hvio3, marshal, traceback
+hvio3.setup_filesystem([{'type': 'pkg', 'loader': 'discrete', 'opener': 'os', 'root': DIR, 'depth': 0}])
+finder = hvio3.HvioImporter('pkg:/')
+
+def compiled(relative, source):
+    code = compile(source, os.path.join(DIR, relative[:-1]), 'exec', dont_inherit=True)
+    return write(relative, b'\0' * 16 + marshal.dumps(code))
+
+def imported(name):
+    sys.meta_path.insert(0, finder)
+    try:
+        return __import__(name, fromlist=['*'])
+    finally:
+        sys.meta_path.remove(finder)
+)"));
+  }
+};
+
+TEST_F(Importer, PackagesComeBeforeModulesAndSourceBeforeCompiled) {
+  EXPECT_TRUE(Runs(R"(
+compiled('a/b/__init__.pyc', 'x = 1')
+write('a/b.py', 'x = 2')
+spec = finder.find_spec('a.b')
+assert (spec.origin, spec.submodule_search_locations) == ('pkg:/a/b/__init__.pyc', [])
+
+compiled('t.pyc', 'x = 3')
+spec = finder.find_spec('t', ['ignored'], None)
+assert (spec.origin, spec.submodule_search_locations, spec.loader.get_source()) == ('pkg:/t.pyc', None, None)
+write('t.py', 'x = 4\n')
+assert spec.loader.get_source('any name') == 'x = 4\n' and finder.find_spec(fullname='t').origin == 'pkg:/t.py'
+assert spec.loader.create_module() is None and finder.find_spec('nothing.here') is None
+assert not hasattr(hvio3, 'HvioLoader') and type(spec.loader).__name__ == 'HvioLoader'
+)"));
+}
+
+TEST_F(Importer, ModulesRunWithTheirRealPathAndTheirRightLines) {
+  EXPECT_TRUE(Runs(R"(
+write('top/__init__.py', '')
+write('top/inner.py', 'def fail():\n    value = 1\n    return value / 0\n')
+module = imported('top.inner')
+assert module.__file__ == os.path.join(DIR, 'top/inner.py') and module.__spec__.origin == 'pkg:/top/inner.py'
+assert imported('top').__path__ == [] and module.__builtins__ is __builtins__.__dict__
+error = raised(ZeroDivisionError, module.fail)
+frame = traceback.extract_tb(error.__traceback__)[-1]
+assert (frame.filename, frame.lineno, frame.line) == (module.__file__, 3, 'return value / 0')
+
+compiled('made.pyc', '\n\ndef fail():\n    raise KeyError(5)\n')
+frame = traceback.extract_tb(raised(KeyError, imported('made').fail).__traceback__)[-1]
+assert (frame.lineno, frame.name) == (4, 'fail')
+)"));
+}
+
+TEST_F(Importer, BrokenFilesRaiseWhatTheyAre) {
+  EXPECT_TRUE(Runs(R"(
+write('short.pyc', b'0123456789')
+raises(EOFError, imported, 'short')
+write('number.pyc', b'\0' * 16 + marshal.dumps(7))
+assert raises(ImportError, imported, 'number') == 'code error'
+write('syntax.py', 'def (')
+raises(SyntaxError, imported, 'syntax')
+write('latin.py', b'x = "\xe9"')
+spec = finder.find_spec('latin')
+raises(SyntaxError, spec.loader.get_code)
+raises(UnicodeDecodeError, spec.loader.get_source)
+os.remove(os.path.join(DIR, 'latin.py'))
+assert raises(OSError, spec.loader.exec_module, type(sys)('latin')) == 'Failed to read file: pkg:/latin.py'
+raises(SystemError, spec.loader.exec_module, 5)
+)"));
+}
+
+TEST_F(Importer, CompilesWithItsFlagsAndLevel) {
+  EXPECT_TRUE(Runs(R"(
+write('checked.py', 'assert False, "kept"\n')
+assert raises(AssertionError, imported, 'checked') == 'kept'
+finder.optimize = 2
+assert finder.optimize == 2 and imported('checked').__name__ == 'checked'
+del sys.modules['checked']
+finder.compile_flags = 2**32 + 5
+assert finder.compile_flags == 5
+raises(TypeError, setattr, finder, 'compile_flags', 'x')
+raises(OverflowError, setattr, finder, 'optimize', 2**31)
+assert (finder.compile_flags, finder.optimize) == (5, 2)
+assert disposed(hvio3.HvioImporter.find_spec, None, 'x') == 'Invalid self!'
+assert disposed(type(finder).optimize.fget, 7) == 'Invalid self object!'
+)"));
+}
+
+TEST_F(Importer, IsInstalledOnceWithItsFirstPrefix) {
+  EXPECT_TRUE(Runs(R"(
+first = hvio3.init_python_importer()
+assert hvio3.init_python_importer('other:/') is first and hvio3.init_python_importer(None) is first
+assert sum(isinstance(item, hvio3.HvioImporter) for item in sys.meta_path) == 1 and sys.meta_path[-1] is first
+kept, sys.meta_path = sys.meta_path, tuple(sys.meta_path)
+try:
+    assert raises(SystemError, hvio3.init_python_importer) == 'sys.meta_path is not valid.'
+finally:
+    sys.meta_path = kept
+raises(TypeError, hvio3.init_python_importer, 5)
+)"));
+}
+
+TEST_F(Importer, ASubclassIsAWholeFinder) {
+  EXPECT_TRUE(Runs(R"(
+class Finder(hvio3.HvioImporter):
+    pass
+write('sub.py', '')
+assert Finder('pkg:/').find_spec('sub').origin == 'pkg:/sub.py'
+raises(TypeError, Finder)
+assert raises(RuntimeError, type(finder.find_spec('sub').loader)) == 'This class cannot be instantiated from Python'
+)"));
+}
+
+TEST_F(Importer, InitialisingAgainReleasesWhatWasHeld) {
+  EXPECT_TRUE(Runs(R"(
+import importlib.machinery
+spec_class = importlib.machinery.ModuleSpec
+before = sys.getrefcount(spec_class)
+for _ in range(1000):
+    finder.__init__('pkg:/')
+assert sys.getrefcount(spec_class) - before < 10
+
+path = write('held.txt', 'x')
+def descriptors():
+    return len(os.listdir('/proc/self/fd'))
+file = hvio3.HvFileIO(path)
+before = descriptors()
+for _ in range(1000):
+    file.__init__(path, 'rb')
+assert descriptors() - before < 10
+del file
+assert descriptors() < before
+)"));
+}
+
+}  // namespace
+}  // namespace halvo::hvio3

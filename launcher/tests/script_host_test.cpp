@@ -224,11 +224,16 @@ TEST_F(ScriptTest, CopiedTypesOutliveTheirObjectsAtFinalisation) {
     const ScriptLock lock(host_);
     host_.SetAttribute("sys", "kept", "N", PyObject_New(PyObject, host_.NewType(&model)));
   }
+  Journal journal;
+  game::InterfaceMgr::Instance()->Register("journal", &journal);
+  ASSERT_TRUE(host_.LoadPlugin("sample_plugin.dll"));
   host_.Finalize();
   EXPECT_EQ(last_seen, "Copied");
 
+  // With the interpreter gone, there is no lock to take and nothing to tell the plug-ins.
   host_.Cleanup();
   host_.Finalize();
+  EXPECT_THAT(journal.events, ElementsAre("init_plugin"));
   EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/crash_report.h"
 #include "game/interface_mgr.h"
+#include "platform/process.h"
 #include "programs/sample_plugin.h"
 #include "pyqt5/pyqt5.h"
 #include "python/frames.h"
@@ -64,6 +65,19 @@ TEST_F(ScriptTest, StartUpFillsTheRegistryAndReleasesTheLock) {
     EXPECT_NE(game::InterfaceMgr::Instance()->Query(name), nullptr) << name;
   }
   EXPECT_FALSE(PyGILState_Check());
+}
+
+TEST_F(ScriptTest, TheThreadInfoDescribesTheFirstThreadThatAsksWithTheLock) {
+  EXPECT_EQ(host_.GetThreadInfo(), nullptr);
+  const auto ask = [this] {
+    const ScriptLock lock(host_);
+    return std::pair(host_.GetThreadInfo(), GetCurrentThreadId());
+  };
+  const auto [first, other_thread] = std::async(std::launch::async, ask).get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->thread_id, other_thread);
+  EXPECT_EQ(first->tag, 10266);
+  EXPECT_EQ(ask().first, first);
 }
 
 TEST_F(ScriptTest, ASecondInitExtendsTheRunningInterpreter) {

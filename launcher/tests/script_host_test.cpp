@@ -2,6 +2,7 @@
 
 #include "client/crash_report.h"
 #include "game/interface_mgr.h"
+#include "platform/process.h"
 #include "programs/sample_plugin.h"
 #include "pyqt5/pyqt5.h"
 #include "python/frames.h"
@@ -64,6 +65,19 @@ TEST_F(ScriptTest, StartUpFillsTheRegistryAndReleasesTheLock) {
     EXPECT_NE(game::InterfaceMgr::Instance()->Query(name), nullptr) << name;
   }
   EXPECT_FALSE(PyGILState_Check());
+}
+
+TEST_F(ScriptTest, TheThreadInfoDescribesTheFirstThreadThatAsksWithTheLock) {
+  EXPECT_EQ(host_.GetThreadInfo(), nullptr);
+  const auto ask = [this] {
+    const ScriptLock lock(host_);
+    return std::pair(host_.GetThreadInfo(), GetCurrentThreadId());
+  };
+  const auto [first, other_thread] = std::async(std::launch::async, ask).get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->thread_id, other_thread);
+  EXPECT_EQ(first->tag, 10266);
+  EXPECT_EQ(ask().first, first);
 }
 
 TEST_F(ScriptTest, ASecondInitExtendsTheRunningInterpreter) {
@@ -224,11 +238,16 @@ TEST_F(ScriptTest, CopiedTypesOutliveTheirObjectsAtFinalisation) {
     const ScriptLock lock(host_);
     host_.SetAttribute("sys", "kept", "N", PyObject_New(PyObject, host_.NewType(&model)));
   }
+  Journal journal;
+  game::InterfaceMgr::Instance()->Register("journal", &journal);
+  ASSERT_TRUE(host_.LoadPlugin("sample_plugin.dll"));
   host_.Finalize();
   EXPECT_EQ(last_seen, "Copied");
 
+  // With the interpreter gone, there is no lock to take and nothing to tell the plug-ins.
   host_.Cleanup();
   host_.Finalize();
+  EXPECT_THAT(journal.events, ElementsAre("init_plugin"));
   EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
 }
 

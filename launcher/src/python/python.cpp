@@ -138,10 +138,11 @@ ThreadInfo* Python::GetThreadInfo() {
 }
 
 void Python::Cleanup() {
+  // First, since the lock of an interpreter that has ended cannot be taken; and the plug-ins expect to hold it.
+  if (!Py_IsInitialized()) return;
   const ScriptLock lock(*this);
   for (const ExtensionHook& hook : kExtensionHooks) hook.deinit();
   plugins_.CallEach(&plugin_api::cleanup);
-  if (!Py_IsInitialized()) return;
 
   PyErr_Clear();
   ClearScriptModules();

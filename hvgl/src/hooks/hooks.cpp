@@ -80,6 +80,13 @@ std::uint32_t* TextureArray(GLStatesCache& cache, GLenum target) {
 
 unsigned FirstName(GLsizei count, const GLuint* names) { return count > 0 && names ? names[0] : 0; }
 
+/// The element-array binding belongs to the vertex array, so it changes with it.
+void ReadElementBinding(GLStatesCache& cache) {
+  GLint element_buffer = 0;
+  if (GetIntegerv) GetIntegerv(kElementArrayBufferBinding, &element_buffer);
+  Set(cache.element_array_buffer, static_cast<std::uint32_t>(element_buffer));
+}
+
 void HookActiveTexture(GLenum texture) {
   HALVO_HOOK_LOG("ActiveTexture(%s)", EnumText(texture).name);
   GLStatesCache* const cache = Cache();
@@ -138,10 +145,7 @@ void HookBindVertexArray(GLuint array) {
   GLStatesCache* const cache = Cache();
   if (!cache) return;
   Set(cache->vertex_array, array);
-  // The element-array binding belongs to the vertex array, so it changes with it.
-  GLint element_buffer = 0;
-  GetIntegerv(kElementArrayBufferBinding, &element_buffer);
-  Set(cache->element_array_buffer, static_cast<std::uint32_t>(element_buffer));
+  ReadElementBinding(*cache);
 }
 
 void HookDeleteBuffers(GLsizei count, const GLuint* names) {
@@ -178,6 +182,8 @@ void HookDeleteVertexArrays(GLsizei count, const GLuint* names) {
   HALVO_HOOK_LOG("DeleteVertexArrays(%d)", FirstName(count, names));
   ForgetVertexArrays(count, names);
   saved<DeleteVertexArrays>(count, names);
+  // Deleting the bound vertex array binds array 0, and with it that array's element buffer.
+  if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) ReadElementBinding(*cache);
 }
 
 void HookDisableVertexAttribArray(GLuint index) {

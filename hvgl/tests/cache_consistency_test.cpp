@@ -37,6 +37,11 @@ class Directory final : public StatesCacheDirectory {
     std::lock_guard lock(mutex_);
     caches_.push_back(cache);
   }
+  /// Copies a cache as other threads' deletions leave it: they write it under the same lock.
+  GLStatesCache Copy(const GLStatesCache& cache) {
+    std::lock_guard lock(mutex_);
+    return cache;
+  }
   void Remove(GLStatesCache* cache) {
     std::lock_guard lock(mutex_);
     std::erase(caches_, cache);
@@ -74,7 +79,7 @@ std::unique_ptr<CachedContext> Clone(CachedContext& source, Directory& directory
   auto clone = std::make_unique<CachedContext>();
   clone->context = source.context->CreateShared();
   if (!clone->context) return nullptr;
-  clone->cache = source.cache;
+  clone->cache = directory.Copy(source.cache);
   clone->cache.Allocate();
   directory.Add(&clone->cache);
   return clone;

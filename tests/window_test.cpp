@@ -15,7 +15,6 @@ class Windows : public GameTest {
   testkit::Command LauncherOnDisplay() const {
     testkit::Command command = Launcher();
     command.environment.erase("DISPLAY");
-    command.environment.insert({"TSAN_OPTIONS", "suppressions=" HALVO_TESTS_DIR "/qt.tsan"});
     return command;
   }
 

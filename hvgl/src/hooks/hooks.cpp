@@ -11,6 +11,7 @@
 #include "hvgl/interface.h"
 #include "hvgl/states_cache.h"
 #include "hvlogbase/log.h"
+#include "states/thread_record.h"
 
 namespace halvo::gl {
 namespace {
@@ -45,12 +46,15 @@ struct EnumText {
   std::array<char, 16> number{};
 };
 
-#define HALVO_HOOK_LOG(...)                                           \
-  do {                                                                \
-    if (logging.load(kRelaxed)) log::Log(LogChannel, 0, __VA_ARGS__); \
+// Out of line, so that a hook without logging needs no stack frame.
+#define HALVO_HOOK_LOG(...)                                                           \
+  do {                                                                                \
+    if (logging.load(kRelaxed)) [[unlikely]]                                          \
+      [&]() __attribute__((noinline, cold)) { log::Log(LogChannel, 0, __VA_ARGS__); } \
+    ();                                                                               \
   } while (false)
 
-GLStatesCache* Cache() { return CurrentThreadContextStatesCache(); }
+GLStatesCache* Cache() { return internal::current_thread.cache; }
 
 std::uint32_t Load(const std::uint32_t& field) { return Binding(const_cast<std::uint32_t&>(field)).load(kRelaxed); }
 

@@ -7,8 +7,13 @@
 
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
+#include "states/thread_record.h"
 
 namespace halvo::gl {
+
+thread_local internal::ThreadRecord internal::current_thread;
+using internal::current_thread;
+
 namespace {
 
 constexpr GLenum kTexture0 = 0x84C0;
@@ -36,12 +41,6 @@ constexpr GLenum kAttribNormalized = 0x886A;
 constexpr GLenum kAttribBufferBinding = 0x889F;
 constexpr GLenum kAttribDivisor = 0x88FE;
 constexpr GLenum kAttribPointer = 0x8645;
-
-struct ThreadRecord {
-  unsigned id = 0;
-  GLStatesCache* cache = nullptr;
-};
-thread_local ThreadRecord current_thread;
 
 std::atomic<StatesCacheDirectory*> directory{nullptr};
 
@@ -202,7 +201,7 @@ void GLStatesCache::Release() {
 }
 
 void SetCurrentThreadContext(unsigned id, GLStatesCache* cache) {
-  current_thread = id ? ThreadRecord{id, cache} : ThreadRecord{};
+  current_thread = id ? internal::ThreadRecord{id, cache} : internal::ThreadRecord{};
 }
 
 unsigned CurrentThreadContext() { return current_thread.id; }

@@ -26,6 +26,22 @@ std::vector<path> SearchDirectories() {
   return directories;
 }
 
+/// The system libraries that programs know by their Windows names.
+const char* SystemLibrary(const path& name) {
+  struct Alias {
+    const char* windows;
+    const char* system;
+  };
+  static constexpr Alias kAliases[] = {{"opengl32", "libGL.so.1"}, {"libGLESv2", "libGLESv2.so.2"}};
+  if (name.has_parent_path()) return nullptr;
+  for (const Alias& alias : kAliases) {
+    if (strcasecmp(name.stem().c_str(), alias.windows) == 0 && strcasecmp(name.extension().c_str(), ".dll") == 0) {
+      return alias.system;
+    }
+  }
+  return nullptr;
+}
+
 /// The file's name without a library's extension.
 std::string Stem(const path& name) {
   const bool has_extension = strcasecmp(name.extension().c_str(), ".dll") == 0 || name.extension() == ".so";
@@ -36,6 +52,10 @@ std::string Stem(const path& name) {
 
 HMODULE LoadLibraryA(const char* name) {
   const path wanted = HostPath(name);
+  if (const char* system = SystemLibrary(wanted)) {
+    if (void* library = dlopen(system, RTLD_NOW | RTLD_LOCAL)) return static_cast<HMODULE>(library);
+    return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+  }
   const std::string stem = Stem(wanted);
   for (const path& directory : SearchDirectories()) {
     for (const std::string& file : {"lib" + stem + ".so", stem + ".so"}) {

@@ -1,0 +1,293 @@
+// The seventeen hooks and their installation.
+#include "hvgl/hooks.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "hvgl/entry_points.h"
+#include "hvgl/enum_names.h"
+#include "hvgl/interface.h"
+#include "hvgl/states_cache.h"
+#include "hvlogbase/log.h"
+
+namespace halvo::gl {
+namespace {
+
+constexpr GLenum kTexture0 = 0x84C0;
+constexpr GLenum kArrayBuffer = 0x8892, kElementArrayBuffer = 0x8893, kPixelPackBuffer = 0x88EB,
+                 kPixelUnpackBuffer = 0x88EC, kUniformBuffer = 0x8A11, kDrawIndirectBuffer = 0x8F3F;
+constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9, kFramebuffer = 0x8D40;
+constexpr GLenum kRenderbuffer = 0x8D41;
+constexpr GLenum kTexture2D = 0x0DE1, kTexture3D = 0x806F, kTextureCubeMap = 0x8513, kTexture2DArray = 0x8C1A;
+constexpr GLenum kElementArrayBufferBinding = 0x8895;
+
+std::atomic<bool> installed{false};
+std::atomic<bool> logging{false};
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+/// The entry point that a hook replaced, for each hooked entry.
+template <auto& Entry>
+std::remove_reference_t<decltype(Entry)> saved = nullptr;
+
+/// An enum's name for a log line, or its number when it has none.
+struct EnumText {
+  explicit EnumText(unsigned value) {
+    name = ToEnumString(value);
+    if (!name) {
+      std::snprintf(number.data(), number.size(), "0x%X", value);
+      name = number.data();
+    }
+  }
+  const char* name;
+  std::array<char, 16> number{};
+};
+
+#define HALVO_HOOK_LOG(...)                                           \
+  do {                                                                \
+    if (logging.load(kRelaxed)) log::Log(LogChannel, 0, __VA_ARGS__); \
+  } while (false)
+
+GLStatesCache* Cache() { return CurrentThreadContextStatesCache(); }
+
+std::uint32_t Load(const std::uint32_t& field) { return Binding(const_cast<std::uint32_t&>(field)).load(kRelaxed); }
+
+void Set(std::uint32_t& field, std::uint32_t value) { Binding(field).store(value, kRelaxed); }
+
+std::uint32_t* BufferBinding(GLStatesCache& cache, GLenum target) {
+  switch (target) {
+    case kArrayBuffer: return &cache.array_buffer;
+    case kElementArrayBuffer: return &cache.element_array_buffer;
+    case kPixelPackBuffer: return &cache.pixel_pack_buffer;
+    case kPixelUnpackBuffer: return &cache.pixel_unpack_buffer;
+    case kUniformBuffer: return &cache.uniform_buffer;
+    case kDrawIndirectBuffer: return &cache.draw_indirect_buffer;
+  }
+  return nullptr;
+}
+
+std::uint32_t* TextureArray(GLStatesCache& cache, GLenum target) {
+  switch (target) {
+    case kTexture2D: return cache.textures_2d;
+    case kTexture3D: return cache.textures_3d;
+    case kTextureCubeMap: return cache.textures_cube_map;
+    case kTexture2DArray: return cache.textures_2d_array;
+  }
+  return nullptr;
+}
+
+unsigned FirstName(GLsizei count, const GLuint* names) { return count > 0 && names ? names[0] : 0; }
+
+void HookActiveTexture(GLenum texture) {
+  HALVO_HOOK_LOG("ActiveTexture(%s)", EnumText(texture).name);
+  GLStatesCache* const cache = Cache();
+  if (!cache) return saved<ActiveTexture>(texture);
+  if (texture < kTexture0 || texture - kTexture0 >= cache->unit_count) {
+    log::LogError(LogChannel, "ActiveTexture(%d) exceeds MaxTextureImageUnits %d", static_cast<int>(texture),
+                  static_cast<int>(cache->unit_count));
+    return;
+  }
+  saved<ActiveTexture>(texture);
+  cache->active_texture = texture;
+}
+
+void HookBindBuffer(GLenum target, GLuint buffer) {
+  HALVO_HOOK_LOG("BindBuffer(%s, %d)", EnumText(target).name, static_cast<int>(buffer));
+  GLStatesCache* const cache = Cache();
+  std::uint32_t* const binding = cache ? BufferBinding(*cache, target) : nullptr;
+  if (binding) {
+    // A bind of 0 always goes through: another context's deletion may have cleared the cache for a name that is
+    // still bound here.
+    if (buffer != 0 && Load(*binding) == buffer) return;
+    Set(*binding, buffer);
+  }
+  saved<BindBuffer>(target, buffer);
+}
+
+void HookBindFramebuffer(GLenum target, GLuint framebuffer) {
+  HALVO_HOOK_LOG("BindFrameBuffer(%s, %d)", EnumText(target).name, static_cast<int>(framebuffer));
+  saved<BindFramebuffer>(target, framebuffer);
+  GLStatesCache* const cache = Cache();
+  if (!cache) return;
+  if (target == kReadFramebuffer || target == kFramebuffer) Set(cache->read_framebuffer, framebuffer);
+  if (target == kDrawFramebuffer || target == kFramebuffer) Set(cache->draw_framebuffer, framebuffer);
+}
+
+void HookBindRenderbuffer(GLenum target, GLuint renderbuffer) {
+  HALVO_HOOK_LOG("BindRenderBuffer(%s, %d)", EnumText(target).name, static_cast<int>(renderbuffer));
+  saved<BindRenderbuffer>(target, renderbuffer);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == kRenderbuffer) Set(cache->renderbuffer, renderbuffer);
+}
+
+void HookBindTexture(GLenum target, GLuint texture) {
+  HALVO_HOOK_LOG("BindTexture(%s, %d)", EnumText(target).name, static_cast<int>(texture));
+  saved<BindTexture>(target, texture);
+  GLStatesCache* const cache = Cache();
+  if (!cache) return;
+  const std::uint32_t unit = cache->active_texture - kTexture0;  // Wraps above the count when never synced.
+  std::uint32_t* const array = TextureArray(*cache, target);
+  if (array && unit < cache->unit_count) Set(array[unit], texture);
+}
+
+void HookBindVertexArray(GLuint array) {
+  HALVO_HOOK_LOG("VertexArray(%d)", static_cast<int>(array));
+  saved<BindVertexArray>(array);
+  GLStatesCache* const cache = Cache();
+  if (!cache) return;
+  Set(cache->vertex_array, array);
+  // The element-array binding belongs to the vertex array, so it changes with it.
+  GLint element_buffer = 0;
+  GetIntegerv(kElementArrayBufferBinding, &element_buffer);
+  Set(cache->element_array_buffer, static_cast<std::uint32_t>(element_buffer));
+}
+
+void HookDeleteBuffers(GLsizei count, const GLuint* names) {
+  HALVO_HOOK_LOG("DeleteBuffers(%d)", FirstName(count, names));
+  ForgetBuffers(count, names);
+  saved<DeleteBuffers>(count, names);
+}
+
+void HookDeleteFramebuffers(GLsizei count, const GLuint* names) {
+  HALVO_HOOK_LOG("DeleteFramebuffers(%d)", FirstName(count, names));
+  ForgetFramebuffers(count, names);
+  saved<DeleteFramebuffers>(count, names);
+}
+
+void HookDeleteProgram(GLuint program) {
+  HALVO_HOOK_LOG("DeleteProgram(%d)", static_cast<int>(program));
+  ForgetProgram(program);
+  saved<DeleteProgram>(program);
+}
+
+void HookDeleteRenderbuffers(GLsizei count, const GLuint* names) {
+  HALVO_HOOK_LOG("DeleteRenderbuffers(%d)", FirstName(count, names));
+  ForgetRenderbuffers(count, names);
+  saved<DeleteRenderbuffers>(count, names);
+}
+
+void HookDeleteTextures(GLsizei count, const GLuint* names) {
+  HALVO_HOOK_LOG("DeleteTextures(%d)", FirstName(count, names));
+  ForgetTextures(count, names);
+  saved<DeleteTextures>(count, names);
+}
+
+void HookDeleteVertexArrays(GLsizei count, const GLuint* names) {
+  HALVO_HOOK_LOG("DeleteVertexArrays(%d)", FirstName(count, names));
+  ForgetVertexArrays(count, names);
+  saved<DeleteVertexArrays>(count, names);
+}
+
+void HookDisableVertexAttribArray(GLuint index) {
+  HALVO_HOOK_LOG("DisableVertexAttribArray(%d)", static_cast<int>(index));
+  saved<DisableVertexAttribArray>(index);
+  GLStatesCache* const cache = Cache();
+  if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = false;
+}
+
+void HookEnableVertexAttribArray(GLuint index) {
+  HALVO_HOOK_LOG("EnableVertexAttribArray(%d)", static_cast<int>(index));
+  saved<EnableVertexAttribArray>(index);
+  GLStatesCache* const cache = Cache();
+  if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = true;
+}
+
+void HookUseProgram(GLuint program) {
+  HALVO_HOOK_LOG("UseProgram(%d)", static_cast<int>(program));
+  saved<UseProgram>(program);
+  if (GLStatesCache* const cache = Cache()) Set(cache->program, program);
+}
+
+void HookVertexAttribDivisor(GLuint index, GLuint divisor) {
+  HALVO_HOOK_LOG("VertexAttribDivisor(%d, %d)", static_cast<int>(index), static_cast<int>(divisor));
+  GLStatesCache* const cache = Cache();
+  if (!cache) return saved<VertexAttribDivisor>(index, divisor);
+  if (index >= cache->attribute_count) {
+    log::LogError(LogChannel, "VertexAttribDivisor(%d) exceeds MaxVertexAttribs %d", static_cast<int>(index),
+                  static_cast<int>(cache->attribute_count));
+    return;
+  }
+  saved<VertexAttribDivisor>(index, divisor);
+  if (cache->attribute_divisors) cache->attribute_divisors[index] = divisor;
+}
+
+void HookVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                             const void* pointer) {
+  HALVO_HOOK_LOG("VertexAttribPointer(%d, %d, %s, %d, %d, 0x%x)", static_cast<int>(index), size, EnumText(type).name,
+                 normalized, stride, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+  saved<VertexAttribPointer>(index, size, type, normalized, stride, pointer);
+  GLStatesCache* const cache = Cache();
+  if (!cache || !cache->attribute_pointers || index >= cache->attribute_count) return;
+  GLVertexAttribRecord& record = cache->attribute_pointers[index];
+  Set(record.buffer, Load(cache->array_buffer));
+  record.size = size;
+  record.type = type;
+  record.normalized = normalized != 0;
+  record.stride = stride;
+  record.pointer = pointer;
+}
+
+/// One hooked entry: puts the hook in, or the replaced entry point back.
+template <auto& Entry>
+struct Hooked {
+  using Function = std::remove_reference_t<decltype(Entry)>;
+
+  static void Install(Function hook) {
+    if (!Entry) return;
+    saved<Entry> = Entry;
+    Entry = hook;
+  }
+  /// Where the table was reloaded or reset since, the entry holds no hook any more and keeps what it holds.
+  static void Remove(Function hook) {
+    if (Entry == hook) Entry = saved<Entry>;
+  }
+};
+
+template <bool Install>
+void SwapAll() {
+  const auto swap = []<auto & Entry>(std::remove_reference_t<decltype(Entry)> hook) {
+    if constexpr (Install) {
+      Hooked<Entry>::Install(hook);
+    } else {
+      Hooked<Entry>::Remove(hook);
+    }
+  };
+  swap.template operator()<ActiveTexture>(HookActiveTexture);
+  swap.template operator()<BindBuffer>(HookBindBuffer);
+  swap.template operator()<BindFramebuffer>(HookBindFramebuffer);
+  swap.template operator()<BindRenderbuffer>(HookBindRenderbuffer);
+  swap.template operator()<BindTexture>(HookBindTexture);
+  swap.template operator()<BindVertexArray>(HookBindVertexArray);
+  swap.template operator()<DeleteBuffers>(HookDeleteBuffers);
+  swap.template operator()<DeleteFramebuffers>(HookDeleteFramebuffers);
+  swap.template operator()<DeleteProgram>(HookDeleteProgram);
+  swap.template operator()<DeleteRenderbuffers>(HookDeleteRenderbuffers);
+  swap.template operator()<DeleteTextures>(HookDeleteTextures);
+  swap.template operator()<DeleteVertexArrays>(HookDeleteVertexArrays);
+  swap.template operator()<DisableVertexAttribArray>(HookDisableVertexAttribArray);
+  swap.template operator()<EnableVertexAttribArray>(HookEnableVertexAttribArray);
+  swap.template operator()<UseProgram>(HookUseProgram);
+  swap.template operator()<VertexAttribDivisor>(HookVertexAttribDivisor);
+  swap.template operator()<VertexAttribPointer>(HookVertexAttribPointer);
+}
+
+}  // namespace
+
+bool IsHookBindAPIEnable() { return installed.load(kRelaxed); }
+
+void EnableHookLog(bool on) { logging.store(on, kRelaxed); }
+
+void HookBindAPI(bool on) {
+  if (installed.load(kRelaxed) == on) return;
+  installed.store(on, kRelaxed);
+  if (on) {
+    SyncStatesCache();
+    SwapAll<true>();
+  } else {
+    SwapAll<false>();
+  }
+}
+
+}  // namespace halvo::gl

@@ -1,0 +1,254 @@
+// The caches' arrays, the calling thread's record, the read-back from GL and the forgetting of deleted names.
+#include "hvgl/states_cache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <span>
+
+#include "hvgl/caps.h"
+#include "hvgl/entry_points.h"
+
+namespace halvo::gl {
+namespace {
+
+constexpr GLenum kTexture0 = 0x84C0;
+constexpr GLenum kActiveTexture = 0x84E0;
+constexpr GLenum kFramebufferBinding = 0x8CA6;
+constexpr GLenum kReadFramebufferBinding = 0x8CAA;
+constexpr GLenum kRenderbufferBinding = 0x8CA7;
+constexpr GLenum kTextureBinding2D = 0x8069;
+constexpr GLenum kTextureBinding3D = 0x806A;
+constexpr GLenum kTextureBinding2DArray = 0x8C1D;
+constexpr GLenum kTextureBindingCubeMap = 0x8514;
+constexpr GLenum kCurrentProgram = 0x8B8D;
+constexpr GLenum kVertexArrayBinding = 0x85B5;
+constexpr GLenum kArrayBufferBinding = 0x8894;
+constexpr GLenum kElementArrayBufferBinding = 0x8895;
+constexpr GLenum kPixelPackBufferBinding = 0x88ED;
+constexpr GLenum kPixelUnpackBufferBinding = 0x88EF;
+constexpr GLenum kUniformBufferBinding = 0x8A28;
+constexpr GLenum kDrawIndirectBufferBinding = 0x8F43;
+constexpr GLenum kAttribEnabled = 0x8622;
+constexpr GLenum kAttribSize = 0x8623;
+constexpr GLenum kAttribStride = 0x8624;
+constexpr GLenum kAttribType = 0x8625;
+constexpr GLenum kAttribNormalized = 0x886A;
+constexpr GLenum kAttribBufferBinding = 0x889F;
+constexpr GLenum kAttribDivisor = 0x88FE;
+constexpr GLenum kAttribPointer = 0x8645;
+
+struct ThreadRecord {
+  unsigned id = 0;
+  GLStatesCache* cache = nullptr;
+};
+thread_local ThreadRecord current_thread;
+
+std::atomic<StatesCacheDirectory*> directory{nullptr};
+
+template <class T>
+T* ZeroedArray(std::uint32_t count) {
+  return new T[count]();
+}
+
+template <class T>
+void FreeArray(T*& array) {
+  delete[] array;
+  array = nullptr;
+}
+
+std::uint32_t Query(GLenum name) {
+  GLint value = 0;
+  GetIntegerv(name, &value);
+  return static_cast<std::uint32_t>(value);
+}
+
+void Store(std::uint32_t& field, std::uint32_t value) { Binding(field).store(value, std::memory_order_relaxed); }
+
+/// The buffer bindings of the targets that this context has. The hooks skip binds that would not change them, so
+/// they must hold what GL holds: binds made before the hooks, or the fresh state of a cloned context, count.
+void SyncBuffers(GLStatesCache& cache) {
+  Store(cache.array_buffer, Query(kArrayBufferBinding));
+  Store(cache.element_array_buffer, Query(kElementArrayBufferBinding));
+  const bool pbo = SupportPBO();
+  Store(cache.pixel_pack_buffer, pbo ? Query(kPixelPackBufferBinding) : 0);
+  Store(cache.pixel_unpack_buffer, pbo ? Query(kPixelUnpackBufferBinding) : 0);
+  Store(cache.uniform_buffer, GetUniformBlockIndex ? Query(kUniformBufferBinding) : 0);
+  Store(cache.draw_indirect_buffer, DrawArraysIndirect ? Query(kDrawIndirectBufferBinding) : 0);
+}
+
+void SyncTextures(GLStatesCache& cache) {
+  const bool cube_maps = SupportCubeMap();
+  const bool three_d = TexImage3D != nullptr;
+  for (std::uint32_t unit = 0; unit < cache.unit_count && ActiveTexture; ++unit) {
+    ActiveTexture(kTexture0 + unit);
+    Store(cache.textures_2d[unit], Query(kTextureBinding2D));
+    Store(cache.textures_cube_map[unit], cube_maps ? Query(kTextureBindingCubeMap) : 0);
+    Store(cache.textures_3d[unit], three_d ? Query(kTextureBinding3D) : 0);
+    Store(cache.textures_2d_array[unit], three_d ? Query(kTextureBinding2DArray) : 0);
+  }
+}
+
+void SyncAttributes(GLStatesCache& cache) {
+  cache.enabled_mask = 0;
+  if (!GetVertexAttribiv || !GetVertexAttribPointerv) return;
+  const auto attribute = [](std::uint32_t index, GLenum name) {
+    GLint value = 0;
+    GetVertexAttribiv(index, name, &value);
+    return value;
+  };
+  for (std::uint32_t i = 0; i < cache.attribute_count; ++i) {
+    cache.attribute_enabled[i] = attribute(i, kAttribEnabled) == 1;
+    if (cache.attribute_enabled[i]) cache.enabled_mask |= std::uint64_t{1} << (i % 64);
+    GLVertexAttribRecord& record = cache.attribute_pointers[i];
+    Store(record.buffer, static_cast<std::uint32_t>(attribute(i, kAttribBufferBinding)));
+    record.size = attribute(i, kAttribSize);
+    record.stride = attribute(i, kAttribStride);
+    record.type = static_cast<std::uint32_t>(attribute(i, kAttribType));
+    record.normalized = attribute(i, kAttribNormalized) != 0;
+    void* pointer = nullptr;
+    GetVertexAttribPointerv(i, kAttribPointer, &pointer);
+    record.pointer = pointer;
+    if (VertexAttribDivisor && cache.attribute_divisors) {
+      cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, kAttribDivisor));
+    }
+  }
+}
+
+/// Sets to 0 each binding that holds one of the names.
+class Forgetter {
+ public:
+  Forgetter(int count, const unsigned* names) : names_(names, names + std::max(count, 0)) {}
+
+  bool Empty() const { return names_.empty(); }
+
+  void operator()(std::uint32_t& field) const {
+    auto binding = Binding(field);
+    const std::uint32_t value = binding.load(std::memory_order_relaxed);
+    if (value != 0 && std::find(names_.begin(), names_.end(), value) != names_.end()) {
+      binding.store(0, std::memory_order_relaxed);
+    }
+  }
+
+  void Each(std::uint32_t* array, std::uint32_t count) const {
+    for (std::uint32_t i = 0; array && i < count; ++i) (*this)(array[i]);
+  }
+
+ private:
+  std::span<const unsigned> names_;
+};
+
+/// Applies `forget` to the cache of every context, or only to the calling thread's without a directory.
+template <void (*Forget)(GLStatesCache&, const Forgetter&)>
+void ForgetEverywhere(int count, const unsigned* names) {
+  const Forgetter forgetter(count, names);
+  if (forgetter.Empty()) return;
+  const auto visit = [](GLStatesCache& cache, const void* context) {
+    Forget(cache, *static_cast<const Forgetter*>(context));
+  };
+  if (StatesCacheDirectory* const owner = directory.load(std::memory_order_acquire)) {
+    owner->ForEachStatesCache(visit, &forgetter);
+  } else if (current_thread.cache) {
+    Forget(*current_thread.cache, forgetter);
+  }
+}
+
+void ForgetBuffersIn(GLStatesCache& cache, const Forgetter& forget) {
+  for (std::uint32_t* field : {&cache.array_buffer, &cache.uniform_buffer, &cache.element_array_buffer,
+                               &cache.pixel_pack_buffer, &cache.pixel_unpack_buffer, &cache.draw_indirect_buffer}) {
+    forget(*field);
+  }
+  for (std::uint32_t i = 0; cache.attribute_pointers && i < cache.attribute_count; ++i) {
+    forget(cache.attribute_pointers[i].buffer);
+  }
+}
+
+void ForgetTexturesIn(GLStatesCache& cache, const Forgetter& forget) {
+  for (std::uint32_t* array :
+       {cache.textures_2d, cache.textures_3d, cache.textures_2d_array, cache.textures_cube_map}) {
+    forget.Each(array, cache.unit_count);
+  }
+}
+
+void ForgetRenderbuffersIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.renderbuffer); }
+
+void ForgetVertexArraysIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.vertex_array); }
+
+void ForgetProgramIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.program); }
+
+}  // namespace
+
+void GLStatesCache::Allocate() {
+  textures_2d = ZeroedArray<std::uint32_t>(unit_count);
+  textures_3d = ZeroedArray<std::uint32_t>(unit_count);
+  textures_2d_array = ZeroedArray<std::uint32_t>(unit_count);
+  textures_cube_map = ZeroedArray<std::uint32_t>(unit_count);
+  attribute_enabled = nullptr;
+  attribute_divisors = nullptr;
+  attribute_pointers = nullptr;
+  if (attribute_count == 0) return;
+  attribute_enabled = ZeroedArray<bool>(attribute_count);
+  attribute_pointers = ZeroedArray<GLVertexAttribRecord>(attribute_count);
+  if (VertexAttribDivisor) attribute_divisors = ZeroedArray<std::uint32_t>(attribute_count);
+}
+
+void GLStatesCache::Release() {
+  FreeArray(textures_2d);
+  FreeArray(textures_3d);
+  FreeArray(textures_2d_array);
+  FreeArray(textures_cube_map);
+  FreeArray(attribute_enabled);
+  FreeArray(attribute_divisors);
+  FreeArray(attribute_pointers);
+}
+
+void SetCurrentThreadContext(unsigned id, GLStatesCache* cache) {
+  current_thread = id ? ThreadRecord{id, cache} : ThreadRecord{};
+}
+
+unsigned CurrentThreadContext() { return current_thread.id; }
+
+GLStatesCache* CurrentThreadContextStatesCache() { return current_thread.cache; }
+
+void SetStatesCacheDirectory(StatesCacheDirectory* owner) { directory.store(owner, std::memory_order_release); }
+
+void SyncStatesCache() {
+  GLStatesCache* const cache = current_thread.cache;
+  // After the table has been reset, a context may still be made current: nothing can be asked then.
+  if (!cache || !GetIntegerv) return;
+  if (BlitFramebuffer || RenderbufferStorageMultisampleANGLE) {
+    Store(cache->draw_framebuffer, Query(kFramebufferBinding));
+    Store(cache->read_framebuffer, Query(kReadFramebufferBinding));
+  } else {
+    const std::uint32_t framebuffer = Query(kFramebufferBinding);
+    Store(cache->draw_framebuffer, framebuffer);
+    Store(cache->read_framebuffer, framebuffer);
+  }
+  Store(cache->renderbuffer, BindRenderbuffer ? Query(kRenderbufferBinding) : 0);
+  SyncTextures(*cache);
+  Store(cache->program, UseProgram ? Query(kCurrentProgram) : 0);
+  if (ActiveTexture) ActiveTexture(kTexture0);
+  Store(cache->active_texture, Query(kActiveTexture));
+  SyncAttributes(*cache);
+  if (BindVertexArray) Store(cache->vertex_array, Query(kVertexArrayBinding));
+  SyncBuffers(*cache);
+}
+
+void ForgetBuffers(int count, const unsigned* names) { ForgetEverywhere<ForgetBuffersIn>(count, names); }
+
+void ForgetTextures(int count, const unsigned* names) { ForgetEverywhere<ForgetTexturesIn>(count, names); }
+
+void ForgetRenderbuffers(int count, const unsigned* names) { ForgetEverywhere<ForgetRenderbuffersIn>(count, names); }
+
+void ForgetVertexArrays(int count, const unsigned* names) { ForgetEverywhere<ForgetVertexArraysIn>(count, names); }
+
+void ForgetProgram(unsigned program) { ForgetEverywhere<ForgetProgramIn>(1, &program); }
+
+void ForgetFramebuffers(int count, const unsigned* names) {
+  const Forgetter forget(count, names);
+  if (GLStatesCache* const cache = current_thread.cache) {
+    forget(cache->read_framebuffer);
+    forget(cache->draw_framebuffer);
+  }
+}
+
+}  // namespace halvo::gl

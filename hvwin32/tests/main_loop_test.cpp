@@ -124,6 +124,8 @@ class Peer {
     return title;
   }
 
+  unsigned ScanCode(KeySym symbol) { return XKeysymToKeycode(display_.get(), symbol) - 8u; }
+
   std::pair<unsigned, unsigned> Size(HWND window) {
     Window root;
     int x, y;
@@ -229,7 +231,7 @@ TEST(MainLoop, GivesTheWindowsInputAsMessages) {
 
   EXPECT_EQ(title, "Halvo");
   EXPECT_EQ(size, std::make_pair(200u, 100u));
-  const std::uint64_t scan = static_cast<std::uint64_t>(XKeysymToKeycode(XOpenDisplay(nullptr), XK_a) - 8) << 16;
+  const std::uint64_t scan = std::uint64_t{peer.ScanCode(XK_a)} << 16;
   EXPECT_THAT(messages, ElementsAreArray(std::vector<std::vector<std::uint64_t>>{
                             {WM_SIZE, 0, 200 | 100 << 16},  // When the window is made.
                             {WM_SIZE, 0, 300 | 150 << 16},

@@ -27,7 +27,7 @@ find_package(PNG REQUIRED)
 find_package(TBB REQUIRED)
 find_package(tinyxml2 REQUIRED)
 find_package(ZLIB REQUIRED)
-halvo_find_modules(egl glesv2 glew libcurl libdw liblz4 libmurmurhash libunwind libwebp libxxhash libzstd nettle x11)
+halvo_find_modules(egl glesv2 glew glx libcurl libdw liblz4 libmurmurhash libunwind libwebp libxxhash libzstd nettle x11)
 
 if(HALVO_TESTS)
   find_package(GTest REQUIRED)

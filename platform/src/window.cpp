@@ -21,13 +21,17 @@ Entry LoadEntry() {
   return library ? reinterpret_cast<Entry>(dlsym(library, "OpenWindowSystem")) : nullptr;
 }
 
-/// Null without a display, or without the X libraries.
-WindowSystem* Windows() {
+}  // namespace
+
+WindowSystem* halvo::platform::Windows() {
   static const Entry open = LoadEntry();
   return open ? open() : nullptr;
 }
 
-}  // namespace
+void* halvo::platform::NativeDisplay(HDC) {
+  WindowSystem* const windows = Windows();
+  return windows ? windows->NativeDisplay() : nullptr;
+}
 
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
   WindowSystem* const windows = Windows();

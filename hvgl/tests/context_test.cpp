@@ -1,0 +1,305 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hvgl/context.h"
+#include "hvgl/entry_points.h"
+#include "hvgl/interface.h"
+#include "hvimage/format_literal.h"
+#include "hvimage/surface.h"
+#include "platform/window.h"
+#include "testkit/log_capture.h"
+#include "testkit/process.h"
+
+namespace halvo::gl {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr GLenum GL_COLOR_BUFFER_BIT = 0x4000;
+constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
+constexpr GLenum GL_VERSION = 0x1F02;
+constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
+constexpr int kWidth = 64, kHeight = 32;
+
+/// A shown window of the test's own, on a display of its own.
+class Window {
+ public:
+  Window() {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = L"ContextTest";
+    RegisterClassExW(&window_class);
+    handle_ = CreateWindowExW(0, L"ContextTest", L"GL", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(handle_, SW_SHOW);
+  }
+  ~Window() { DestroyWindow(handle_); }
+
+  HWND Handle() const { return handle_; }
+
+ private:
+  const testkit::VirtualDisplay display_;
+  HWND handle_ = nullptr;
+};
+
+/// Keeps the one frame that it is given.
+class Keeper final : public ICapture {
+ public:
+  void OnCapture(std::shared_ptr<image::Surface> frame) override { frames.push_back(std::move(frame)); }
+  std::vector<std::shared_ptr<image::Surface>> frames;
+};
+
+struct Kind {
+  const char* name;
+  GLInterface interface;
+  GLProfile profile;
+  std::uint32_t version;
+};
+
+std::ostream& operator<<(std::ostream& out, const Kind& kind) { return out << kind.name; }
+
+GLContextConfig ConfigFor(const Kind& kind, HWND window) {
+  GLContextConfig config;
+  config.interface = kind.interface;
+  config.profile = kind.profile;
+  config.version = kind.version;
+  config.window = window;
+  config.color = kind.interface == GLInterface::GL ? 24 : 8;
+  config.green_size = config.blue_size = 8;
+  config.depth_bits = 24;
+  config.stencil_bits = 8;
+  return config;
+}
+
+/// Red, with a blue block at GL's origin (the bottom left) and a green one at the top right: no flip or mirror of it
+/// looks the same.
+void DrawAsymmetricPicture() {
+  ClearColor(1, 0, 0, 1);
+  Clear(GL_COLOR_BUFFER_BIT);
+  Enable(GL_SCISSOR_TEST);
+  const struct {
+    GLint x, y;
+    GLfloat red, green, blue;
+  } blocks[] = {{0, 0, 0, 0, 1}, {kWidth - 16, kHeight - 8, 0, 1, 0}};
+  for (const auto& block : blocks) {
+    Scissor(block.x, block.y, 16, 8);
+    ClearColor(block.red, block.green, block.blue, 1);
+    Clear(GL_COLOR_BUFFER_BIT);
+  }
+  Disable(GL_SCISSOR_TEST);
+}
+
+/// B, G, R and A of a pixel of an A8R8G8B8 frame, whose first row is the top one.
+std::vector<int> Pixel(image::Surface& frame, int x, int y) {
+  const auto* const row = reinterpret_cast<const unsigned char*>(frame.Buffer()) + y * frame.BytesPerRow();
+  return {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+}
+
+class Contexts : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(Contexts, DrawAndCaptureAFrameTheRightWayUp) {
+  const Window window;
+  const testkit::LogCapture log;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor(GetParam(), window.Handle());
+  const unsigned id = manager->Create(&config);
+  ASSERT_EQ(id, 1u) << ::testing::PrintToString(log.Lines());
+  EXPECT_EQ(manager->MainContext(), id);
+  EXPECT_EQ(manager->CurrentThreadContext(), id);
+  EXPECT_EQ(manager->Window(), window.Handle());
+  EXPECT_EQ(CurrentInterface, GetParam().interface);
+
+  const std::string version = reinterpret_cast<const char*>(GetString(GL_VERSION));
+  if (GetParam().interface == GLInterface::GL) {
+    EXPECT_EQ(CurrentSystem, GLSystem::WGL);
+    EXPECT_EQ(CurrentVersion, ParseGLVersion(version.c_str()));
+    EXPECT_EQ(CurrentProfile, GetParam().profile == GLProfile::Core ? GLProfile::Core : GLProfile::Compat);
+    if (GetParam().profile == GLProfile::Core) {
+      EXPECT_GE(CurrentVersion, 320u);
+    }
+  } else {
+    EXPECT_EQ(CurrentSystem, GLSystem::EGL);
+    EXPECT_THAT(version, StartsWith("OpenGL ES 3"));  // Mesa's newest, for a request of 2 as of 3.
+    EXPECT_EQ(CurrentVersion, GetParam().version);
+  }
+  EXPECT_NE(manager->Info(id)->states->unit_count, 0u);
+
+  DrawAsymmetricPicture();
+  const auto keeper = std::make_shared<Keeper>();
+  manager->SetCapture(keeper);
+  EXPECT_TRUE(manager->Present());
+  EXPECT_EQ(manager->GetCapture(), nullptr);
+  ASSERT_EQ(keeper->frames.size(), 1u);
+  image::Surface& frame = *keeper->frames[0];
+  using namespace image::literals;
+  ASSERT_EQ(frame.Format(), "A8R8G8B8"_format);
+  ASSERT_EQ(frame.Width(), kWidth);
+  ASSERT_EQ(frame.Height(), kHeight);
+  const std::vector<int> red = {0, 0, 255, 255}, green = {0, 255, 0, 255}, blue = {255, 0, 0, 255};
+  EXPECT_EQ(Pixel(frame, 0, kHeight - 1), blue);  // The bottom left.
+  EXPECT_EQ(Pixel(frame, 15, kHeight - 8), blue);
+  EXPECT_EQ(Pixel(frame, 16, kHeight - 1), red);
+  EXPECT_EQ(Pixel(frame, 0, 0), red);
+  EXPECT_EQ(Pixel(frame, kWidth - 1, 0), green);  // The top right.
+  EXPECT_EQ(Pixel(frame, kWidth - 16, 7), green);
+  EXPECT_EQ(Pixel(frame, kWidth - 17, 7), red);
+  EXPECT_EQ(Pixel(frame, kWidth - 1, 8), red);
+
+  // A present without a capture delivers nothing more.
+  EXPECT_TRUE(manager->Present());
+  EXPECT_EQ(keeper->frames.size(), 1u);
+
+  EXPECT_TRUE(manager->Destroy(id));
+  EXPECT_EQ(manager->MainContext(), 0u);
+  EXPECT_EQ(CurrentInterface, GLInterface::None);
+  EXPECT_EQ(GetString, nullptr);
+}
+
+TEST_P(Contexts, ShareTexturesWithAClonedContextOnAnotherThread) {
+  const Window window;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor(GetParam(), window.Handle());
+  const unsigned main = manager->Create(&config);
+  ASSERT_NE(main, 0u);
+  GLuint texture = 0;
+  GenTextures(1, &texture);
+  BindTexture(GL_TEXTURE_2D, texture);
+  Finish();
+
+  const unsigned clone = manager->Clone();
+  ASSERT_EQ(clone, main + 1);
+  EXPECT_EQ(manager->Info(clone)->current_thread, 0u);
+  bool shared = false;
+  std::string clone_version;
+  std::thread([&] {
+    ASSERT_TRUE(manager->MakeCurrent(clone, nullptr));
+    EXPECT_EQ(manager->CurrentThreadContext(), clone);
+    shared = IsTexture(texture);
+    clone_version = reinterpret_cast<const char*>(GetString(GL_VERSION));
+    EXPECT_TRUE(manager->MakeCurrent(0, nullptr));
+  }).join();
+  EXPECT_TRUE(shared);
+  if (GetParam().interface == GLInterface::GLES) {
+    EXPECT_THAT(clone_version, StartsWith("OpenGL ES 3"));
+  }
+
+  // A context current on another thread stays there.
+  std::thread([&] { ASSERT_TRUE(manager->MakeCurrent(clone, nullptr)); }).join();
+  EXPECT_FALSE(manager->MakeCurrent(clone, nullptr));
+
+  EXPECT_FALSE(manager->Destroy(main));  // The main context goes last.
+  EXPECT_TRUE(manager->Destroy(clone));
+  EXPECT_EQ(manager->Clone(), clone + 1);  // Ids are never given twice.
+  std::vector<unsigned> ids = {7};
+  manager->ListAllContext(ids);
+  EXPECT_EQ(ids, (std::vector<unsigned>{main, clone + 1}));
+  EXPECT_TRUE(manager->DestroyAll());
+  manager->ListAllContext(ids);
+  EXPECT_TRUE(ids.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Contexts,
+                         ::testing::Values(Kind{"WglCore", GLInterface::GL, GLProfile::Core, 0},
+                                           Kind{"WglCompatibility", GLInterface::GL, GLProfile::Compat, 0},
+                                           Kind{"Es2", GLInterface::GLES, GLProfile::None, 200},
+                                           Kind{"Es3", GLInterface::GLES, GLProfile::None, 300}),
+                         [](const auto& kind) { return std::string(kind.param.name); });
+
+// A version between 2.0 and 3.0 is OpenGL ES 2 for a clone as for the main context, not OpenGL ES 1.
+TEST(Contexts, CloneAnEs2ContextOfAnUnevenVersion) {
+  const Window window;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor({"", GLInterface::GLES, GLProfile::None, 250}, window.Handle());
+  ASSERT_NE(manager->Create(&config), 0u);
+  const unsigned clone = manager->Clone();
+  ASSERT_NE(clone, 0u);
+  std::string version;
+  std::thread([&] {
+    ASSERT_TRUE(manager->MakeCurrent(clone, nullptr));
+    version = reinterpret_cast<const char*>(GetString(GL_VERSION));
+    manager->MakeCurrent(0, nullptr);
+  }).join();
+  EXPECT_THAT(version, StartsWith("OpenGL ES 3"));  // What Mesa gives for a request of 2.
+  EXPECT_TRUE(manager->DestroyAll());
+}
+
+// OpenGL ES 1 makes a context, but the layer has no interface for it: the manager gives the id and asks GL nothing.
+TEST(Contexts, KeepAContextWithoutAnInterface) {
+  const Window window;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor({"", GLInterface::GLES, GLProfile::None, 100}, window.Handle());
+  const unsigned id = manager->Create(&config);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(CurrentInterface, GLInterface::None);
+  EXPECT_EQ(manager->Info(id)->states->unit_count, 0u);
+  const auto keeper = std::make_shared<Keeper>();
+  manager->SetCapture(keeper);
+  EXPECT_TRUE(manager->Present());
+  EXPECT_TRUE(keeper->frames.empty());
+  EXPECT_EQ(manager->GetCapture(), nullptr);
+  EXPECT_TRUE(manager->Destroy(id));
+}
+
+TEST(Contexts, RefuseWhatTheyCannotDo) {
+  const Window window;
+  const testkit::LogCapture log;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  EXPECT_FALSE(manager->MakeCurrent(0, nullptr));
+  EXPECT_FALSE(manager->MakeCurrent(9, nullptr));
+  EXPECT_EQ(manager->Clone(9), 0u);
+  EXPECT_FALSE(manager->Destroy(9));
+  EXPECT_FALSE(manager->Present());
+  EXPECT_EQ(manager->Window(), nullptr);
+  GLContextConfig config = ConfigFor({"", GLInterface::WebGL, GLProfile::None, 200}, window.Handle());
+  EXPECT_EQ(manager->Create(&config), 0u);
+  config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
+  ASSERT_NE(manager->Create(&config), 0u);
+  EXPECT_EQ(manager->Create(&config), 0u);
+  EXPECT_FALSE(manager->SetWindow(window.Handle()));
+  EXPECT_TRUE(manager->DestroyAll());
+  EXPECT_THAT(log.Lines(),
+              ::testing::IsSupersetOf({"Current thread has not been bound to any glcontext",
+                                       "Failed to MakeCurrent: GLContext 9 doesn't exist!", "Glcontext 9 not exist",
+                                       "GLContext 9 not exists", "Main GLContext has already been created.",
+                                       "Same window, no need to set."}));
+}
+
+TEST(Contexts, FailWithoutADisplay) {
+  unsetenv("DISPLAY");
+  const testkit::LogCapture log;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  for (const GLInterface interface : {GLInterface::GL, GLInterface::GLES}) {
+    GLContextConfig config = ConfigFor({"", interface, GLProfile::None, 300}, nullptr);
+    EXPECT_EQ(manager->Create(&config), 0u);
+  }
+  EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Failed to GetDC context!", "Failed to GetDC context!"));
+}
+
+TEST(Contexts, FailWithoutADesktopDriver) {
+  setenv("LIBGL_DRIVERS_PATH", "/missing", 1);
+  const Window window;
+  const testkit::LogCapture log;
+  GLContextConfig config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
+  EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
+  EXPECT_THAT(log.Lines(), Contains("Failed to choose WGLContext format!"));
+}
+
+TEST(Contexts, FailWithoutAnEsDriver) {
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/missing.json", 1);
+  const Window window;
+  const testkit::LogCapture log;
+  GLContextConfig config = ConfigFor({"", GLInterface::GLES, GLProfile::None, 300}, window.Handle());
+  EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
+  EXPECT_THAT(log.Lines(), Contains(HasSubstr("eglGetDisplay")));
+}
+
+}  // namespace
+}  // namespace halvo::gl

@@ -68,6 +68,12 @@ TEST(AstcReader, NamesBlockSizesAndViewsTheBlocks) {
   EXPECT_EQ(wide->Width(), 74565u);
 }
 
+TEST(AstcReader, RefusesVolumesThatTheFileCannotHold) {
+  // Each slice would get a view before the size was checked.
+  EXPECT_FALSE(Load(AstcFile(6, 6, 1, 1, 0x020100, 0xFB0403).Zeros(64)));
+  EXPECT_FALSE(Load(AstcFile(4, 4, 4, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF).Zeros(64)));
+}
+
 TEST(AstcReader, RefusesBlockSizesWithoutAFormat) {
   const int refused[][3] = {{7, 7, 1}, {13, 4, 1}, {4, 4, 2}, {2, 4, 1}, {4, 4, 13}, {3, 4, 3}};
   for (const auto& block : refused) {

@@ -145,6 +145,9 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_EQ(volume->CreatePyramid(false)->Depth(), 3u);
   EXPECT_FALSE(Load(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(23)));
 
+  // Slices of no bytes, very many of them.
+  EXPECT_FALSE(Load(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}, 0x200000, 0x7FFFFFFF).Zeros(64)));
+
   FileBytes array = DdsHeader(4, 4, 1, {0x4, "DX10"});
   array.U32(71).U32(3).U32(0).U32(4).U32(0).Zeros(32);
   const auto array_image = Load(array);
@@ -269,6 +272,7 @@ TEST(KtxReader, ReadsTheEnginesKeys) {
 TEST(KtxReader, RefusesOtherByteOrdersAndCubeArrays) {
   EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4).PatchU32(12, 0x01020304).U32(8).Counting(8)));
   EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6, 1, 2).U32(8).Zeros(96)));
+  EXPECT_FALSE(Load(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 0, 1, {}, 1, 1, 0x7FFFFFFF).U32(0).Zeros(64)));
   const auto cube = Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6).U32(8).Zeros(48));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);
@@ -407,6 +411,7 @@ TEST(PvrReader, NamesFormats) {
 
 TEST(PvrReader, ReadsCubesAndTheOlderVersion) {
   EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6, 2).Zeros(192)));
+  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 0xFFFFFFFF, 0, 0, 6, 2).Zeros(192)));
   const auto cube = Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6).Counting(96));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);

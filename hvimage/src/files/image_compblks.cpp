@@ -180,8 +180,10 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
   const char* mesh = image->buffer_.get() + kHeaderSize;
   image->vertices_.resize(2u * shape.vertexNum);
   image->triangles_.resize(3u * shape.triangleNum);
-  std::memcpy(image->vertices_.data(), mesh, image->vertices_.size() * sizeof(std::int16_t));
-  std::memcpy(image->triangles_.data(), mesh + 4u * shape.vertexNum, image->triangles_.size() * sizeof(std::uint16_t));
+  std::copy_n(reinterpret_cast<const std::byte*>(mesh), image->vertices_.size() * sizeof(std::int16_t),
+              reinterpret_cast<std::byte*>(image->vertices_.data()));
+  std::copy_n(reinterpret_cast<const std::byte*>(mesh + 4u * shape.vertexNum),
+              image->triangles_.size() * sizeof(std::uint16_t), reinterpret_cast<std::byte*>(image->triangles_.data()));
   return image;
 }
 

@@ -291,6 +291,11 @@ std::optional<Loaded> Read(const std::shared_ptr<char>& buffer, std::size_t size
   const MipmapType type = TypeOf(header, depth, surfaces);
   const LevelExtent base{header.width, header.height, depth};
 
+  if (type == MipmapType::CubeArray) {
+    // No level of one would be built, and the count may be in the billions, so the first one ends the reading.
+    log::CLogError(LogChannel, "PVR cube array not implemented!");
+    return std::nullopt;
+  }
   LevelCursor cursor(buffer, size, parsed->data_offset);
   std::vector<std::shared_ptr<Mipmap>> levels;
   for (std::uint64_t level = describe ? first : 0; level < (describe ? end : mip_count); ++level) {

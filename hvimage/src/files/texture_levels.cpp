@@ -45,7 +45,14 @@ std::shared_ptr<Surface> LevelCursor::TakeSurface(PixelFormatDescriptor format, 
 
 std::shared_ptr<VolumeData> LevelCursor::TakeVolume(PixelFormatDescriptor format, const LevelExtent& extent,
                                                     unsigned alignment) {
-  if (position_ > size_) return VolumeData::Null;
+  // The volume makes a view of each slice, so the file has to hold them all before they are made.
+  const std::uint64_t slice = BytesTotal(format, extent.width, extent.height, kPackedRows);
+  const std::uint64_t whole = BytesTotal(format, extent.width, extent.height, extent.depth, kPackedRows);
+  const auto slices = bytes::Product(slice, extent.depth);
+  if (position_ > size_ || (slice == 0 && whole == 0) || (slice != 0 && (!slices || *slices > Remaining())) ||
+      whole > Remaining()) {
+    return VolumeData::Null;
+  }
   auto volume = VolumeData::Create(buffer_, position_, format, extent.width, extent.height, extent.depth, alignment);
   if (!volume || volume->Size() == 0 || !Skip(volume->Size())) return VolumeData::Null;
   return volume;

@@ -19,11 +19,8 @@ namespace halvo::image {
 namespace {
 
 using fixtures::FileBytes;
+using fixtures::Load;
 using namespace std::string_literals;
-
-std::shared_ptr<Image> Load(const FileBytes& file) {
-  return ImageFactory::Instance()->Create(file.Buffer(), file.Size());
-}
 
 std::string BlockAt(const std::shared_ptr<Surface>& surface, std::size_t index, std::size_t block_bytes) {
   return std::string(surface->Buffer() + index * block_bytes, block_bytes);

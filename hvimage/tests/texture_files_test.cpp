@@ -18,15 +18,8 @@ namespace halvo::image {
 namespace {
 
 using fixtures::FileBytes;
+using fixtures::Load;
 using namespace std::string_literals;
-
-std::shared_ptr<Image> Load(const FileBytes& file) {
-  return ImageFactory::Instance()->Create(file.Buffer(), file.Size());
-}
-
-std::shared_ptr<Image> Load(const std::shared_ptr<char>& file, std::uint64_t size) {
-  return ImageFactory::Instance()->Create(file, size);
-}
 
 std::uint32_t U32At(const std::shared_ptr<char>& file, std::size_t offset) {
   std::uint32_t value = 0;

@@ -275,6 +275,12 @@ TEST(CompBlksReader, GivesAnEmptyContainerZeroedBlocks) {
   const auto pvrtc = ImageCompBlks::Create(CompBlks(kGlPvrtc4Rgb, 0, {}).Buffer(), 32);
   ASSERT_TRUE(pvrtc);
   EXPECT_EQ(pvrtc->CreatePyramid(false)->Width(), 8u);
+  // The square for a side of 35848 would take 2 GiB.
+  const auto long_side =
+      ImageCompBlks::Create(CompBlks(kGlPvrtc4Rgb, kGlAlpha8, {35848, 0, 0, 0, 0, 0, 0, 0}).Buffer(), 32);
+  ASSERT_TRUE(long_side);
+  EXPECT_FALSE(long_side->CreatePyramid(false));
+  EXPECT_FALSE(long_side->CreatePyramid(true));
 }
 
 TEST(CompBlksReader, ReadsTheOlderLayout) {

@@ -56,6 +56,9 @@ class HVIMAGE_API Image {
  public:
   static const std::shared_ptr<Image> Null;
 
+  Image() = default;
+  Image(const Image&) = default;
+  Image& operator=(const Image&) = default;
   virtual ~Image();
 
   /// The pixels or, with `alpha`, the separate alpha plane; `Pyramid::Null` when there is none.

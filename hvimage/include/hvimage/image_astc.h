@@ -1,0 +1,22 @@
+// ASTC files: the blocks of one picture or volume behind a 16-byte header.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "hvimage/image_texture.h"
+
+namespace halvo::image {
+
+class HVIMAGE_API ImageASTC final : public ImageTexture {
+ public:
+  /// The reader. Gives `Image::Null` for a block size without a format and for blocks that the file does not hold.
+  static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  ImageFormat Format() const override { return ImageFormat::ASTC; }
+
+ private:
+  using ImageTexture::ImageTexture;
+};
+
+}  // namespace halvo::image

@@ -1,0 +1,25 @@
+// Windows and OS/2 bitmaps.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "hvimage/image.h"
+#include "hvimage/surface_data.h"
+
+namespace halvo::image {
+
+/// Accepted and ignored: the writer never compresses.
+HVIMAGE_API extern const int ISF_BMP_DEFAULT;
+HVIMAGE_API extern const int ISF_BMP_SAVE_RLE;
+
+class HVIMAGE_API ImageBMP : public Image {
+ public:
+  /// The reader. Gives `Image::Null` when the bytes do not decode.
+  static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+};
+
+/// The file, or an empty pointer for a format it cannot write.
+HVIMAGE_API std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size);
+
+}  // namespace halvo::image

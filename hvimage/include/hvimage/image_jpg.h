@@ -1,0 +1,28 @@
+// JPEG files.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "hvimage/image.h"
+#include "hvimage/surface_data.h"
+
+namespace halvo::image {
+
+// One quality level; any other value counts as NORMAL.
+HVIMAGE_API extern const int ISF_JPEG_QUALITYSUPERB;
+HVIMAGE_API extern const int ISF_JPEG_QUALITYGOOD;
+HVIMAGE_API extern const int ISF_JPEG_QUALITYNORMAL;
+HVIMAGE_API extern const int ISF_JPEG_QUALITYAVERAGE;
+HVIMAGE_API extern const int ISF_JPEG_QUALITYBAD;
+
+class HVIMAGE_API ImageJPG : public Image {
+ public:
+  /// The reader. Gives `Image::Null` when the bytes do not decode.
+  static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+};
+
+/// The file, or an empty pointer for a format it cannot write. Its bytes are released with free.
+HVIMAGE_API std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int flags);
+
+}  // namespace halvo::image

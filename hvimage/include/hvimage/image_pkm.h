@@ -1,0 +1,22 @@
+// PKM files: one level of ETC1 blocks.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "hvimage/image_texture.h"
+
+namespace halvo::image {
+
+class HVIMAGE_API ImagePKM final : public ImageTexture {
+ public:
+  /// The reader. Gives `Image::Null`, silently, for a header it refuses or blocks that the file does not hold.
+  static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  ImageFormat Format() const override { return ImageFormat::PKM; }
+
+ private:
+  using ImageTexture::ImageTexture;
+};
+
+}  // namespace halvo::image

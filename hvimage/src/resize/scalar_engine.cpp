@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <concepts>
+#include <span>
 
 #include "hvimage/format_literal.h"
 #include "resize/accumulators.h"
@@ -27,9 +28,9 @@ void SumAcross(const Accumulator& accumulator, const std::uint8_t* source, const
   accumulator.Store(sums, target);
 }
 
+/// The four 32-bit sums of a pixel from `count` neighbours in a row, with fixed-point weights.
 template <std::size_t kCount>
-void SumAcross(const ByteAccumulator<kCount>&, const std::uint8_t* source, const FixedWeight* weights,
-               std::size_t count, std::uint8_t* target) {
+__m128i WeighAcross(const std::uint8_t* source, const FixedWeight* weights, std::size_t count) {
   using namespace lanes;
   __m128i sums = _mm_setzero_si128();
   std::size_t k = 0;
@@ -40,7 +41,14 @@ void SumAcross(const ByteAccumulator<kCount>&, const std::uint8_t* source, const
     const __m128i last = WidenLow(WidenLow(LoadBytes<kCount>(source + k * kCount)));
     sums = _mm_add_epi32(sums, _mm_madd_epi16(last, _mm_set1_epi16(weights[k])));
   }
-  StoreBytes<kCount>(target, Narrow<kFixedPointBits>(sums, sums, sums, sums));
+  return sums;
+}
+
+template <std::size_t kCount>
+void SumAcross(const ByteAccumulator<kCount>&, const std::uint8_t* source, const FixedWeight* weights,
+               std::size_t count, std::uint8_t* target) {
+  const __m128i sums = WeighAcross<kCount>(source, weights, count);
+  lanes::StoreBytes<kCount>(target, lanes::Narrow<kFixedPointBits>(sums, sums, sums, sums));
 }
 
 /// One row from `count` rows.
@@ -153,6 +161,34 @@ class Resampler {
   bool Run(const Accumulator& accumulator) const {
     axis_ == Axis::kHorizontal ? RunAcross(accumulator) : RunDown(accumulator);
     return true;
+  }
+
+  /// Four pixels of four bytes fill a vector, so they are narrowed and stored together.
+  void RunAcross(const ByteAccumulator<4>& accumulator) const {
+    constexpr std::size_t kPixelBytes = 4;
+    constexpr std::size_t kPixelsAtOnce = lanes::kVectorBytes / kPixelBytes;
+    const std::span<const Contribution> contributions = table_.Contributions();
+    if (!std::all_of(contributions.begin(), contributions.end(), [](const Contribution& taps) { return taps.fixed; })) {
+      return RunAcross<ByteAccumulator<4>>(accumulator);
+    }
+    const auto weigh = [](const std::uint8_t* source, const Contribution& taps) {
+      return WeighAcross<kPixelBytes>(source + taps.left * kPixelBytes, taps.fixed, taps.Count());
+    };
+    for (std::size_t y = 0; y < pass_.lines; ++y) {
+      const std::uint8_t* source = pass_.source[y];
+      std::uint8_t* target = pass_.target[y];
+      std::size_t x = 0;
+      for (; x + kPixelsAtOnce <= contributions.size(); x += kPixelsAtOnce) {
+        const Contribution* taps = &contributions[x];
+        const __m128i pixels = lanes::Narrow<kFixedPointBits>(weigh(source, taps[0]), weigh(source, taps[1]),
+                                                              weigh(source, taps[2]), weigh(source, taps[3]));
+        lanes::StoreBytes<lanes::kVectorBytes>(target + x * kPixelBytes, pixels);
+      }
+      for (; x < contributions.size(); ++x) {
+        const Contribution& taps = contributions[x];
+        SumAcross(accumulator, source + taps.left * kPixelBytes, taps.fixed, taps.Count(), target + x * kPixelBytes);
+      }
+    }
   }
 
   template <class Accumulator>

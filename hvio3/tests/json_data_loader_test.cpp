@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <vector>
 
 #include "byte_strings.h"
 #include "hvio3/limits.h"
@@ -130,6 +132,38 @@ TEST(JsonDataLoader, DoublesAgreeWithPython) {
   JsonDataLoader loader;
   ASSERT_TRUE(loader.LoadFromFile(directory / "reals.json"));
   EXPECT_TRUE(TreeText(loader.GetRoot()) == directory.Read("expected"));
+}
+
+// Digits are read several at a time, so every length matters, and so does a number that ends the text. Python tells
+// the values; which integers become doubles is the loader's own rule, tested above.
+TEST(JsonDataLoader, IntegersOfEveryLengthAgreeWithPython) {
+  const auto values = [](std::string text) {
+    std::erase(text, 'i');
+    return text;
+  };
+  const std::string digits = "12345678901234567890";
+  std::vector<std::string> numbers;
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
+    for (const std::string sign : {"", "-"}) {
+      if (sign.empty() || length < digits.size()) numbers.push_back(sign + digits.substr(0, length));
+    }
+  }
+  std::string list;
+  for (const std::string& number : numbers) list += (list.empty() ? "[" : ",") + number + ".5," + number;
+  list += ']';
+  const testkit::TempDir directory;
+  RunTaggedFormats({"json", directory.Write("integers.json", list), directory / "expected"});
+  const std::string expected = values(directory.Read("expected"));
+  EXPECT_EQ(values(Parse(list)), expected);
+
+  std::istringstream items(expected.substr(1, expected.size() - 2));
+  for (const std::string& number : numbers) {
+    std::string real, integer;
+    std::getline(items, real, ',');
+    std::getline(items, integer, ',');
+    EXPECT_EQ(values(Parse(number)), integer);
+    EXPECT_EQ(values(Parse(number + ".5")), real);
+  }
 }
 
 TEST(JsonDataLoader, JudgesTheConformanceCorpus) {

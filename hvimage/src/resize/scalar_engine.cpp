@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <concepts>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "hvimage/format_literal.h"
 #include "resize/accumulators.h"
@@ -41,6 +45,74 @@ void SumAcross(const ByteAccumulator<kCount>&, const std::uint8_t* source, const
     sums = _mm_add_epi32(sums, _mm_madd_epi16(last, _mm_set1_epi16(weights[k])));
   }
   StoreBytes<kCount>(target, Narrow<kFixedPointBits>(sums, sums, sums, sums));
+}
+
+/// The fixed-point weights of a pass over pixels of four bytes, laid out for the vector loop: every output pixel gets
+/// the same number of taps, a multiple of four, by zero weights beside its window. A zero adds nothing, so the sums
+/// are exactly those of the window.
+class EvenTaps {
+ public:
+  static constexpr std::size_t kTapsAtOnce = 4;
+
+  /// Nothing where a contribution has no fixed weights, or where the source is narrower than the taps.
+  static std::optional<EvenTaps> Make(std::span<const Contribution> contributions, std::size_t source_length) {
+    std::size_t widest = 1;
+    for (const Contribution& taps : contributions) {
+      if (!taps.fixed) return std::nullopt;
+      widest = std::max(widest, taps.Count());
+    }
+    EvenTaps even;
+    even.count_ = DivideRoundingUp(widest, kTapsAtOnce) * kTapsAtOnce;
+    if (even.count_ > source_length) return std::nullopt;
+    even.starts_.resize(contributions.size());
+    even.weights_.resize(contributions.size() * even.count_);
+    for (std::size_t x = 0; x < contributions.size(); ++x) {
+      const Contribution& taps = contributions[x];
+      // The zeros go after the window, or before it at the end of the row.
+      even.starts_[x] = std::min<std::size_t>(taps.left, source_length - even.count_);
+      std::copy_n(taps.fixed, taps.Count(), &even.weights_[x * even.count_ + taps.left - even.starts_[x]]);
+    }
+    return even;
+  }
+
+  std::size_t Count() const { return count_; }
+  std::size_t Start(std::size_t x) const { return starts_[x]; }
+  const FixedWeight* Weights(std::size_t x) const { return &weights_[x * count_]; }
+
+ private:
+  std::size_t count_ = 0;
+  std::vector<std::uint32_t> starts_;
+  std::vector<FixedWeight> weights_;
+};
+
+/// The sums of one pixel in each of several rows.
+template <std::size_t kRows>
+struct RowSums {
+  __m128i row[kRows];
+};
+
+/// The sums of one output pixel of four bytes in each of `kRows` rows, which share the weights: two neighbours are
+/// weighed side by side, as in `WeighTwoPixels`, and four at a time.
+template <std::size_t kRows>
+[[gnu::always_inline]] inline RowSums<kRows> WeighEven(const std::array<const std::uint8_t*, kRows>& sources,
+                                                       const FixedWeight* weights, std::size_t count) {
+  using namespace lanes;
+  constexpr std::size_t kPixelBytes = 4;
+  RowSums<kRows> sums;
+  std::fill_n(sums.row, kRows, _mm_setzero_si128());
+  for (std::size_t k = 0; k < count; k += EvenTaps::kTapsAtOnce) {
+    const __m128i four_weights = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + k));
+    const __m128i first_pair = _mm_shuffle_epi32(four_weights, 0);
+    const __m128i last_pair = _mm_shuffle_epi32(four_weights, 0x55);
+    for (std::size_t r = 0; r < kRows; ++r) {
+      const __m128i pixels = LoadBytes<kVectorBytes>(sources[r] + k * kPixelBytes);
+      const __m128i next = _mm_srli_si128(pixels, kPixelBytes);
+      const __m128i first = _mm_madd_epi16(WidenLow(_mm_unpacklo_epi8(pixels, next)), first_pair);
+      const __m128i last = _mm_madd_epi16(WidenLow(_mm_unpackhi_epi8(pixels, next)), last_pair);
+      sums.row[r] = _mm_add_epi32(sums.row[r], _mm_add_epi32(first, last));
+    }
+  }
+  return sums;
 }
 
 /// One row from `count` rows.
@@ -153,6 +225,52 @@ class Resampler {
   bool Run(const Accumulator& accumulator) const {
     axis_ == Axis::kHorizontal ? RunAcross(accumulator) : RunDown(accumulator);
     return true;
+  }
+
+  /// Pixels of four bytes have a loop of their own: four pixels fill a vector, so they are narrowed and stored
+  /// together, and two rows share the weights.
+  void RunAcross(const ByteAccumulator<4>& accumulator) const {
+    const auto taps = EvenTaps::Make(table_.Contributions(), pass_.source_length);
+    if (!taps) return RunAcross<ByteAccumulator<4>>(accumulator);
+    constexpr std::size_t kRowsAtOnce = 2;
+    std::size_t y = 0;
+    for (; y + kRowsAtOnce <= pass_.lines; y += kRowsAtOnce) RunAcross<kRowsAtOnce>(*taps, y);
+    for (; y < pass_.lines; ++y) RunAcross<1>(*taps, y);
+  }
+
+  template <std::size_t kRows>
+  void RunAcross(const EvenTaps& taps, std::size_t first_row) const {
+    using namespace lanes;
+    constexpr std::size_t kPixelBytes = 4;
+    constexpr std::size_t kPixelsAtOnce = kVectorBytes / kPixelBytes;
+    std::array<const std::uint8_t*, kRows> rows;
+    std::array<std::uint8_t*, kRows> targets;
+    for (std::size_t r = 0; r < kRows; ++r) {
+      rows[r] = pass_.source[first_row + r];
+      targets[r] = pass_.target[first_row + r];
+    }
+    const auto weigh = [&](std::size_t x) {
+      std::array<const std::uint8_t*, kRows> sources = rows;
+      for (const std::uint8_t*& source : sources) source += taps.Start(x) * kPixelBytes;
+      return WeighEven<kRows>(sources, taps.Weights(x), taps.Count());
+    };
+
+    const std::size_t width = pass_.target_length;
+    std::size_t x = 0;
+    for (; x + kPixelsAtOnce <= width; x += kPixelsAtOnce) {
+      const RowSums<kRows> sums[kPixelsAtOnce] = {weigh(x), weigh(x + 1), weigh(x + 2), weigh(x + 3)};
+      for (std::size_t r = 0; r < kRows; ++r) {
+        StoreBytes<kVectorBytes>(targets[r] + x * kPixelBytes, Narrow<kFixedPointBits>(sums[0].row[r], sums[1].row[r],
+                                                                                       sums[2].row[r], sums[3].row[r]));
+      }
+    }
+    for (; x < width; ++x) {
+      const RowSums<kRows> sums = weigh(x);
+      for (std::size_t r = 0; r < kRows; ++r) {
+        StoreBytes<kPixelBytes>(targets[r] + x * kPixelBytes,
+                                Narrow<kFixedPointBits>(sums.row[r], sums.row[r], sums.row[r], sums.row[r]));
+      }
+    }
   }
 
   template <class Accumulator>

@@ -1,6 +1,11 @@
 #include "hvio3/xml_data.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "document/transfer.h"
 #include "hvio3/file_stream.h"
@@ -18,16 +23,74 @@ static_assert(tagbin::kMaxDepth == kMaxNestingDepth);
 
 constexpr std::size_t kFormattedNameSize = 64;
 
-/// An element is linked as soon as it is made: TinyXML-2 searches all the unlinked nodes at every insertion.
-void AppendDecoded(XMLNode& parent, const tagbin::TagbinNode& node, std::string& scratch) {
-  XMLElement* const element = parent.GetDocument()->NewElement(node.Name());
-  parent.InsertEndChild(element);
-  for (const tagbin::TagbinElement& attribute : node.Attributes()) {
-    element->SetAttribute(attribute.Name(), attribute.Text(scratch));
+/// A document that can hold the bytes of binary XML, so that its element names and texts need no copies of their
+/// own: those point into the bytes, or, for a text that is a number, into `numbers_`. Attributes are still copied, as
+/// TinyXML-2 can set them no other way.
+class BackedDocument final : public tinyxml2::XMLDocument {
+ public:
+  BackedDocument() : tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE) {}
+  ~BackedDocument() override { Clear(); }
+
+  /// Clears the document first, as its nodes may point into what is released.
+  void ClearAndRelease() {
+    Clear();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    numbers_.clear();
+    free_ = {};
   }
-  element->SetText(node.Text().Text(scratch));
-  for (const tagbin::TagbinNode& child : node.Children()) AppendDecoded(*element, child, scratch);
-}
+
+  /// Gives the document the decoder's nodes, on an empty document.
+  void Build(const tagbin::TagbinDecoder& decoder) {
+    bytes_.assign(decoder.Bytes());
+    decoded_ = decoder.Bytes();
+    std::string scratch;
+    if (const tagbin::TagbinNode* root = decoder.GetNodeByIndex(0)) Append(*this, *root, scratch);
+    decoded_ = {};
+  }
+
+ private:
+  static constexpr std::size_t kNumberBlockSize = 16 * 1024;
+
+  /// An element is linked as soon as it is made: TinyXML-2 searches all the unlinked nodes at every insertion.
+  void Append(XMLNode& parent, const tagbin::TagbinNode& node, std::string& scratch) {
+    // A node is made with a copy of the empty string, which is given back at once, and so costs next to nothing.
+    XMLElement* const element = NewElement("");
+    element->SetName(Held(node.Name()), true);
+    parent.InsertEndChild(element);
+    for (const tagbin::TagbinElement& attribute : node.Attributes()) {
+      element->SetAttribute(attribute.Name(), attribute.Text(scratch));
+    }
+    tinyxml2::XMLText* const text = NewText("");
+    text->SetValue(HeldText(node.Text(), scratch), true);
+    element->InsertEndChild(text);
+    for (const tagbin::TagbinNode& child : node.Children()) Append(*element, child, scratch);
+  }
+
+  /// Where a string of the decoder lies in the copy.
+  const char* Held(const char* decoded) const { return bytes_.data() + (decoded - decoded_.data()); }
+
+  const char* HeldText(const tagbin::TagbinElement& value, std::string& scratch) {
+    if (value.Type() == tagbin::ValueType::kString) return Held(value.Text(scratch));
+    const std::string_view text = value.Text(scratch);
+    if (free_.size() <= text.size()) {
+      const std::size_t size = std::max(kNumberBlockSize, text.size() + 1);
+      numbers_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      free_ = {numbers_.back().get(), size};
+    }
+    char* const held = free_.data();
+    *std::copy(text.begin(), text.end(), held) = '\0';
+    free_ = free_.subspan(text.size() + 1);
+    return held;
+  }
+
+  std::string bytes_;
+  std::string_view decoded_;  ///< While it builds.
+  std::vector<std::unique_ptr<char[]>> numbers_;
+  std::span<char> free_;
+};
+
+BackedDocument& Backed(tinyxml2::XMLDocument& document) { return static_cast<BackedDocument&>(document); }
 
 /// `data` is what was last read from the stream, which is put back to where the binary XML ends.
 int DecodeBinaryXml(tinyxml2::XMLDocument& document, std::string data, Stream& stream) {
@@ -35,21 +98,19 @@ int DecodeBinaryXml(tinyxml2::XMLDocument& document, std::string data, Stream& s
   tagbin::TagbinDecoder decoder;
   if (!decoder.Read(std::move(data))) return XmlData::kFailed;
   stream.SeekSet(start + decoder.Bytes().size());
-
-  std::string scratch;
-  if (const tagbin::TagbinNode* root = decoder.GetNodeByIndex(0)) AppendDecoded(document, *root, scratch);
+  Backed(document).Build(decoder);
   return 0;
 }
 
 }  // namespace
 
-XmlData::XmlData() : document_(std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE)) {}
+XmlData::XmlData() : document_(std::make_unique<BackedDocument>()) {}
 
 XmlData::~XmlData() = default;
 
 XmlData& XmlData::operator=(XmlData&& other) noexcept = default;
 
-void XmlData::Clear() { document_->Clear(); }
+void XmlData::Clear() { Backed(*document_).ClearAndRelease(); }
 
 int XmlData::Load(Stream& stream) {
   Clear();

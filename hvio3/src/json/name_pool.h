@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <cstdint>
+
+#include "bytes/bytes.h"
 
 #include "data/block_arena.h"
 #include "data/data_node.h"
@@ -16,7 +18,7 @@ class NamePool {
   explicit NamePool(BlockArena& arena) : arena_(arena) {}
 
   const BinaryStringData* Name(std::string_view text) {
-    const BinaryStringData*& known = names_[std::hash<std::string_view>()(text) % names_.size()];
+    const BinaryStringData*& known = names_[Hash(text) % names_.size()];
     if (!known || known->Text() != text) known = arena_.CopyString(text);
     return known;
   }
@@ -35,6 +37,27 @@ class NamePool {
   }
 
  private:
+  /// Mixes the length with the first and the last eight bytes, or with what there is of them: enough to tell the
+  /// names of one document apart, and quicker than a hash of every byte.
+  static std::size_t Hash(std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t head = size;
+    std::uint64_t tail = 0;
+    if (size >= sizeof(std::uint64_t)) {
+      head ^= bytes::Load<std::uint64_t>(data);
+      tail = bytes::Load<std::uint64_t>(data + size - sizeof(std::uint64_t));
+    } else if (size >= sizeof(std::uint32_t)) {
+      head ^= bytes::Load<std::uint32_t>(data);
+      tail = bytes::Load<std::uint32_t>(data + size - sizeof(std::uint32_t));
+    } else if (size > 0) {
+      tail = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[size / 2]) << 8 |
+             static_cast<unsigned char>(data[size - 1]) << 16;
+    }
+    constexpr std::uint64_t kOddMultiplier = 0x9E3779B97F4A7C15;
+    return static_cast<std::size_t>(((head * kOddMultiplier) ^ tail) * kOddMultiplier >> 32);
+  }
+
   BlockArena& arena_;
   std::array<const BinaryStringData*, 512> names_{};
   std::array<const NodeBlock*, 127> orders_{};  ///< A prime, since the addresses that are hashed are all even.

@@ -3,10 +3,12 @@
 #include <double-conversion/string-to-double.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "bytes/bytes.h"
 #include "transcode/code_point.h"
 
 namespace halvo::hvio3::json {
@@ -51,8 +53,54 @@ char32_t TakeEscape(const char*& next, const char* end) {
   }
 }
 
+// Digits are looked at eight bytes at a time, each byte as its value as a digit, the first in the lowest byte: a byte
+// that is no digit has a value above 9.
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::ptrdiff_t kDigitsAtOnce = sizeof(std::uint64_t);
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+std::uint64_t DigitValues(const char* text) { return bytes::Load<std::uint64_t>(text) ^ '0' * kEveryByte; }
+
+/// How many of the bytes, from the first, are digits. Adding 0x76 to a byte below 0x80 reaches 0x80 from 10 on.
+std::ptrdiff_t CountDigits(std::uint64_t values) {
+  const std::uint64_t above_nine = (((values & 0x7F * kEveryByte) + 0x76 * kEveryByte) | values) & 0x80 * kEveryByte;
+  return std::countr_zero(above_nine) / 8;
+}
+
+/// The number that the first `count` bytes stand for, with 1 <= `count` <= 8: the digits are moved to the top, then
+/// neighbours are joined into numbers of two digits, and those into one of eight.
+std::uint64_t ValueOfDigits(std::uint64_t values, std::ptrdiff_t count) {
+  constexpr std::uint64_t kFirstAndFifth = 0x000000FF000000FF;
+  constexpr std::uint64_t kHighPairs = 100 + (std::uint64_t{1'000'000} << 32);
+  constexpr std::uint64_t kLowPairs = 1 + (std::uint64_t{10'000} << 32);
+  values <<= 8 * (kDigitsAtOnce - count);
+  values = values * 10 + (values >> 8);
+  return ((values & kFirstAndFifth) * kHighPairs + (values >> 16 & kFirstAndFifth) * kLowPairs) >> 32;
+}
+
 const char* SkipDigits(const char* next, const char* end) {
+  for (std::ptrdiff_t count = kDigitsAtOnce; count == kDigitsAtOnce && end - next >= kDigitsAtOnce; next += count) {
+    count = CountDigits(DigitValues(next));
+  }
   while (next != end && IsDigit(*next)) ++next;
+  return next;
+}
+
+/// 10^19 - 1 is below 2^64.
+constexpr std::ptrdiff_t kDigitsThatAlwaysFit = 19;
+
+/// Passes the digits and gives their value, which wraps when there are more than `kDigitsThatAlwaysFit`.
+const char* TakeDigits(const char* next, const char* end, std::uint64_t& value) {
+  while (end - next >= kDigitsAtOnce) {
+    const std::uint64_t values = DigitValues(next);
+    const std::ptrdiff_t count = CountDigits(values);
+    if (count == 0) return next;
+    value = value * kPowersOfTen[count] + ValueOfDigits(values, count);
+    next += count;
+    if (count < kDigitsAtOnce) return next;
+  }
+  for (; next != end && IsDigit(*next); ++next) value = value * 10 + static_cast<unsigned>(*next - '0');
   return next;
 }
 
@@ -84,11 +132,13 @@ Number ConvertReal(const char* first, const char* last) {
   return used == last - first && std::isfinite(value) ? Double(value) : Refused(Number::Kind::kOutOfRange);
 }
 
-Number ConvertInteger(bool negative, const char* first_digit, const char* last) {
+/// `magnitude` is that of the digits, unless there are too many for it to hold all of them.
+Number ConvertInteger(bool negative, std::uint64_t magnitude, const char* first_digit, const char* last) {
   constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-  std::uint64_t magnitude = 0;
-  const bool fits = std::from_chars(first_digit, last, magnitude).ec == std::errc();
-  if (!fits || (negative && magnitude > kSignBit)) return Refused(Number::Kind::kOutOfRange);
+  if (last - first_digit > kDigitsThatAlwaysFit) {
+    if (std::from_chars(first_digit, last, magnitude).ec != std::errc()) return Refused(Number::Kind::kOutOfRange);
+  }
+  if (negative && magnitude > kSignBit) return Refused(Number::Kind::kOutOfRange);
   if (!negative && magnitude >= kSignBit) return {.kind = Number::Kind::kUnsigned, .unsigned_integer = magnitude};
 
   const auto nearest = static_cast<double>(magnitude);
@@ -137,9 +187,11 @@ Number ScanNumber(const char*& next, const char* end) {
     return Refused(Number::Kind::kMalformed);
   }
 
-  const char* const integer_end = *first_digit == '0' ? first_digit + 1 : SkipDigits(first_digit, end);
+  // The integer is read as it is passed, as most numbers are no more.
+  std::uint64_t magnitude = 0;
+  const char* const integer_end = *first_digit == '0' ? first_digit + 1 : TakeDigits(first_digit, end, magnitude);
   next = SkipExponent(SkipFraction(integer_end, end), end);
-  return next == integer_end ? ConvertInteger(negative, first_digit, next) : ConvertReal(first, next);
+  return next == integer_end ? ConvertInteger(negative, magnitude, first_digit, next) : ConvertReal(first, next);
 }
 
 }  // namespace halvo::hvio3::json

@@ -35,6 +35,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline const char* SkipWhiteSpace(const char* next, const char* end) {
   if (next != end && *next > ' ') return next;
+  // The one blank after a colon or a comma is the next most common.
+  if (end - next >= 2 && *next == ' ' && next[1] > ' ') return next + 1;
   for (; end - next >= Chunk::kSize; next += Chunk::kSize) {
     const int run = std::countr_one(Chunk(next).AnyOf(' ', '\n', '\r', '\t'));
     if (run < Chunk::kSize) return next + run;

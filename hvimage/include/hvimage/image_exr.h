@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -21,10 +21,13 @@ HVIMAGE_API extern const int ISF_OPENEXR_B44A;
 HVIMAGE_API extern const int ISF_OPENEXR_DWAA;
 HVIMAGE_API extern const int ISF_OPENEXR_DWAB;
 
-class HVIMAGE_API ImageEXR : public Image {
+class HVIMAGE_API ImageEXR final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImageEXR(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::EXR; }
 };
 
 /// The file, or an empty pointer for a format it cannot write.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -16,10 +16,13 @@ HVIMAGE_API extern const int ISF_JPEG_QUALITYNORMAL;
 HVIMAGE_API extern const int ISF_JPEG_QUALITYAVERAGE;
 HVIMAGE_API extern const int ISF_JPEG_QUALITYBAD;
 
-class HVIMAGE_API ImageJPG : public Image {
+class HVIMAGE_API ImageJPG final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImageJPG(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::JPG; }
 };
 
 /// The file, or an empty pointer for a format it cannot write. Its bytes are released with free.

@@ -1,0 +1,305 @@
+// OpenEXR files, through the OpenEXR library: RGB, RGBA, Y and YA files of half, float or unsigned integer samples
+// are read; thirteen RGB and RGBA formats are written with the compression that the save flags name.
+#include "hvimage/image_exr.h"
+
+#include <Iex.h>
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfIO.h>
+#include <ImfInputFile.h>
+#include <ImfOutputFile.h>
+#include <ImfThreading.h>
+#include <ImfVersion.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bytes/reader.h"
+#include "hvimage/format_literal.h"
+#include "raster.h"
+
+namespace halvo::image {
+namespace {
+
+/// Reads the caller's bytes in place.
+class MemoryIStream final : public Imf::IStream {
+ public:
+  explicit MemoryIStream(bytes::View file) : Imf::IStream(""), file_(file) {}
+
+  bool read(char out[], int count) override {
+    if (count < 0 || static_cast<std::uint64_t>(count) > file_.size() - position_) {
+      throw Iex::InputExc("Unexpected end of file.");
+    }
+    std::memcpy(out, file_.data() + position_, count);
+    position_ += count;
+    return position_ < file_.size();
+  }
+  std::uint64_t tellg() override { return position_; }
+  void seekg(std::uint64_t position) override {
+    if (position > file_.size()) throw Iex::InputExc("Read EXR error");
+    position_ = position;
+  }
+  void clear() override {}
+
+ private:
+  bytes::View file_;
+  std::uint64_t position_ = 0;
+};
+
+/// Collects what the library writes in an array that it grows by doubling.
+class MemoryOStream final : public Imf::OStream {
+ public:
+  MemoryOStream() : Imf::OStream("") {}
+
+  void write(const char bytes[], int count) override {
+    const std::uint64_t end = position_ + static_cast<std::uint64_t>(count);
+    if (end > capacity_) {
+      const std::uint64_t capacity = std::max<std::uint64_t>(end, 2 * capacity_);
+      auto grown = std::make_unique<char[]>(capacity);
+      std::memcpy(grown.get(), buffer_.get(), length_);
+      buffer_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    std::memcpy(buffer_.get() + position_, bytes, count);
+    position_ = end;
+    length_ = std::max(length_, position_);
+  }
+  std::uint64_t tellp() override { return position_; }
+  void seekp(std::uint64_t position) override { position_ = position; }
+
+  std::uint64_t Length() const { return length_; }
+  std::shared_ptr<char> Release() { return std::shared_ptr<char>(buffer_.release(), array_deleter<char>()); }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::uint64_t capacity_ = 0;
+  std::uint64_t length_ = 0;
+  std::uint64_t position_ = 0;
+};
+
+struct Failure {
+  std::string channels;
+};
+
+/// The scanlines that one chunk of a file holds, by its compression.
+std::uint64_t LinesPerChunk(Imf::Compression compression) {
+  switch (compression) {
+    case Imf::ZIP_COMPRESSION:
+    case Imf::PXR24_COMPRESSION: return 16;
+    case Imf::PIZ_COMPRESSION:
+    case Imf::B44_COMPRESSION:
+    case Imf::B44A_COMPRESSION:
+    case Imf::DWAA_COMPRESSION: return 32;
+    case Imf::DWAB_COMPRESSION: return 256;
+    default: return 1;
+  }
+}
+
+struct Layout {
+  PixelFormatDescriptor format = kNoFormat;
+  Imf::PixelType type = Imf::HALF;
+  std::uint64_t channels = 0;
+};
+
+Layout ChooseFormat(const Imf::ChannelList& list) {
+  std::string names;
+  Layout layout;
+  bool first = true;
+  for (auto channel = list.begin(); channel != list.end(); ++channel, ++layout.channels) {
+    if (!first) names += ", ";
+    names += channel.name();
+    if (first) layout.type = channel.channel().type;
+    first = false;
+  }
+  const auto has = [&](const char* name) { return list.findChannel(name) != nullptr; };
+  const bool rgb = has("R") && has("G") && has("B");
+  const bool known = (layout.channels == 1 && has("Y")) || (layout.channels == 2 && has("Y") && has("A")) ||
+                     (layout.channels == 3 && rgb) || (layout.channels == 4 && rgb && has("A"));
+  if (!known) throw Failure{names};
+  const bool alpha = layout.channels == 2 || layout.channels == 4;
+  switch (layout.type) {
+    case Imf::UINT: layout.format = alpha ? "A32B32G32R32"_format : "B32G32R32"_format; break;
+    case Imf::HALF: layout.format = alpha ? "A16fB16fG16fR16f"_format : "B16fG16fR16f"_format; break;
+    case Imf::FLOAT: layout.format = alpha ? "A32fB32fG32fR32f"_format : "B32fG32fR32f"_format; break;
+    default: throw Failure{names};
+  }
+  return layout;
+}
+
+/// Checks what the header asks for against the ceiling and against what the file can hold, before the library
+/// allocates for it.
+void CheckHeader(bytes::View file) {
+  MemoryIStream stream(file);
+  int magic = 0, version = 0;
+  Imf::Xdr::read<Imf::StreamIO>(stream, magic);
+  Imf::Xdr::read<Imf::StreamIO>(stream, version);
+  if (magic != Imf::MAGIC) throw Iex::InputExc("File is not an image file.");
+  if (Imf::isMultiPart(version) || Imf::isNonImage(version)) throw Iex::InputExc("Unsupported file.");
+  Imf::Header header;
+  header.readFrom(stream, version);
+
+  const Imath::Box2i window = header.dataWindow();
+  const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
+  const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
+  if (width <= 0 || height <= 0) throw Iex::InputExc("Invalid data window.");
+  const Layout layout = ChooseFormat(header.channels());
+  const std::uint64_t size = BytesTotal(layout.format, width, height, kFourByteRows);
+  if (size == 0 || size > kLargestDecodedImage) throw Iex::InputExc("Image too large.");
+
+  // Each chunk of pixels has an entry of 8 bytes in the table of offsets.
+  std::uint64_t chunks = (height + LinesPerChunk(header.compression()) - 1) / LinesPerChunk(header.compression());
+  if (header.hasTileDescription()) {
+    const Imf::TileDescription& tiles = header.tileDescription();
+    if (tiles.xSize == 0 || tiles.ySize == 0 || std::uint64_t{tiles.xSize} * tiles.ySize > std::uint64_t(width * height)) {
+      throw Iex::InputExc("Invalid tile size.");
+    }
+    chunks = ((width + tiles.xSize - 1) / tiles.xSize) * ((height + tiles.ySize - 1) / tiles.ySize);
+  }
+  if (chunks > file.size() / 8) throw Iex::InputExc("Unexpected end of file.");
+}
+
+std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+  CheckHeader(file);
+  MemoryIStream stream(file);
+  Imf::InputFile input(stream, Imf::globalThreadCount());
+  const Imath::Box2i window = input.header().dataWindow();
+  const Layout layout = ChooseFormat(input.header().channels());
+  const std::uint64_t width = std::int64_t{window.max.x} - window.min.x + 1;
+  const std::uint64_t height = std::int64_t{window.max.y} - window.min.y + 1;
+  auto store = raster::NewPicture(width, height, layout.format);
+  if (!store) return nullptr;
+
+  const std::uint64_t pixel_bytes = BytesPerPixel(layout.format);
+  const std::uint64_t c = pixel_bytes / ChannelCount(layout.format);
+  char* base = store->Buffer();
+  const auto slice = [&](std::uint64_t offset, double fill) {
+    return Imf::Slice::Make(layout.type, base + offset, window, pixel_bytes, store->BytesPerRow(), 1, 1, fill);
+  };
+  Imf::FrameBuffer frame;
+  if (layout.channels <= 2) {
+    frame.insert("Y", slice(0, 0.0));
+    if (layout.channels == 2) frame.insert("A", slice(3 * c, 1.0));
+  } else {
+    frame.insert("R", slice(0, 0.0));
+    frame.insert("G", slice(c, 0.0));
+    frame.insert("B", slice(2 * c, 0.0));
+    if (layout.channels == 4) frame.insert("A", slice(3 * c, 1.0));
+  }
+  input.setFrameBuffer(frame);
+  input.readPixels(window.min.y, window.max.y);
+
+  if (layout.channels <= 2) {
+    for (std::uint64_t y = 0; y < height; ++y) {
+      std::uint8_t* pixel = raster::Row(*store, y);
+      for (std::uint64_t x = 0; x < width; ++x, pixel += pixel_bytes) {
+        std::memcpy(pixel + c, pixel, c);
+        std::memcpy(pixel + 2 * c, pixel, c);
+      }
+    }
+  }
+  return store;
+}
+
+// Writing.
+
+const PixelFormatDescriptor kWritable[] = {
+    "B16G16R16"_format,        "R16G16B16"_format,        "B32G32R32"_format,        "R32G32B32"_format,
+    "B16fG16fR16f"_format,     "R16fG16fB16f"_format,     "B32fG32fR32f"_format,     "R32fG32fB32f"_format,
+    "A32B32G32R32"_format,     "A16fB16fG16fR16f"_format, "A16fR16fG16fB16f"_format, "A32fB32fG32fR32f"_format,
+    "A32fR32fG32fB32f"_format,
+};
+
+/// 16-bit integers widened to the 32 bits of the file's integer samples, in tight rows.
+std::vector<std::uint32_t> Widened(const SurfaceData& data) {
+  std::vector<std::uint32_t> samples(data.Width() * data.Height() * 3);
+  std::uint32_t* out = samples.data();
+  for (std::uint64_t y = 0; y < data.Height(); ++y) {
+    const std::uint8_t* row = raster::Row(data, y);
+    for (std::uint64_t i = 0; i < data.Width() * 3; ++i) *out++ = bytes::Load<std::uint16_t>(row + 2 * i);
+  }
+  return samples;
+}
+
+std::shared_ptr<char> Encode(const SurfaceData& data, std::size_t* size, int flags) {
+  const PixelFormatDescriptor format = data.Format();
+  if (flags < 0 || flags >= Imf::NUM_COMPRESSION_METHODS) throw Iex::ArgExc("Unknown compression.");
+  const std::uint64_t channels = ChannelCount(format);
+  std::uint64_t pixel_bytes = BytesPerPixel(format);
+  const char* base = data.Buffer();
+  std::uint64_t row_bytes = data.BytesPerRow();
+  std::vector<std::uint32_t> widened;
+  if (pixel_bytes == 6 && !HasFloatComponent(format)) {
+    widened = Widened(data);
+    base = reinterpret_cast<const char*>(widened.data());
+    pixel_bytes = 12;
+    row_bytes = 12 * data.Width();
+  }
+  const Imf::PixelType type = !HasFloatComponent(format) ? Imf::UINT : pixel_bytes <= 8 ? Imf::HALF : Imf::FLOAT;
+  const std::uint64_t c = pixel_bytes / channels;
+
+  Imf::Header header(static_cast<int>(data.Width()), static_cast<int>(data.Height()), 1.0f, Imath::V2f(0, 0), 1.0f,
+                     Imf::INCREASING_Y, static_cast<Imf::Compression>(flags));
+  const char* names[] = {"R", "G", "B", "A"};
+  for (std::uint64_t i = 0; i < channels; ++i) header.channels().insert(names[i], Imf::Channel(type));
+
+  // Component 0 is the most significant, so a format named with R last has red first in memory.
+  ComponentMeta last;
+  ParseComponent(format, channels - 1, &last);
+  const bool red_first = last.type == ComponentType::R;
+  Imf::FrameBuffer frame;
+  const auto slice = [&](std::uint64_t offset) {
+    return Imf::Slice(type, const_cast<char*>(base) + offset, pixel_bytes, row_bytes);
+  };
+  frame.insert("R", slice(red_first ? 0 : 2 * c));
+  frame.insert("G", slice(c));
+  frame.insert("B", slice(red_first ? 2 * c : 0));
+  if (channels == 4) frame.insert("A", slice(3 * c));
+
+  MemoryOStream stream;
+  {
+    Imf::OutputFile output(stream, header, Imf::globalThreadCount());
+    output.setFrameBuffer(frame);
+    output.writePixels(static_cast<int>(data.Height()));
+  }
+  *size = stream.Length();
+  return stream.Release();
+}
+
+}  // namespace
+
+std::shared_ptr<Image> ImageEXR::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  } catch (const Failure& failure) {
+    log::LogError(LogChannel, "ERROR: Can not load EXR image which format is %s", failure.channels.c_str());
+  } catch (const std::exception& error) {
+    log::LogError(LogChannel, "Can not load EXR image, ERROR MESSAGE: %s", error.what());
+  }
+  buffer.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<ImageEXR>(std::move(pixels));
+}
+
+std::shared_ptr<char> ToImageEXR(const SurfaceData* data, std::size_t* size, int flags) {
+  const PixelFormatDescriptor format = data->Format();
+  if (std::find(std::begin(kWritable), std::end(kWritable), format) == std::end(kWritable) ||
+      !std::in_range<int>(data->Width()) || !std::in_range<int>(data->Height())) {
+    log::LogError(LogChannel, "Can not convert format %s to exr", ToString(format).c_str());
+    return nullptr;
+  }
+  try {
+    return Encode(*data, size, flags);
+  } catch (const std::exception& error) {
+    log::LogError(LogChannel, "ERROR MESSAGE: %s , Can not convert format %s to exr", error.what(),
+                  ToString(format).c_str());
+  }
+  return nullptr;
+}
+
+}  // namespace halvo::image

@@ -64,6 +64,10 @@ class HVIMAGE_API Pyramid {
   /// The result has the same origin and no palette.
   std::shared_ptr<Pyramid> ConvertCopy(PixelFormatDescriptor format) const;
 
+  /// The whole chain as a DDS, KTX or PVR file. For those formats when their writer refuses, and for every other
+  /// format, the first surface of level 0 as `SurfaceData::ToImage` writes it; an empty pointer without one.
+  std::shared_ptr<char> ToImage(ImageFormat format, std::uint64_t* size, int flags) const;
+
  private:
   Pyramid(std::vector<std::shared_ptr<Mipmap>> levels, ImageOrigin origin)
       : levels_(std::move(levels)), origin_(origin) {}

@@ -22,6 +22,10 @@ class HVIMAGE_API Surface final : public Mipmap, public std::enable_shared_from_
   const char* Buffer() const { return data_ ? data_->Buffer() : nullptr; }
   std::uint64_t Size() const { return data_ ? data_->Size() : 0; }
   std::uint64_t BytesPerRow() const { return data_ ? data_->BytesPerRow() : 0; }
+  /// As `SurfaceData::ToImage`; an empty pointer without a store.
+  std::shared_ptr<char> ToImage(ImageFormat format, std::uint64_t* size, int flags) const {
+    return data_ ? data_->ToImage(format, size, flags) : nullptr;
+  }
 
   bool Convert(PixelFormatDescriptor format);
   std::shared_ptr<Surface> SurfaceConvertCopy(PixelFormatDescriptor format) const;

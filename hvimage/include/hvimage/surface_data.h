@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hvimage/image.h"
 #include "hvimage/pixel_size.h"
 #include "hvimage/resize.h"
 
@@ -57,6 +58,11 @@ class HVIMAGE_API SurfaceData {
                                                        BorderMode mode) const;
   virtual bool FlipVertical();
   virtual bool FlipHorizontal();
+
+  /// The store as a file of `format`, by that format's writer, which stores the file's length through `size`. Only
+  /// the JPG, PNG, TGA, WEBP, EXR and HDR writers take `flags`. An empty pointer, with `size` untouched, when the
+  /// writer refuses and for a format without a writer of single stores (KTX, PKM, PVR, ASTC, COMPBLKS).
+  virtual std::shared_ptr<char> ToImage(ImageFormat format, std::uint64_t* size, int flags) const;
 
   /// Fails when `ConverterManager` knows no way, which includes converting to the present format.
   std::shared_ptr<SurfaceData> ConvertCopy(PixelFormatDescriptor format) const;

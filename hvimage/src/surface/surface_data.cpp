@@ -5,8 +5,8 @@
 
 #include "bytes/checked.h"
 #include "format/checked_size.h"
-#include "format/file_codes.h"
 #include "hvimage/converter.h"
+#include "hvimage/image_factory.h"
 #include "hvimage/log_channel.h"
 #include "hvlogbase/log.h"
 #include "surface/layout.h"
@@ -14,6 +14,8 @@
 
 namespace halvo::image {
 namespace {
+
+PixelFormatDescriptor CommonFormat() { return ImageFactory::Instance()->DefaultPixelFormat(); }
 
 /// 0 unless single pixels of the store can be moved about.
 std::uint64_t MovablePixelBytes(const SurfaceData& store) {
@@ -39,7 +41,7 @@ std::shared_ptr<SurfaceData> Resample(const SurfaceData& source, unsigned width,
 std::shared_ptr<SurfaceData> CopyForFiltering(const SurfaceData& store) {
   const PixelFormatDescriptor linear = SetSRGB(store.Format(), false);
   if (!IsResizableFormat(linear) && !HasFloatComponent(linear)) {
-    if (auto common = store.ConvertCopy(kDefaultPixelFormat)) return common;
+    if (auto common = store.ConvertCopy(CommonFormat())) return common;
   }
   return IsSRGB(store.Format()) ? store.ConvertCopy(linear) : SurfaceData::Null;
 }
@@ -95,9 +97,9 @@ std::shared_ptr<SurfaceData> SurfaceData::RescaleCopy(std::uint64_t width, std::
   if (!stand_in || !resampled) return resampled;
 
   std::shared_ptr<SurfaceData> restored = resampled->ConvertCopy(Format());
-  if (restored || resampled->Format() != kDefaultPixelFormat) return restored;
+  if (restored || resampled->Format() != CommonFormat()) return restored;
   log::LogWarning(LogChannel, "The image was converted from %s to format %s", ToString(Format()).c_str(),
-                  ToString(kDefaultPixelFormat).c_str());
+                  ToString(CommonFormat()).c_str());
   return resampled;
 }
 

@@ -1,0 +1,57 @@
+#include "hvimage/image_pkm.h"
+
+#include "bytes/reader.h"
+#include "files/texture_levels.h"
+
+namespace halvo::image {
+namespace {
+
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::uint16_t kEtc1WithoutLevels = 0;
+/// The extended sides round the sides up to whole blocks.
+constexpr std::uint32_t kBlockSide = 4;
+
+struct Header {
+  std::uint16_t data_type, extended_width, extended_height, width, height;
+};
+
+std::optional<Header> ReadHeader(bytes::View file) {
+  bytes::Reader in(file);
+  if (!in.Match("PKM ") || !in.Match("10")) return std::nullopt;
+  Header header{};
+  for (std::uint16_t* field :
+       {&header.data_type, &header.extended_width, &header.extended_height, &header.width, &header.height}) {
+    const auto value = in.ReadBig<std::uint16_t>();
+    if (!value) return std::nullopt;
+    *field = *value;
+  }
+  return header;
+}
+
+bool Rounds(std::uint32_t extended, std::uint32_t side) { return extended >= side && extended < side + kBlockSide; }
+
+}  // namespace
+
+std::shared_ptr<Image> ImagePKM::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  const auto header = ReadHeader(bytes::AsBytes(buffer.get(), size));
+  if (!header || header->data_type != kEtc1WithoutLevels) return Image::Null;
+  if (!Rounds(header->extended_width, header->width) || !Rounds(header->extended_height, header->height)) {
+    return Image::Null;
+  }
+
+  const PixelFormatDescriptor format = CompressedDescriptor(CompressFormat::ETC1);
+  std::shared_ptr<SurfaceDataSharedMemory> store;
+  if (header->width == 0 || header->height == 0) {
+    store = ZeroedStore(format, header->width, header->height);
+  } else {
+    store = LevelCursor(buffer, size, kHeaderSize).TakeStore(format, header->width, header->height, kPackedRows);
+  }
+  if (!store) return Image::Null;
+
+  const Description description{header->width, header->height, 1, false, format, MipmapType::Surface};
+  auto pyramid = Pyramid::Make(std::make_shared<Surface>(std::move(store)), ImageOrigin::Top);
+  return std::shared_ptr<ImagePKM>(new ImagePKM(description, std::move(pyramid)));
+}
+
+}  // namespace halvo::image

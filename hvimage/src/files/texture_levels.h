@@ -1,0 +1,93 @@
+// What the readers and writers of texture containers share: views of levels inside a file, and the sizes of a chain.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "hvimage/pyramid.h"
+#include "hvimage/surface.h"
+#include "hvimage/volume.h"
+
+namespace halvo::image {
+
+/// The size of the next smaller level along one axis.
+constexpr std::uint64_t HalveSide(std::uint64_t side) { return std::max<std::uint64_t>(1, side / 2); }
+
+/// The sizes of one level.
+struct LevelExtent {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::uint64_t depth = 1;
+
+  LevelExtent Halved() const { return {HalveSide(width), HalveSide(height), HalveSide(depth)}; }
+  bool operator==(const LevelExtent&) const = default;
+};
+
+/// The extent of `level` of a chain whose level 0 is `base`.
+LevelExtent ExtentOfLevel(const LevelExtent& base, std::uint64_t level);
+
+PixelFormatDescriptor CompressedDescriptor(CompressFormat format);
+
+/// Hands out views of the levels of a file, one after another from a position. Each view lies inside the file and
+/// spans at least one byte; where one would not, the call gives nothing and the cursor stays where it was.
+class LevelCursor {
+ public:
+  LevelCursor(std::shared_ptr<char> buffer, std::uint64_t size, std::uint64_t position)
+      : buffer_(std::move(buffer)), size_(size), position_(position) {}
+
+  std::uint64_t Position() const { return position_; }
+  std::uint64_t Remaining() const { return position_ <= size_ ? size_ - position_ : 0; }
+  [[nodiscard]] bool Skip(std::uint64_t count);
+  /// Passes the padding up to the next multiple of four.
+  [[nodiscard]] bool SkipToFour();
+
+  std::shared_ptr<SurfaceDataSharedMemory> TakeStore(PixelFormatDescriptor format, std::uint64_t width,
+                                                     std::uint64_t height, unsigned alignment);
+  std::shared_ptr<Surface> TakeSurface(PixelFormatDescriptor format, std::uint64_t width, std::uint64_t height,
+                                       unsigned alignment);
+  std::shared_ptr<VolumeData> TakeVolume(PixelFormatDescriptor format, const LevelExtent& extent, unsigned alignment);
+
+ private:
+  std::shared_ptr<char> buffer_;
+  std::uint64_t size_;
+  std::uint64_t position_;
+};
+
+/// A store of zero bytes of a compressed format: what an image of 0 x 0 pixels shows, whose one block the file
+/// does not hold.
+std::shared_ptr<SurfaceDataSharedMemory> ZeroedStore(PixelFormatDescriptor format, std::uint64_t width,
+                                                     std::uint64_t height);
+
+/// Whether every level of the pyramid is there and has the extent that halving level 0 gives; the writers lay out a
+/// file by that rule, so other levels would not fit it.
+bool HasHalvingLevels(const Pyramid& pyramid);
+
+/// Whether every face, element or slice of the level has the level's own size and format.
+bool IsUniform(const Mipmap& level);
+
+/// Pixels as a writer finds them in a level.
+struct Plane {
+  const char* bytes = nullptr;
+  std::uint64_t size = 0;
+  std::uint64_t pitch = 0;
+  std::uint64_t rows = 0;
+  bool compressed = false;
+};
+
+Plane PlaneOf(const SurfaceData& store);
+/// All the slices or elements, one after another.
+Plane PlaneOf(const Volume& volume);
+Plane PlaneOf(const SurfaceArray& array);
+
+/// Copies the plane into `out` with rows `pitch` apart: whole where its rows are already so or it holds blocks,
+/// else row by row. Never reads or writes past either end; bytes of `out` that the plane does not reach stay as
+/// they were.
+void CopyPlane(const Plane& plane, std::uint64_t pitch, std::span<char> out);
+
+/// A new file buffer of `size` bytes, zeroed, owned with the library's array deleter. Null when memory runs out.
+std::shared_ptr<char> NewFileBuffer(std::uint64_t size);
+
+}  // namespace halvo::image

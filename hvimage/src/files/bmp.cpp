@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "bytes/reader.h"
 #include "bytes/checked.h"
+#include "bytes/reader.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -127,8 +127,7 @@ std::optional<std::array<std::uint32_t, 4>> ReadMasks(bytes::View file, const He
 }
 
 bool RedInTopByte(const std::optional<std::array<std::uint32_t, 4>>& masks) {
-  return masks && (*masks)[0] == kRedInTopByte[0] && (*masks)[1] == kRedInTopByte[1] &&
-         (*masks)[2] == kRedInTopByte[2];
+  return masks && (*masks)[0] == kRedInTopByte[0] && (*masks)[1] == kRedInTopByte[1] && (*masks)[2] == kRedInTopByte[2];
 }
 
 std::uint64_t ColourCount(const Header& header) {
@@ -331,12 +330,12 @@ struct Writable {
 };
 
 constexpr Writable kWritable[] = {
-    {"A1R5G5B5"_format, Reorder::None},          {"A1B5G5R5"_format, Reorder::Fields1555},
-    {"R5G6B5"_format, Reorder::None},            {"B5G6R5"_format, Reorder::Fields565},
-    {"R8G8B8"_format, Reorder::None},            {"B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"A8R8G8B8"_format, Reorder::None},          {"A8B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"X8R8G8B8"_format, Reorder::None},          {"X8B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"s_A8R8G8B8"_format, Reorder::None},        {"s_A8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"A1R5G5B5"_format, Reorder::None},   {"A1B5G5R5"_format, Reorder::Fields1555},
+    {"R5G6B5"_format, Reorder::None},     {"B5G6R5"_format, Reorder::Fields565},
+    {"R8G8B8"_format, Reorder::None},     {"B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"A8R8G8B8"_format, Reorder::None},   {"A8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"X8R8G8B8"_format, Reorder::None},   {"X8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"s_A8R8G8B8"_format, Reorder::None}, {"s_A8B8G8R8"_format, Reorder::RedAndBlueBytes},
     {"s_X8R8G8B8"_format, Reorder::None},
 };
 

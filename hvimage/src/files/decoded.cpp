@@ -17,8 +17,7 @@ MipmapType ImageDecoded::Type() const { return MipmapType::Surface; }
 
 namespace raster {
 
-std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height,
-                                              PixelFormatDescriptor format) {
+std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height, PixelFormatDescriptor format) {
   const std::uint64_t size = BytesTotal(format, width, height, kFourByteRows);
   if (size == 0 || size > kLargestDecodedImage) return SurfaceDataBitmap::Null;
   return SurfaceDataBitmap::Create(width, height, format, kFourByteRows);

@@ -154,7 +154,8 @@ void CheckHeader(bytes::View file) {
   std::uint64_t chunks = (height + LinesPerChunk(header.compression()) - 1) / LinesPerChunk(header.compression());
   if (header.hasTileDescription()) {
     const Imf::TileDescription& tiles = header.tileDescription();
-    if (tiles.xSize == 0 || tiles.ySize == 0 || std::uint64_t{tiles.xSize} * tiles.ySize > std::uint64_t(width * height)) {
+    if (tiles.xSize == 0 || tiles.ySize == 0 ||
+        std::uint64_t{tiles.xSize} * tiles.ySize > std::uint64_t(width * height)) {
       throw Iex::InputExc("Invalid tile size.");
     }
     chunks = ((width + tiles.xSize - 1) / tiles.xSize) * ((height + tiles.ySize - 1) / tiles.ySize);

@@ -309,8 +309,7 @@ std::shared_ptr<char> ToImageGIF(const SurfaceData* data, std::size_t* size) {
     log::LogError(LogChannel, "Can not convert format %s to gif. ERROR: %s", ToString(format).c_str(),
                   failure.reason.c_str());
   } catch (const std::bad_alloc&) {
-    log::LogError(LogChannel, "Can not convert format %s to gif. ERROR: %s", ToString(format).c_str(),
-                  "out of memory");
+    log::LogError(LogChannel, "Can not convert format %s to gif. ERROR: %s", ToString(format).c_str(), "out of memory");
   }
   return nullptr;
 }

@@ -94,7 +94,8 @@ void DecodeComponent(bytes::Reader& in, std::uint64_t width, std::uint8_t* out) 
     } else {
       const auto values = in.Take(length);
       if (!values) throw Failure{"unexpected end of file"};
-      for (std::uint64_t i = 0; i < length; ++i) out[(x + i) * kPixelBytes] = std::to_integer<std::uint8_t>((*values)[i]);
+      for (std::uint64_t i = 0; i < length; ++i)
+        out[(x + i) * kPixelBytes] = std::to_integer<std::uint8_t>((*values)[i]);
     }
     x += length;
   }
@@ -116,8 +117,8 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     if (line->size() >= 2 && (line->at(0) == '+' || line->at(0) == '-') && (line->at(1) == 'X' || line->at(1) == 'Y')) {
       break;
     }
-    if (line->starts_with(kRgbeFormat) && line->substr(kRgbeFormat.size()).find_first_not_of(" \t\r") ==
-                                              std::string_view::npos) {
+    if (line->starts_with(kRgbeFormat) &&
+        line->substr(kRgbeFormat.size()).find_first_not_of(" \t\r") == std::string_view::npos) {
       rgbe = true;
     }
   }

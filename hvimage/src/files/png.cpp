@@ -270,7 +270,8 @@ std::pair<PixelFormatDescriptor, bool> ChooseTarget(const PixelFormatMeta& meta,
       if (deepest == 8) return {"A8"_format, false};
       if (deepest < 8) return convert_unless("A8"_format);
       // Half floats are brought to integers first, and their bits then written as they are.
-      if (deepest == 16) return meta.components[0].isFloat ? std::pair("R16"_format, true) : std::pair("A16"_format, false);
+      if (deepest == 16)
+        return meta.components[0].isFloat ? std::pair("R16"_format, true) : std::pair("A16"_format, false);
       return convert_unless("A16"_format);
     case 2:
       if (deepest == 8) return {"A8L8"_format, false};

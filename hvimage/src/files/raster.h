@@ -15,8 +15,7 @@ namespace halvo::image::raster {
 
 /// A store with four-byte rows for a decoded image, or `Null` when it would pass `kLargestDecodedImage` or memory
 /// runs out. Its pixels are uninitialised.
-std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height,
-                                              PixelFormatDescriptor format);
+std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height, PixelFormatDescriptor format);
 
 /// The same, with every byte zero, for the readers that may leave pixels unset.
 std::shared_ptr<SurfaceDataBitmap> NewBlankPicture(std::uint64_t width, std::uint64_t height,

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "bytes/reader.h"
 #include "bytes/checked.h"
+#include "bytes/reader.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -286,7 +286,8 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   const std::uint64_t largest = kHeaderSize + height * (rle ? width * (1 + pixel_bytes) : row_bytes);
 
   std::shared_ptr<char> file;
-  if (parsed && Writable(meta, count) && width <= kLongestSide && height <= kLongestSide) file = raster::NewFile(largest);
+  if (parsed && Writable(meta, count) && width <= kLongestSide && height <= kLongestSide)
+    file = raster::NewFile(largest);
   if (!file) {
     log::LogError(LogChannel, "Can not convert format %s to tga", ToString(format).c_str());
     return nullptr;

@@ -44,8 +44,7 @@ std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) 
   if (WebPGetFeatures(file, size, &config.input) != VP8_STATUS_OK) throw Failure{"Failed to get feature"};
 
   const bool alpha = config.input.has_alpha;
-  auto store = raster::NewPicture(config.input.width, config.input.height,
-                                  alpha ? "A8R8G8B8"_format : "R8G8B8"_format);
+  auto store = raster::NewPicture(config.input.width, config.input.height, alpha ? "A8R8G8B8"_format : "R8G8B8"_format);
   if (!store) return nullptr;
   // Straight into the store, which lies in the order that the decoder writes.
   config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
@@ -67,10 +66,10 @@ struct Writable {
 };
 
 const Writable kWritable[] = {
-    {"B8G8R8"_format, WebPEncodeRGB, false},       {"R8G8B8"_format, WebPEncodeBGR, false},
-    {"X8B8G8R8"_format, WebPEncodeRGBA, true},     {"A8B8G8R8"_format, WebPEncodeRGBA, false},
-    {"s_A8B8G8R8"_format, WebPEncodeRGBA, false},  {"X8R8G8B8"_format, WebPEncodeBGRA, true},
-    {"s_X8R8G8B8"_format, WebPEncodeBGRA, true},   {"A8R8G8B8"_format, WebPEncodeBGRA, false},
+    {"B8G8R8"_format, WebPEncodeRGB, false},      {"R8G8B8"_format, WebPEncodeBGR, false},
+    {"X8B8G8R8"_format, WebPEncodeRGBA, true},    {"A8B8G8R8"_format, WebPEncodeRGBA, false},
+    {"s_A8B8G8R8"_format, WebPEncodeRGBA, false}, {"X8R8G8B8"_format, WebPEncodeBGRA, true},
+    {"s_X8R8G8B8"_format, WebPEncodeBGRA, true},  {"A8R8G8B8"_format, WebPEncodeBGRA, false},
     {"s_A8R8G8B8"_format, WebPEncodeBGRA, false},
 };
 

@@ -8,7 +8,7 @@
 #include "file_bytes.h"
 #include "hvimage/image_factory.h"
 #include "hvimage/pyramid.h"
-#include "pixels.h"
+#include "peers.h"
 #include "testkit/log_capture.h"
 
 namespace halvo::image::fixtures {

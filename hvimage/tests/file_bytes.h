@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "hvimage/image_factory.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image::fixtures {
@@ -63,5 +64,14 @@ class FileBytes {
 
   std::string bytes_;
 };
+
+/// What the factory makes of a file.
+inline std::shared_ptr<Image> Load(const FileBytes& file) {
+  return ImageFactory::Instance()->Create(file.Buffer(), file.Size());
+}
+
+inline std::shared_ptr<Image> Load(const std::shared_ptr<char>& file, std::uint64_t size) {
+  return ImageFactory::Instance()->Create(file, size);
+}
 
 }  // namespace halvo::image::fixtures

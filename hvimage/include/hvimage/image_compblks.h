@@ -73,6 +73,10 @@ class HVIMAGE_API ImageCompBlks final : public Image {
  private:
   ImageCompBlks() = default;
 
+  /// Places the colour blocks at `color_offset` and the alpha plane, if any, right after them.
+  void Lay(const ImageCompBlksShape& shape, std::uint8_t block_width, std::uint8_t block_height,
+           PixelFormatDescriptor color, PixelFormatDescriptor alpha, std::size_t color_offset);
+
   std::shared_ptr<Pyramid> ReZorder(const char* blocks) const;
   std::shared_ptr<Pyramid> View(std::size_t offset, PixelFormatDescriptor format) const;
   std::shared_ptr<Pyramid> SquareAlpha() const;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bytes/checked.h"
 #include "bytes/reader.h"
 #include "files/texture_levels.h"
 #include "hvimage/log_channel.h"
@@ -41,6 +42,8 @@ CompressFormat FormatOfBlock(unsigned width, unsigned height, unsigned depth) {
   return Unknown;
 }
 
+bool IsThreeDimensional(PixelFormatDescriptor format) { return GetCompressFormat(format) >= ASTC_RGBA_3x3x3; }
+
 std::uint32_t Read24(bytes::View bytes) {
   return std::to_integer<std::uint32_t>(bytes[0]) | std::to_integer<std::uint32_t>(bytes[1]) << 8 |
          std::to_integer<std::uint32_t>(bytes[2]) << 16;
@@ -54,6 +57,14 @@ std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::siz
     if (extent.width == 0 || extent.height == 0) {
       auto zeros = ZeroedStore(format, extent.width, extent.height);
       return zeros ? std::make_shared<Surface>(std::move(zeros)) : Mipmap::Null;
+    }
+    if (IsThreeDimensional(format)) {
+      // A store has no size for blocks that span slices, so the file is measured by the blocks of one slice.
+      const std::uint64_t blocks = BytesTotal(format, extent.width, extent.height, 1, kPackedRows);
+      if (blocks == 0 || !bytes::Fits(kHeaderSize, blocks, size)) return Mipmap::Null;
+      auto store =
+          SurfaceDataSharedMemory::Create(buffer, kHeaderSize, format, extent.width, extent.height, kPackedRows);
+      return store ? std::make_shared<Surface>(std::move(store)) : Mipmap::Null;
     }
     auto surface = cursor.TakeSurface(format, extent.width, extent.height, kPackedRows);
     return surface ? std::shared_ptr<Mipmap>(std::move(surface)) : Mipmap::Null;

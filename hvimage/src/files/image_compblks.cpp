@@ -71,6 +71,19 @@ BlockSize BlockSizeOf(PixelFormatDescriptor format) {
   return size;
 }
 
+/// Logs why the stored area is not made of whole blocks of a known size.
+bool HasWholeBlocks(const ImageCompBlksShape& shape, const BlockSize& block) {
+  if (block.width == 0 || block.height == 0) {
+    log::CLogError(LogChannel, "Can't determine compress format block dimension!");
+    return false;
+  }
+  if (shape.width % block.width != 0 || shape.height % block.height != 0) {
+    log::CLogError(LogChannel, "CmpBlks size must be integer multiple of compress format block size");
+    return false;
+  }
+  return true;
+}
+
 std::uint64_t NextPowerOfTwoOf(std::uint64_t value) {
   std::uint64_t power = 1;
   while (power < value) power <<= 1;
@@ -150,27 +163,11 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
     return Null;
   }
   const BlockSize block = BlockSizeOf(color);
-  if (block.width == 0 || block.height == 0) {
-    log::CLogError(LogChannel, "Can't determine compress format block dimension!");
-    return Null;
-  }
-  if (shape.width % block.width != 0 || shape.height % block.height != 0) {
-    log::CLogError(LogChannel, "CmpBlks size must be integer multiple of compress format block size");
-    return Null;
-  }
+  if (!HasWholeBlocks(shape, block)) return Null;
 
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
-  image->shape_ = shape;
-  image->block_count_x_ = shape.width / block.width;
-  image->block_count_y_ = shape.height / block.height;
-  image->color_format_ = color;
-  image->alpha_format_ = alpha;
-  image->color_offset_ = kHeaderSize + 4u * shape.vertexNum + 6u * shape.triangleNum;
-  image->color_size_ = CompressFormatBytesPerBlock(color) * image->block_count_x_ * image->block_count_y_;
-  if (alpha != kNoFormat) {
-    image->alpha_offset_ = image->color_offset_ + image->color_size_;
-    image->alpha_size_ = alpha == kA8 ? std::size_t{shape.width} * shape.height : image->color_size_;
-  }
+  image->Lay(shape, block.width, block.height, color, alpha,
+             kHeaderSize + 4u * shape.vertexNum + 6u * shape.triangleNum);
   if (image->color_offset_ + image->color_size_ + image->alpha_size_ > size) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
     return Null;
@@ -180,8 +177,10 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
   const char* mesh = image->buffer_.get() + kHeaderSize;
   image->vertices_.resize(2u * shape.vertexNum);
   image->triangles_.resize(3u * shape.triangleNum);
-  std::memcpy(image->vertices_.data(), mesh, image->vertices_.size() * sizeof(std::int16_t));
-  std::memcpy(image->triangles_.data(), mesh + 4u * shape.vertexNum, image->triangles_.size() * sizeof(std::uint16_t));
+  std::copy_n(reinterpret_cast<const std::byte*>(mesh), image->vertices_.size() * sizeof(std::int16_t),
+              reinterpret_cast<std::byte*>(image->vertices_.data()));
+  std::copy_n(reinterpret_cast<const std::byte*>(mesh + 4u * shape.vertexNum),
+              image->triangles_.size() * sizeof(std::uint16_t), reinterpret_cast<std::byte*>(image->triangles_.data()));
   return image;
 }
 
@@ -215,18 +214,10 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::CreateWithOldFormat(const std::sha
     log::CLogError(LogChannel, "CmpBlks size unmatch");
     return Null;
   }
-  if (shape.width % block.width != 0 || shape.height % block.height != 0) {
-    log::CLogError(LogChannel, "CmpBlks size must be integer multiple of compress format block size");
-    return Null;
-  }
+  if (!HasWholeBlocks(shape, block)) return Null;
 
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
-  image->shape_ = shape;
-  image->block_count_x_ = shape.width / block.width;
-  image->block_count_y_ = shape.height / block.height;
-  image->color_format_ = color;
-  image->color_offset_ = kOldHeaderSize;
-  image->color_size_ = CompressFormatBytesPerBlock(color) * image->block_count_x_ * image->block_count_y_;
+  image->Lay(shape, block.width, block.height, color, kNoFormat, kOldHeaderSize);
   if (kOldHeaderSize + image->color_size_ > size) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
     return Null;
@@ -261,35 +252,19 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<Surface> co
     }
   }
   const BlockSize block = BlockSizeOf(color_format);
-  if (block.width == 0 || block.height == 0) {
-    log::CLogError(LogChannel, "Can't determine compress format block dimension!");
-    return Null;
-  }
-  if (shape->width % block.width != 0 || shape->height % block.height != 0) {
-    log::CLogError(LogChannel, "CmpBlks size must be integer multiple of compress format block size");
-    return Null;
-  }
+  if (!HasWholeBlocks(*shape, block)) return Null;
   if (shape->width > color->Width() || shape->height > color->Height()) {
     log::CLogError(LogChannel, "CmpBlks size must not exceed surface size");
     return Null;
   }
 
-  std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
-  image->shape_ = *shape;
   // The mesh is not copied, so the counts would promise what the buffer does not hold.
-  image->shape_.vertexNum = 0;
-  image->shape_.triangleNum = 0;
-  image->block_count_x_ = shape->width / block.width;
-  image->block_count_y_ = shape->height / block.height;
-  image->color_format_ = color_format;
-  image->alpha_format_ = alpha ? alpha->Format() : kNoFormat;
+  ImageCompBlksShape without_mesh = *shape;
+  without_mesh.vertexNum = 0;
+  without_mesh.triangleNum = 0;
+  std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
+  image->Lay(without_mesh, block.width, block.height, color_format, alpha ? alpha->Format() : kNoFormat, kHeaderSize);
   const std::uint64_t block_bytes = CompressFormatBytesPerBlock(color_format);
-  image->color_offset_ = kHeaderSize;
-  image->color_size_ = block_bytes * image->block_count_x_ * image->block_count_y_;
-  if (alpha) {
-    image->alpha_offset_ = kHeaderSize + image->color_size_;
-    image->alpha_size_ = image->alpha_format_ == kA8 ? std::size_t{shape->width} * shape->height : image->color_size_;
-  }
   image->buffer_ = NewFileBuffer(kHeaderSize + image->color_size_ + image->alpha_size_);
   if (!image->buffer_) return Null;
 
@@ -315,6 +290,20 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<Surface> co
   }
   CopyPlane(PlaneOf(*alpha->Data()), shape->width, {alpha_bytes, image->alpha_size_});
   return image;
+}
+
+void ImageCompBlks::Lay(const ImageCompBlksShape& shape, std::uint8_t block_width, std::uint8_t block_height,
+                        PixelFormatDescriptor color, PixelFormatDescriptor alpha, std::size_t color_offset) {
+  shape_ = shape;
+  block_count_x_ = shape.width / block_width;
+  block_count_y_ = shape.height / block_height;
+  color_format_ = color;
+  alpha_format_ = alpha;
+  color_offset_ = color_offset;
+  color_size_ = CompressFormatBytesPerBlock(color) * block_count_x_ * block_count_y_;
+  if (alpha == kNoFormat) return;
+  alpha_offset_ = color_offset_ + color_size_;
+  alpha_size_ = alpha == kA8 ? std::size_t{shape.width} * shape.height : color_size_;
 }
 
 std::shared_ptr<Pyramid> ImageCompBlks::CreatePyramid(bool alpha) {

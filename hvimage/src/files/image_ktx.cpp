@@ -109,43 +109,6 @@ std::optional<MipmapType> TypeOf(const Header& header, std::uint64_t depth, std:
   return type == MipmapType::Cube ? MipmapType::CubeArray : MipmapType::SurfaceArray;
 }
 
-/// One level at the cursor, which has passed its size field; a CubeArray level is logged and left empty.
-std::optional<std::shared_ptr<Mipmap>> ReadLevel(LevelCursor& cursor, MipmapType type, PixelFormatDescriptor format,
-                                                 const LevelExtent& extent, std::uint64_t array_elements) {
-  const unsigned alignment = IsCompressed(format) ? kPackedRows : kKtxRows;
-  switch (type) {
-    case MipmapType::Surface: {
-      auto surface = cursor.TakeSurface(format, extent.width, extent.height, alignment);
-      if (!surface) return std::nullopt;
-      return surface;
-    }
-    case MipmapType::Volume: {
-      auto volume = cursor.TakeVolume(format, extent, alignment);
-      if (!volume) return std::nullopt;
-      return std::make_shared<Volume>(std::move(volume));
-    }
-    case MipmapType::Cube: {
-      std::array<std::shared_ptr<Surface>, Cube::kFaceCount> faces;
-      for (auto& face : faces) {
-        face = cursor.TakeSurface(format, extent.width, extent.height, alignment);
-        if (!face || !cursor.Skip(PaddingToFour(face->Size()))) return std::nullopt;
-      }
-      auto cube = Cube::Create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
-      if (!cube) return std::nullopt;
-      return cube;
-    }
-    case MipmapType::SurfaceArray: {
-      auto volume = cursor.TakeVolume(format, {extent.width, extent.height, array_elements}, alignment);
-      if (!volume) return std::nullopt;
-      auto array = std::make_shared<SurfaceArray>(std::move(volume));
-      if (array->Count() == 0) return std::nullopt;
-      return array;
-    }
-    case MipmapType::CubeArray: log::CLogError(LogChannel, "Ktx cube array not implemented!"); return Mipmap::Null;
-  }
-  return std::nullopt;
-}
-
 struct GlCodes {
   std::uint32_t type = 0, type_size = 1, format = 0, internal_format = 0, base_internal_format = 0;
 };
@@ -212,9 +175,14 @@ std::shared_ptr<Image> ImageKTX::Create(std::shared_ptr<char> buffer, std::size_
     if (cursor.Remaining() < sizeof image_size) return Image::Null;
     std::memcpy(&image_size, buffer.get() + cursor.Position(), sizeof image_size);
     if (!cursor.Skip(sizeof image_size)) return Image::Null;
-    auto mipmap = ReadLevel(cursor, *type, format, ExtentOfLevel(base, level), array_elements);
-    if (!mipmap) return Image::Null;
-    if (*mipmap) levels.push_back(std::move(*mipmap));
+    if (*type == MipmapType::CubeArray) {
+      log::CLogError(LogChannel, "Ktx cube array not implemented!");
+    } else {
+      auto mipmap = TakeLevel(cursor, *type, format, ExtentOfLevel(base, level), array_elements,
+                              IsCompressed(format) ? kPackedRows : kKtxRows, true);
+      if (!mipmap) return Image::Null;
+      levels.push_back(std::move(mipmap));
+    }
     const std::uint32_t padding = 3 - ((image_size - 1) % 4);
     if (!cursor.Skip(std::min<std::uint64_t>(padding, cursor.Remaining()))) return Image::Null;
   }

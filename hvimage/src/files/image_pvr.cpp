@@ -232,42 +232,6 @@ MipmapType TypeOf(const Header& header, std::uint64_t depth, std::uint64_t surfa
   return surfaces > 1 ? MipmapType::SurfaceArray : MipmapType::Surface;
 }
 
-/// One level at the cursor; a CubeArray level is logged and left empty.
-std::optional<std::shared_ptr<Mipmap>> ReadLevel(LevelCursor& cursor, MipmapType type, PixelFormatDescriptor format,
-                                                 const LevelExtent& extent, std::uint64_t surfaces) {
-  switch (type) {
-    case MipmapType::Surface: {
-      auto surface = cursor.TakeSurface(format, extent.width, extent.height, kPackedRows);
-      if (!surface) return std::nullopt;
-      return surface;
-    }
-    case MipmapType::Volume: {
-      auto volume = cursor.TakeVolume(format, extent, kPackedRows);
-      if (!volume) return std::nullopt;
-      return std::make_shared<Volume>(std::move(volume));
-    }
-    case MipmapType::Cube: {
-      std::array<std::shared_ptr<Surface>, Cube::kFaceCount> faces;
-      for (auto& face : faces) {
-        face = cursor.TakeSurface(format, extent.width, extent.height, kPackedRows);
-        if (!face) return std::nullopt;
-      }
-      auto cube = Cube::Create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
-      if (!cube) return std::nullopt;
-      return cube;
-    }
-    case MipmapType::SurfaceArray: {
-      auto volume = cursor.TakeVolume(format, {extent.width, extent.height, surfaces}, kPackedRows);
-      if (!volume) return std::nullopt;
-      auto array = std::make_shared<SurfaceArray>(std::move(volume));
-      if (array->Count() == 0) return std::nullopt;
-      return array;
-    }
-    case MipmapType::CubeArray: log::CLogError(LogChannel, "PVR cube array not implemented!"); return Mipmap::Null;
-  }
-  return std::nullopt;
-}
-
 struct Loaded {
   ImageTexture::Description description;
   std::shared_ptr<Pyramid> pyramid;
@@ -291,12 +255,17 @@ std::optional<Loaded> Read(const std::shared_ptr<char>& buffer, std::size_t size
   const MipmapType type = TypeOf(header, depth, surfaces);
   const LevelExtent base{header.width, header.height, depth};
 
+  if (type == MipmapType::CubeArray) {
+    // No level of one would be built, and the count may be in the billions, so the first one ends the reading.
+    log::CLogError(LogChannel, "PVR cube array not implemented!");
+    return std::nullopt;
+  }
   LevelCursor cursor(buffer, size, parsed->data_offset);
   std::vector<std::shared_ptr<Mipmap>> levels;
   for (std::uint64_t level = describe ? first : 0; level < (describe ? end : mip_count); ++level) {
-    auto mipmap = ReadLevel(cursor, type, *format, ExtentOfLevel(base, level), surfaces);
+    auto mipmap = TakeLevel(cursor, type, *format, ExtentOfLevel(base, level), surfaces, kPackedRows, false);
     if (!mipmap) return std::nullopt;
-    if (*mipmap) levels.push_back(std::move(*mipmap));
+    levels.push_back(std::move(mipmap));
   }
   if (levels.empty()) return std::nullopt;
 

@@ -1,5 +1,6 @@
 #include "files/texture_levels.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -45,10 +46,45 @@ std::shared_ptr<Surface> LevelCursor::TakeSurface(PixelFormatDescriptor format, 
 
 std::shared_ptr<VolumeData> LevelCursor::TakeVolume(PixelFormatDescriptor format, const LevelExtent& extent,
                                                     unsigned alignment) {
-  if (position_ > size_) return VolumeData::Null;
+  // The volume makes a view of each slice, so the file has to hold them all before they are made.
+  const std::uint64_t slice = BytesTotal(format, extent.width, extent.height, kPackedRows);
+  const std::uint64_t whole = BytesTotal(format, extent.width, extent.height, extent.depth, kPackedRows);
+  const auto slices = bytes::Product(slice, extent.depth);
+  if (position_ > size_ || (slice == 0 && whole == 0) || (slice != 0 && (!slices || *slices > Remaining())) ||
+      whole > Remaining()) {
+    return VolumeData::Null;
+  }
   auto volume = VolumeData::Create(buffer_, position_, format, extent.width, extent.height, extent.depth, alignment);
   if (!volume || volume->Size() == 0 || !Skip(volume->Size())) return VolumeData::Null;
   return volume;
+}
+
+std::shared_ptr<Mipmap> TakeLevel(LevelCursor& cursor, MipmapType type, PixelFormatDescriptor format,
+                                  const LevelExtent& extent, std::uint64_t elements, unsigned alignment,
+                                  bool pad_faces) {
+  switch (type) {
+    case MipmapType::Surface: return cursor.TakeSurface(format, extent.width, extent.height, alignment);
+    case MipmapType::Volume: {
+      auto volume = cursor.TakeVolume(format, extent, alignment);
+      return volume ? std::make_shared<Volume>(std::move(volume)) : Mipmap::Null;
+    }
+    case MipmapType::Cube: {
+      std::array<std::shared_ptr<Surface>, Cube::kFaceCount> faces;
+      for (auto& face : faces) {
+        face = cursor.TakeSurface(format, extent.width, extent.height, alignment);
+        if (!face || (pad_faces && !cursor.Skip((4 - face->Size() % 4) % 4))) return Mipmap::Null;
+      }
+      return Cube::Create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+    }
+    case MipmapType::SurfaceArray: {
+      auto volume = cursor.TakeVolume(format, {extent.width, extent.height, elements}, alignment);
+      if (!volume) return Mipmap::Null;
+      auto array = std::make_shared<SurfaceArray>(std::move(volume));
+      return array->Count() == 0 ? Mipmap::Null : array;
+    }
+    case MipmapType::CubeArray: break;
+  }
+  return Mipmap::Null;
 }
 
 std::shared_ptr<SurfaceDataSharedMemory> ZeroedStore(PixelFormatDescriptor format, std::uint64_t width,

@@ -56,6 +56,12 @@ class LevelCursor {
   std::uint64_t position_;
 };
 
+/// One level of a kind other than CubeArray at the cursor: a surface, a volume, six faces (each padded to four bytes
+/// with `pad_faces`) or the elements of an array, one after another. Nothing when it does not lie within the file.
+std::shared_ptr<Mipmap> TakeLevel(LevelCursor& cursor, MipmapType type, PixelFormatDescriptor format,
+                                  const LevelExtent& extent, std::uint64_t elements, unsigned alignment,
+                                  bool pad_faces);
+
 /// A store of zero bytes of a compressed format: what an image of 0 x 0 pixels shows, whose one block the file
 /// does not hold.
 std::shared_ptr<SurfaceDataSharedMemory> ZeroedStore(PixelFormatDescriptor format, std::uint64_t width,

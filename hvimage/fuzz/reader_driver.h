@@ -1,0 +1,96 @@
+// What every image reader's fuzz target does with its input: read it, then use all that came out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "hvimage/format_literal.h"
+#include "hvimage/image.h"
+#include "hvimage/image_factory.h"
+#include "hvimage/pyramid.h"
+#include "hvimage/surface_data.h"
+#include "hvimage/volume.h"
+
+namespace halvo::image::fuzz {
+
+/// Where the sums of what was read go, so that the reads are not optimised away.
+inline volatile unsigned sink = 0;
+
+/// Keeps conversions quick enough for the fuzzer.
+constexpr std::uint64_t kMostConvertedPixels = 1 << 16;
+
+using Reader = std::shared_ptr<Image> (*)(std::shared_ptr<char>, std::size_t);
+
+/// Reads every byte, so that a view past its buffer shows.
+inline unsigned Touch(const char* bytes, std::uint64_t size) {
+  unsigned sum = 0;
+  for (std::uint64_t i = 0; i < size; ++i) sum += static_cast<unsigned char>(bytes[i]);
+  return sum;
+}
+
+inline unsigned UseLevel(const Mipmap& level) {
+  unsigned sum = 0;
+  if (level.Type() == MipmapType::Volume) {
+    const auto& volume = static_cast<const Volume&>(level);
+    sum += Touch(volume.Buffer(), volume.Size());
+  }
+  for (std::uint64_t index = 0; index < level.GetSurfaceCount(); ++index) {
+    const std::shared_ptr<Surface> surface = level.GetSurface(index);
+    if (!surface || !surface->Data()) continue;
+    sum += Touch(surface->Buffer(), surface->Size());
+    if (surface->Width() * surface->Height() <= kMostConvertedPixels) {
+      if (const auto converted = surface->Data()->ConvertCopy("A8R8G8B8"_format)) {
+        sum += Touch(converted->Buffer(), converted->Size());
+      }
+    }
+  }
+  return sum;
+}
+
+inline unsigned UsePyramid(const std::shared_ptr<Pyramid>& pyramid, Reader reader) {
+  if (!pyramid) return 0;
+  unsigned sum = 0;
+  for (std::uint64_t level = 0; level < pyramid->LevelsCurrent(); ++level) {
+    if (const auto mipmap = pyramid->GetMipmap(level)) sum += UseLevel(*mipmap);
+  }
+  // What the chain writers make of it has to read back.
+  for (ImageFormat format : {ImageFormat::DDS, ImageFormat::KTX, ImageFormat::PVR}) {
+    std::uint64_t size = 0;
+    if (const auto file = pyramid->ToImage(format, &size, 0)) {
+      sum += Touch(file.get(), size);
+      if (reader != nullptr) reader(file, size);
+    }
+  }
+  return sum;
+}
+
+inline std::shared_ptr<Image> FromFactory(std::shared_ptr<char> buffer, std::size_t size) {
+  return ImageFactory::Instance()->Create(std::move(buffer), size);
+}
+
+/// Hands the reader a buffer of exactly the input's size.
+/// Hands what the writers make of the image to the factory.
+inline void ReadAndUse(Reader reader, const std::uint8_t* data, std::size_t size) {
+  const Reader rereader = &FromFactory;
+  std::shared_ptr<char> buffer(new char[size], array_deleter<char>());
+  if (size != 0) std::memcpy(buffer.get(), data, size);
+  const std::shared_ptr<Image> image = reader(std::move(buffer), size);
+  if (!image) return;
+  unsigned sum = static_cast<unsigned>(image->Width() + image->Height()) + static_cast<unsigned>(image->Type());
+  sum += image->IsArray() + image->HasSeparateAlpha() + static_cast<unsigned>(image->Origin());
+  if (const ImageFileHeaderInfo* info = image->GetImageFileHeaderInfo()) sum += info->valid;
+  sum += UsePyramid(image->CreatePyramid(false), rereader);
+  sum += UsePyramid(image->CreatePyramid(true), rereader);
+  sink = sum;
+}
+
+}  // namespace halvo::image::fuzz
+
+/// The whole of a reader's fuzz target.
+#define HALVO_IMAGE_READER_FUZZER(reader)                                             \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+    halvo::image::fuzz::ReadAndUse(reader, data, size);                               \
+    return 0;                                                                         \
+  }

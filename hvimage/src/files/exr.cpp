@@ -10,11 +10,12 @@
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 #include <ImfThreading.h>
-#include <ImfVersion.h>
+#include <openexr.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,20 +86,6 @@ struct Failure {
   std::string channels;
 };
 
-/// The scanlines that one chunk of a file holds, by its compression.
-std::uint64_t LinesPerChunk(Imf::Compression compression) {
-  switch (compression) {
-    case Imf::ZIP_COMPRESSION:
-    case Imf::PXR24_COMPRESSION: return 16;
-    case Imf::PIZ_COMPRESSION:
-    case Imf::B44_COMPRESSION:
-    case Imf::B44A_COMPRESSION:
-    case Imf::DWAA_COMPRESSION: return 32;
-    case Imf::DWAB_COMPRESSION: return 256;
-    default: return 1;
-  }
-}
-
 struct Layout {
   PixelFormatDescriptor format = kNoFormat;
   Imf::PixelType type = Imf::HALF;
@@ -130,41 +117,161 @@ Layout ChooseFormat(const Imf::ChannelList& list) {
   return layout;
 }
 
-/// Checks what the header asks for against the ceiling and against what the file can hold, before the library
-/// allocates for it.
-void CheckHeader(bytes::View file) {
-  MemoryIStream stream(file);
-  int magic = 0, version = 0;
-  Imf::Xdr::read<Imf::StreamIO>(stream, magic);
-  Imf::Xdr::read<Imf::StreamIO>(stream, version);
-  if (magic != Imf::MAGIC) throw Iex::InputExc("File is not an image file.");
-  if (Imf::isMultiPart(version) || Imf::isNonImage(version)) throw Iex::InputExc("Unsupported file.");
-  Imf::Header header;
-  header.readFrom(stream, version);
+// The file's header goes through the library's own strict parser first: its image classes take the sizes of
+// attributes and tables on trust, and allocate them before they read.
 
-  const Imath::Box2i window = header.dataWindow();
-  const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
-  const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
-  if (width <= 0 || height <= 0) throw Iex::InputExc("Invalid data window.");
-  const Layout layout = ChooseFormat(header.channels());
-  const std::uint64_t size = BytesTotal(layout.format, width, height, kFourByteRows);
-  if (size == 0 || size > kLargestDecodedImage) throw Iex::InputExc("Image too large.");
-
-  // Each chunk of pixels has an entry of 8 bytes in the table of offsets.
-  std::uint64_t chunks = (height + LinesPerChunk(header.compression()) - 1) / LinesPerChunk(header.compression());
-  if (header.hasTileDescription()) {
-    const Imf::TileDescription& tiles = header.tileDescription();
-    if (tiles.xSize == 0 || tiles.ySize == 0 ||
-        std::uint64_t{tiles.xSize} * tiles.ySize > std::uint64_t(width * height)) {
-      throw Iex::InputExc("Invalid tile size.");
-    }
-    chunks = ((width + tiles.xSize - 1) / tiles.xSize) * ((height + tiles.ySize - 1) / tiles.ySize);
-  }
-  if (chunks > file.size() / 8) throw Iex::InputExc("Unexpected end of file.");
+std::int64_t ReadAt(exr_const_context_t, void* file, void* out, std::uint64_t size, std::uint64_t offset,
+                    exr_stream_error_func_ptr_t) {
+  const auto& bytes = *static_cast<const bytes::View*>(file);
+  if (offset >= bytes.size()) return 0;
+  const std::uint64_t count = std::min<std::uint64_t>(size, bytes.size() - offset);
+  std::memcpy(out, bytes.data() + offset, count);
+  return static_cast<std::int64_t>(count);
 }
 
+std::int64_t SizeOf(exr_const_context_t, void* file) {
+  return static_cast<std::int64_t>(static_cast<const bytes::View*>(file)->size());
+}
+
+void Quiet(exr_const_context_t, exr_result_t, const char*) {}
+
+constexpr std::uint32_t kMultiPartOrDeep = 0x1800;
+constexpr std::uint64_t kLongestName = 255;
+
+/// The bytes of the attribute types whose values the image classes read field by field, whatever size the file gives.
+std::optional<std::uint64_t> FixedSize(std::string_view type) {
+  constexpr std::pair<std::string_view, std::uint64_t> kSizes[] = {
+      {"box2i", 16},
+      {"box2f", 16},
+      {"compression", 1},
+      {"lineOrder", 1},
+      {"envmap", 1},
+      {"deepImageState", 1},
+      {"float", 4},
+      {"int", 4},
+      {"double", 8},
+      {"v2i", 8},
+      {"v2f", 8},
+      {"v2d", 16},
+      {"v3i", 12},
+      {"v3f", 12},
+      {"v3d", 24},
+      {"m33f", 36},
+      {"m33d", 72},
+      {"m44f", 64},
+      {"m44d", 128},
+      {"rational", 8},
+      {"timecode", 8},
+      {"keycode", 28},
+      {"chromaticities", 32},
+      {"tiledesc", 9},
+  };
+  for (const auto& [name, size] : kSizes) {
+    if (name == type) return size;
+  }
+  return std::nullopt;
+}
+
+/// Whether a value of a type that the image classes parse by its own contents fills exactly its size.
+bool FillsItsSize(std::string_view type, bytes::View value) {
+  bytes::Reader in(value);
+  if (type == "chlist") {
+    for (;;) {
+      const auto name = in.TakeUntil('\0');
+      if (!name || name->size() > kLongestName) return false;
+      if (name->empty()) return in.AtEnd();
+      if (!in.Skip(16)) return false;
+    }
+  }
+  if (type == "stringvector") {
+    while (!in.AtEnd()) {
+      const auto length = in.Read<std::int32_t>();
+      if (!length || *length < 0 || !in.Skip(*length)) return false;
+    }
+    return true;
+  }
+  if (type == "preview") {
+    std::uint32_t width = 0, height = 0;
+    return in.ReadInto(width, height) && std::uint64_t{width} * height * 4 == in.Remaining();
+  }
+  return type != "idmanifest";
+}
+
+/// Walks the attributes as the image classes do, and checks that each lies inside the file and is read as far as its
+/// size says; otherwise the classes could take any later bytes for a size and allocate it.
+bool AttributesFit(bytes::View file) {
+  bytes::Reader in(file);
+  std::uint32_t magic = 0, version = 0;
+  if (!in.ReadInto(magic, version) || (version & kMultiPartOrDeep)) return false;
+  for (;;) {
+    const auto name = in.TakeUntil('\0');
+    if (!name || name->size() > kLongestName) return false;
+    if (name->empty()) return true;
+    const auto type = in.TakeUntil('\0');
+    const auto size = in.Read<std::int32_t>();
+    if (!type || type->size() > kLongestName || !size || *size < 0) return false;
+    const auto value = in.Take(*size);
+    if (!value) return false;
+    const auto fixed = FixedSize(*type);
+    if (fixed ? *fixed != value->size() : !FillsItsSize(*type, *value)) return false;
+  }
+}
+
+class HeaderCheck {
+ public:
+  explicit HeaderCheck(bytes::View file) : file_(file) {
+    exr_context_initializer_t setup = EXR_DEFAULT_CONTEXT_INITIALIZER;
+    setup.user_data = &file_;
+    setup.read_fn = ReadAt;
+    setup.size_fn = SizeOf;
+    setup.error_handler_fn = Quiet;
+    setup.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+    if (exr_start_read(&context_, "memory", &setup) != EXR_ERR_SUCCESS) context_ = nullptr;
+  }
+  ~HeaderCheck() {
+    if (context_) exr_finish(&context_);
+  }
+  HeaderCheck(const HeaderCheck&) = delete;
+  HeaderCheck& operator=(const HeaderCheck&) = delete;
+
+  /// Throws the library's kind of exception for a file that is not one plain picture within the ceiling, or whose
+  /// table of chunks would pass its end.
+  void Check() const {
+    int parts = 0;
+    exr_storage_t storage = EXR_STORAGE_LAST_TYPE;
+    exr_attr_box2i_t window = {};
+    const exr_attr_chlist_t* channels = nullptr;
+    std::int32_t chunks = 0;
+    if (!context_ || !AttributesFit(file_) || exr_get_count(context_, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
+        exr_get_storage(context_, 0, &storage) != EXR_ERR_SUCCESS ||
+        exr_get_data_window(context_, 0, &window) != EXR_ERR_SUCCESS ||
+        exr_get_channels(context_, 0, &channels) != EXR_ERR_SUCCESS ||
+        exr_get_chunk_count(context_, 0, &chunks) != EXR_ERR_SUCCESS) {
+      throw Iex::InputExc("Damaged or unsupported file.");
+    }
+    if (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) throw Iex::InputExc("Unsupported file.");
+    const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
+    const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
+    if (width <= 0 || height <= 0 || channels->num_channels <= 0) throw Iex::InputExc("Invalid data window.");
+    // Half samples take 2 bytes, the others 4; one or three channels become three components, the rest four.
+    const std::uint64_t sample = channels->entries[0].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
+    const std::uint64_t components = channels->num_channels % 2 ? 3 : 4;
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        kLargestDecodedImage / (sample * components)) {
+      throw Iex::InputExc("Image too large.");
+    }
+    if (chunks < 0 || static_cast<std::uint64_t>(chunks) > file_.size() / sizeof(std::uint64_t)) {
+      throw Iex::InputExc("Unexpected end of file.");
+    }
+  }
+
+ private:
+  bytes::View file_;
+  exr_context_t context_ = nullptr;
+};
+
 std::shared_ptr<SurfaceData> Decode(bytes::View file) {
-  CheckHeader(file);
+  HeaderCheck(file).Check();
   MemoryIStream stream(file);
   Imf::InputFile input(stream, Imf::globalThreadCount());
   const Imath::Box2i window = input.header().dataWindow();

@@ -5,7 +5,7 @@
 
 namespace halvo::image {
 
-LzwCodec::LzwCodec() : entries_(kCodeLimit), codes_(kCodeLimit * kSymbols, -1) {}
+LzwCodec::LzwCodec() : entries_(kCodeLimit) {}
 
 void LzwCodec::Init(int minimum_code_size) {
   minimum_code_size_ = minimum_code_size;
@@ -15,7 +15,6 @@ void LzwCodec::Init(int minimum_code_size) {
   accumulator_ = 0;
   bit_count_ = 0;
   input_length_ = 0;
-  ResetEncoder();
   ResetDecoder();
 }
 
@@ -94,7 +93,7 @@ bool LzwCodec::Decode(std::uint8_t* out, std::size_t* count) {
 }
 
 void LzwCodec::ResetEncoder() {
-  std::fill(codes_.begin(), codes_.end(), -1);
+  codes_.assign(kCodeLimit * kSymbols, -1);
   next_code_ = end_code_ + 1;
   width_ = minimum_code_size_ + 1;
 }

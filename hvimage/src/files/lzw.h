@@ -65,7 +65,7 @@ class LzwCodec {
   std::vector<Entry> entries_;
   std::vector<std::uint8_t> strings_;
 
-  // The code of each (prefix, symbol), or -1.
+  // The code of each (prefix, symbol), or -1. Made by the first encoder reset, since decoders do not need it.
   std::vector<std::int32_t> codes_;
   int prefix_ = 0;
   bool started_ = false;

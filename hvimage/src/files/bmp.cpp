@@ -359,7 +359,11 @@ void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_byte
 
 std::shared_ptr<Image> ImageBMP::Create(std::shared_ptr<char> buffer, std::size_t size) {
   if (!buffer) return Image::Null;
-  auto pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  } catch (const std::bad_alloc&) {
+  }
   buffer.reset();
   if (!pixels) return Image::Null;
   return std::make_shared<ImageBMP>(std::move(pixels));

@@ -113,7 +113,7 @@ bool Readable(const jpeg_decompress_struct& info) {
 
 std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
   Decompressor decompressor;
-  if (size > ~0ul || !Start(decompressor, file, size)) return nullptr;
+  if (!Start(decompressor, file, size)) return nullptr;
   const jpeg_decompress_struct& info = decompressor.info;
   if (!Readable(info)) return nullptr;
   // Each block of the most finely sampled component takes at least one bit.

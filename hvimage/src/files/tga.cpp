@@ -267,7 +267,11 @@ std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint6
 
 std::shared_ptr<Image> ImageTGA::Create(std::shared_ptr<char> buffer, std::size_t size) {
   if (!buffer) return Image::Null;
-  auto pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  } catch (const std::bad_alloc&) {
+  }
   buffer.reset();
   if (!pixels) return Image::Null;
   return std::make_shared<ImageTGA>(std::move(pixels));
@@ -286,8 +290,15 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   const std::uint64_t largest = kHeaderSize + height * (rle ? width * (1 + pixel_bytes) : row_bytes);
 
   std::shared_ptr<char> file;
-  if (parsed && Writable(meta, count) && width <= kLongestSide && height <= kLongestSide)
-    file = raster::NewFile(largest);
+  std::vector<std::uint8_t> row;
+  try {
+    if (parsed && Writable(meta, count) && width <= kLongestSide && height <= kLongestSide) {
+      file = raster::NewFile(largest);
+      row.resize(rle ? row_bytes : 0);
+    }
+  } catch (const std::bad_alloc&) {
+    file = nullptr;
+  }
   if (!file) {
     log::LogError(LogChannel, "Can not convert format %s to tga", ToString(format).c_str());
     return nullptr;
@@ -306,7 +317,6 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   bytes::Store(out, header);
   std::uint8_t* next = out + kHeaderSize;
-  std::vector<std::uint8_t> row(rle ? row_bytes : 0);
   for (std::uint64_t y = height; y-- > 0;) {
     if (!rle) {
       PutRow(raster::Row(*data, y), width, pixel_bytes, order, swap_fields, next);

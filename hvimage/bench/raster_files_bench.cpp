@@ -8,6 +8,7 @@
 #include "hvimage/image_bmp.h"
 #include "hvimage/image_exr.h"
 #include "hvimage/image_factory.h"
+#include "hvimage/image_hdr.h"
 #include "hvimage/image_jpg.h"
 #include "hvimage/image_tga.h"
 #include "hvimage/pyramid.h"

@@ -61,7 +61,7 @@ class MemoryOStream final : public Imf::OStream {
     if (end > capacity_) {
       const std::uint64_t capacity = std::max<std::uint64_t>(end, 2 * capacity_);
       auto grown = std::make_unique<char[]>(capacity);
-      std::memcpy(grown.get(), buffer_.get(), length_);
+      if (length_ > 0) std::memcpy(grown.get(), buffer_.get(), length_);
       buffer_ = std::move(grown);
       capacity_ = capacity;
     }
@@ -137,6 +137,7 @@ void Quiet(exr_const_context_t, exr_result_t, const char*) {}
 
 constexpr std::uint32_t kMultiPartOrDeep = 0x1800;
 constexpr std::uint64_t kLongestName = 255;
+constexpr std::uint64_t kChunksInMemory = 4;
 
 /// The bytes of the attribute types whose values the image classes read field by field, whatever size the file gives.
 std::optional<std::uint64_t> FixedSize(std::string_view type) {
@@ -252,7 +253,16 @@ class HeaderCheck {
     if (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) throw Iex::InputExc("Unsupported file.");
     const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
     const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
-    if (width <= 0 || height <= 0 || channels->num_channels <= 0) throw Iex::InputExc("Invalid data window.");
+    if (width <= 0 || height <= 0) throw Iex::InputExc("Invalid data window.");
+    if (channels->num_channels > 4) {
+      // More than any layout has; the library would keep them all in memory before they were refused.
+      std::string names;
+      for (int i = 0; i < channels->num_channels; ++i) {
+        names += (i ? ", " : "") + std::string(channels->entries[i].name.str, channels->entries[i].name.length);
+      }
+      throw Failure{names};
+    }
+    if (channels->num_channels <= 0) throw Iex::InputExc("No channels.");
     // Half samples take 2 bytes, the others 4; one or three channels become three components, the rest four.
     const std::uint64_t sample = channels->entries[0].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
     const std::uint64_t components = channels->num_channels % 2 ? 3 : 4;
@@ -262,6 +272,12 @@ class HeaderCheck {
     }
     if (chunks < 0 || static_cast<std::uint64_t>(chunks) > file_.size() / sizeof(std::uint64_t)) {
       throw Iex::InputExc("Unexpected end of file.");
+    }
+    // The library keeps a few chunks of the file's own channels in memory at once.
+    std::uint64_t chunk_size = 0;
+    if (exr_get_chunk_unpacked_size(context_, 0, &chunk_size) != EXR_ERR_SUCCESS ||
+        chunk_size > kLargestDecodedImage / kChunksInMemory) {
+      throw Iex::InputExc("Chunks too large.");
     }
   }
 

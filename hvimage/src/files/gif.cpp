@@ -144,12 +144,11 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   auto canvas = global ? raster::NewPicture(screen_width, screen_height, "B8G8R8"_format)
                        : raster::NewBlankPicture(screen_width, screen_height, "B8G8R8"_format);
   if (!canvas) return nullptr;
-  if (global) {
+  if (global && screen_height > 0) {
     const Colour colour = (*global)[background];
-    for (std::uint64_t y = 0; y < screen_height; ++y) {
-      std::uint8_t* pixel = raster::Row(*canvas, y);
-      for (std::uint64_t x = 0; x < screen_width; ++x, pixel += 3) std::memcpy(pixel, colour.data(), 3);
-    }
+    std::uint8_t* first = raster::Row(*canvas, 0);
+    for (std::uint64_t x = 0; x < screen_width; ++x) std::memcpy(first + 3 * x, colour.data(), 3);
+    for (std::uint64_t y = 1; y < screen_height; ++y) std::memcpy(raster::Row(*canvas, y), first, 3 * screen_width);
   }
 
   if (version[1] == '9') SkipExtensions(in);

@@ -99,23 +99,36 @@ TEST(AstcReader, LoadsTheCorpus) {
   }
 }
 
-/// An uncompressed, top-first TGA of four bytes a pixel, in the order B, G, R, A.
-std::string TgaOf(const fixtures::Bytes& pixels, std::uint16_t width, std::uint16_t height) {
-  FileBytes file;
-  file.U8(0).U8(0).U8(2).Zeros(9).U16(width).U16(height).U8(32).U8(0x28);
-  return file.String() + std::string(pixels.begin(), pixels.end());
+/// A ramp down and across whose colours lie on one line, which ASTC keeps almost exactly. In colour and not opaque,
+/// because the encoder writes fewer channels without the row padding that KTX wants.
+std::shared_ptr<SurfaceData> Gradient(std::uint64_t width, std::uint64_t height) {
+  fixtures::Bytes pixels;
+  for (std::uint64_t y = 0; y < height; ++y) {
+    for (std::uint64_t x = 0; x < width; ++x) {
+      const auto ramp = static_cast<std::uint8_t>(20 * x + 15 * y);
+      pixels.insert(pixels.end(),
+                    {ramp, static_cast<std::uint8_t>(40 + ramp / 2), static_cast<std::uint8_t>(255 - ramp), 200});
+    }
+  }
+  return fixtures::StoreOf("A8B8G8R8"_format, width, height, pixels);
 }
 
-TEST(AstcReader, DecodesWhatTheReferenceEncoderWrites) {
+TEST(AstcReader, AgreesWithTheReferenceEncoder) {
   const testkit::TempDir directory;
   const std::uint16_t width = 10;
   const std::uint16_t height = 7;
-  const auto source = fixtures::Noise("A8R8G8B8"_format, width, height, 5);
-  const std::string input = directory.Write("input.tga", TgaOf(fixtures::PixelsOf(source), width, height));
+  const auto source = Gradient(width, height);
+
+  // The encoder reads our KTX file, and writes its own reading of the blocks as one too.
+  std::uint64_t size = 0;
+  const auto input =
+      Pyramid::Make(std::make_shared<Surface>(source), ImageOrigin::Top)->ToImage(ImageFormat::KTX, &size, 0);
+  ASSERT_TRUE(input);
+  const std::string input_path = directory.Write("input.ktx", std::string(input.get(), size));
   const std::string blocks = directory / "blocks.astc";
   const std::string decoded = directory / "decoded.ktx";
   for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"astcenc", "-cl", input, blocks, "6x6", "-fast"},
+       {std::vector<std::string>{"astcenc", "-cl", input_path, blocks, "4x4", "-thorough"},
         std::vector<std::string>{"astcenc", "-dl", blocks, decoded}}) {
     const testkit::Outcome outcome = testkit::Run({command});
     ASSERT_TRUE(outcome.Succeeded()) << outcome.errors;
@@ -125,16 +138,18 @@ TEST(AstcReader, DecodesWhatTheReferenceEncoderWrites) {
   const auto ours = ImageFactory::Instance()->Create(file.data(), file.size());
   ASSERT_TRUE(ours);
   EXPECT_EQ(ours->Width(), width);
+  EXPECT_EQ(ours->Height(), height);
   const auto pixels = ours->CreatePyramid(false)->GetSurface(0)->Data()->ConvertCopy("A8B8G8R8"_format);
   ASSERT_TRUE(pixels);
 
-  // The encoder's own reading of its blocks, as eight-bit RGBA rows in a KTX file.
   const std::string reference = testkit::ReadFile(decoded);
   const auto theirs = ImageFactory::Instance()->Create(reference.data(), reference.size());
   ASSERT_TRUE(theirs);
   const auto their_pixels = theirs->CreatePyramid(false)->GetSurface(0)->Data();
   EXPECT_EQ(their_pixels->Format(), "A8B8G8R8"_format);
   EXPECT_LE(fixtures::LargestDifference(fixtures::PixelsOf(pixels), fixtures::PixelsOf(their_pixels)), 1);
+  // Had the encoder misread our file, its blocks would not show the picture.
+  EXPECT_LE(fixtures::LargestDifference(fixtures::PixelsOf(their_pixels), fixtures::PixelsOf(source)), 12);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -260,6 +275,12 @@ TEST(CompBlksReader, GivesAnEmptyContainerZeroedBlocks) {
   const auto pvrtc = ImageCompBlks::Create(CompBlks(kGlPvrtc4Rgb, 0, {}).Buffer(), 32);
   ASSERT_TRUE(pvrtc);
   EXPECT_EQ(pvrtc->CreatePyramid(false)->Width(), 8u);
+  // The square for a side of 35848 would take 2 GiB.
+  const auto long_side =
+      ImageCompBlks::Create(CompBlks(kGlPvrtc4Rgb, kGlAlpha8, {35848, 0, 0, 0, 0, 0, 0, 0}).Buffer(), 32);
+  ASSERT_TRUE(long_side);
+  EXPECT_FALSE(long_side->CreatePyramid(false));
+  EXPECT_FALSE(long_side->CreatePyramid(true));
 }
 
 TEST(CompBlksReader, ReadsTheOlderLayout) {

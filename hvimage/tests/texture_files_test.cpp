@@ -13,6 +13,7 @@
 #include "hvimage/volume.h"
 #include "pixels.h"
 #include "testkit/files.h"
+#include "testkit/process.h"
 
 namespace halvo::image {
 namespace {
@@ -198,6 +199,41 @@ TEST(DdsWriter, RefusesWhatTheFileCannotHold) {
   EXPECT_FALSE(ToImageDDS(fixtures::Noise("DXT1"_format, 4, 4).get(), &size));
   EXPECT_FALSE(ToImageDDS(fixtures::Noise("L8"_format, 4, 4).get(), &size));
   EXPECT_EQ(size, 7u);
+}
+
+/// Swaps the first and third byte of each four, between B, G, R, A and R, G, B, A.
+fixtures::Bytes SwappedRedAndBlue(fixtures::Bytes pixels) {
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+  return pixels;
+}
+
+TEST(DdsFiles, ExchangeWithImageMagick) {
+  const testkit::TempDir directory;
+  const auto store = fixtures::Noise("A8R8G8B8"_format, 5, 3, 9);
+  const fixtures::Bytes rgba = SwappedRedAndBlue(fixtures::PixelsOf(store));
+  const std::string raw = directory.Write("pixels.rgba", std::string(rgba.begin(), rgba.end()));
+
+  // Theirs, read by us.
+  const std::string theirs = directory / "theirs.dds";
+  const testkit::Outcome written = testkit::Run({{"convert", "-size", "5x3", "-depth", "8", "rgba:" + raw, "-define",
+                                                  "dds:compression=none", "-define", "dds:mipmaps=0", theirs}});
+  ASSERT_TRUE(written.Succeeded()) << written.errors;
+  const std::string their_file = testkit::ReadFile(theirs);
+  const auto image = ImageFactory::Instance()->Create(their_file.data(), their_file.size());
+  ASSERT_TRUE(image);
+  const auto surface = image->CreatePyramid(false)->GetSurface(0);
+  EXPECT_EQ(surface->Format(), "A8R8G8B8"_format);
+  EXPECT_EQ(fixtures::PixelsOf(surface->Data()), fixtures::PixelsOf(store));
+
+  // Ours, read by them.
+  std::uint64_t size = 0;
+  const auto ours = ToImageDDS(store.get(), &size);
+  ASSERT_TRUE(ours);
+  const std::string ours_path = directory.Write("ours.dds", std::string(ours.get(), size));
+  const std::string back = directory / "back.rgba";
+  const testkit::Outcome read = testkit::Run({{"convert", ours_path, "-depth", "8", "rgba:" + back}});
+  ASSERT_TRUE(read.Succeeded()) << read.errors;
+  EXPECT_EQ(testkit::ReadFile(back), std::string(rgba.begin(), rgba.end()));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

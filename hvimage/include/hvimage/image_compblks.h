@@ -40,7 +40,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
                                                const ImageCompBlksShape* shape);
   static std::shared_ptr<ImageCompBlks> Create(std::shared_ptr<Surface> color, const ImageCompBlksShape* shape);
 
-  /// One surface of the stored area; PVRTC blocks come reordered, in a square of their own.
+  /// One surface of the stored area. PVRTC blocks come reordered, in a power-of-two square of their own, which
+  /// gives `Pyramid::Null` when its side would pass 16384 pixels.
   std::shared_ptr<Pyramid> CreatePyramid(bool alpha) override;
   MipmapType Type() const override;
   bool IsArray() const override { return false; }

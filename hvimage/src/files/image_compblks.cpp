@@ -26,6 +26,9 @@ constexpr std::uint32_t kGlAlpha8 = 0x803C;
 constexpr std::uint32_t kFirstOldCode = 10;
 constexpr std::uint32_t kLastOldCode = 14;
 constexpr PixelFormatDescriptor kA8 = "A8"_format;
+/// The largest square that twiddled blocks are reordered into: a stored side of a few bytes' worth of blocks would
+/// otherwise ask for gigabytes.
+constexpr std::uint64_t kLargestSquareSide = 16384;
 
 constexpr CompressFormat kOldFormats[] = {CompressFormat::PVRTC_4bpp_RGB, CompressFormat::PVRTC_4bpp_RGBA,
                                           CompressFormat::PVRTC_2bpp_RGB, CompressFormat::PVRTC_2bpp_RGBA,
@@ -324,6 +327,7 @@ std::shared_ptr<Pyramid> ImageCompBlks::View(std::size_t offset, PixelFormatDesc
 
 std::shared_ptr<Pyramid> ImageCompBlks::ReZorder(const char* blocks) const {
   const std::uint64_t side = SquareSide(color_format_, shape_);
+  if (side > kLargestSquareSide) return Pyramid::Null;
   const CompressFormat compression = GetCompressFormat(color_format_);
   if (CompressFormatDummyBlock(compression) == nullptr) {
     log::LogError(LogChannel, "Compress format %d don't have dummy block data!", static_cast<int>(compression));
@@ -351,6 +355,7 @@ std::shared_ptr<Pyramid> ImageCompBlks::ReZorder(const char* blocks) const {
 std::shared_ptr<Pyramid> ImageCompBlks::SquareAlpha() const {
   const std::uint64_t side = SquareSide(color_format_, shape_);
   if (side == shape_.width && side == shape_.height) return View(alpha_offset_, kA8);
+  if (side > kLargestSquareSide) return Pyramid::Null;
   std::shared_ptr<char> square = NewFileBuffer(side * side);
   if (!square) return Pyramid::Null;
 

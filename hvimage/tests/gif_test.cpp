@@ -136,6 +136,17 @@ TEST(GifReader, ResumesACodeThatEndsTheData) {
   EXPECT_EQ(PixelsOf(store), GreyPixels(Bytes(kPixels, kSymbol)));
 }
 
+TEST(GifReader, RefusesFramesThatItsDataCannotHold) {
+  FileBytes file;
+  file.Text("GIF89a").U16(60000).U16(60000).U8(0).U8(0).U8(0);
+  EXPECT_FALSE(Load(ImageData(Descriptor(file, 0, 0, 60000, 60000), {1, 2}).String()));
+  FileBytes wide;
+  wide.Text("GIF89a").U16(12000).U16(2000).U8(0).U8(0).U8(0);
+  const testkit::LogCapture log;
+  EXPECT_FALSE(Load(ImageData(Descriptor(wide, 0, 0, 12000, 2000), {1, 2}).String()));
+  EXPECT_THAT(log.Lines(), LogsLine("Can not load gif image. ERROE: Image data out of range"));
+}
+
 TEST(GifReader, LogsWhyItRefuses) {
   const std::string valid = Grey("89a", 2, 1, {200, 100});
   FileBytes outside;

@@ -81,6 +81,15 @@ TEST(JpgReader, RefusesFilesOfTwoComponentsAndDamagedFiles) {
   EXPECT_FALSE(Load(std::string("\xFF\xD8\xFF\xD9", 4)));
 }
 
+TEST(JpgReader, RefusesSizesThatItsDataCannotHold) {
+  // The frame header of a file of 16 x 16 pixels, made to say 60000 x 60000.
+  std::string file = FlatJpeg(JCS_RGB, 3, {1, 2, 3});
+  const std::size_t frame = file.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  file.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
+  EXPECT_FALSE(Load(file));
+}
+
 TEST(JpgWriter, TakesEachFormatsRedGreenAndBlue) {
   struct Case {
     PixelFormatDescriptor format;

@@ -71,6 +71,15 @@ TEST(PngReader, ChoosesTheFormatByColourTypeDepthAndTransparency) {
   EXPECT_EQ(PixelsOf(back), PixelsOf(deep));
 }
 
+TEST(PngReader, RefusesSizesThatItsDataCannotHold) {
+  // A 30000 x 30000 header in front of the data of 4 x 4 pixels.
+  const std::string file = Written(Noise("R8G8B8"_format, 4, 4), ImageFormat::PNG);
+  FileBytes header;
+  header.U16Big(0).U16Big(30000).U16Big(0).U16Big(30000).Text(file.substr(kSignature + 16, 5));
+  const std::string huge = file.substr(0, kSignature) + Chunk("IHDR", header.String()) + file.substr(kHeaderChunkEnd);
+  EXPECT_FALSE(Load(huge));
+}
+
 TEST(PngReader, LogsTheLibrarysErrors) {
   const std::string file = Written(Noise("R8G8B8"_format, 4, 4), ImageFormat::PNG);
   const testkit::LogCapture log;

@@ -139,17 +139,9 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     throw Failure{"Unexpected end of file"};
   }
 
+  if (BytesTotal("B8G8R8"_format, screen_width, screen_height, kFourByteRows) > kLargestDecodedImage) return nullptr;
   std::optional<Palette> global;
   if (flags & kTablePresent) global = ReadTable(in, flags);
-  auto canvas = global ? raster::NewPicture(screen_width, screen_height, "B8G8R8"_format)
-                       : raster::NewBlankPicture(screen_width, screen_height, "B8G8R8"_format);
-  if (!canvas) return nullptr;
-  if (global && screen_height > 0) {
-    const Colour colour = (*global)[background];
-    std::uint8_t* first = raster::Row(*canvas, 0);
-    for (std::uint64_t x = 0; x < screen_width; ++x) std::memcpy(first + 3 * x, colour.data(), 3);
-    for (std::uint64_t y = 1; y < screen_height; ++y) std::memcpy(raster::Row(*canvas, y), first, 3 * screen_width);
-  }
 
   if (version[1] == '9') SkipExtensions(in);
   std::uint8_t separator = 0;
@@ -160,10 +152,20 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   if (frame.left + frame.width > screen_width || frame.top + frame.height > screen_height) {
     throw Failure{"Sub image out of range"};
   }
-
-  Palette palette = frame.flags & kTablePresent ? ReadTable(in, frame.flags) : global ? *global : GreyRamp();
+  const Palette palette = frame.flags & kTablePresent ? ReadTable(in, frame.flags) : global ? *global : GreyRamp();
   std::uint64_t decoded = 0;
   const auto indices = DecodeIndices(in, frame.width * frame.height, &decoded);
+
+  // The canvas comes last, once the data has shown that it holds a frame.
+  auto canvas = global ? raster::NewPicture(screen_width, screen_height, "B8G8R8"_format)
+                       : raster::NewBlankPicture(screen_width, screen_height, "B8G8R8"_format);
+  if (!canvas) return nullptr;
+  if (global) {
+    const Colour colour = (*global)[background];
+    std::uint8_t* first = raster::Row(*canvas, 0);
+    for (std::uint64_t x = 0; x < screen_width; ++x) std::memcpy(first + 3 * x, colour.data(), 3);
+    for (std::uint64_t y = 1; y < screen_height; ++y) std::memcpy(raster::Row(*canvas, y), first, 3 * screen_width);
+  }
 
   for (std::uint64_t i = 0; i < frame.height; ++i) {
     const std::uint64_t y = DisplayRow(i, frame.height, frame.flags & kInterlaced);

@@ -119,7 +119,14 @@ std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, 
     if (!block) throw Failure{"Unexpected end of file"};
     if (filled == count || codec.Finished()) continue;
     std::memcpy(codec.PrepareInput(*size), block->data(), *size);
-    for (std::size_t written = scratch.size(); codec.Decode(scratch.data(), &written); written = scratch.size()) {
+    while (filled < count) {
+      std::size_t written = count - filled;
+      if (!codec.Decode(indices.data() + filled, &written)) break;
+      filled += written;
+      if (written > 0) continue;
+      // Either the block is used up, or the next string is longer than the room left: then what fits of it counts.
+      written = scratch.size();
+      if (!codec.Decode(scratch.data(), &written) || written == 0) break;
       const std::uint64_t kept = std::min<std::uint64_t>(written, count - filled);
       std::memcpy(indices.data() + filled, scratch.data(), kept);
       filled += kept;
@@ -172,7 +179,10 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     std::uint8_t* pixel = raster::Row(*canvas, frame.top + y) + 3 * frame.left;
     const std::uint64_t start = i * frame.width;
     const std::uint64_t end = std::min(start + frame.width, decoded);
-    for (std::uint64_t k = start; k < end; ++k, pixel += 3) std::memcpy(pixel, palette[indices[k]].data(), 3);
+    // Four bytes a pixel, the fourth overwritten by the next one, except for the last pixel of a row.
+    std::uint64_t k = start;
+    for (; k + 1 < end; ++k, pixel += 3) std::memcpy(pixel, palette[indices[k]].data(), 4);
+    if (k < end) std::memcpy(pixel, palette[indices[k]].data(), 3);
   }
   return canvas;
 }

@@ -45,11 +45,25 @@ const std::array<float, 256>& ExponentScales() {
   return scales;
 }
 
-void ToFloats(const std::uint8_t* rgbe, std::uint64_t count, std::uint64_t stride, float* out) {
+/// Flat pixels: red, green, blue and exponent, each pixel's four bytes together.
+void FlatToFloats(const std::uint8_t* rgbe, std::uint64_t count, float* out) {
   const auto& scales = ExponentScales();
-  for (std::uint64_t i = 0; i < count; ++i, rgbe += stride, out += 3) {
+  for (std::uint64_t i = 0; i < count; ++i, rgbe += kPixelBytes, out += 3) {
     const float scale = scales[rgbe[3]];
     out[0] = rgbe[0] * scale, out[1] = rgbe[1] * scale, out[2] = rgbe[2] * scale;
+  }
+}
+
+/// Encoded pixels: a plane of each component, `count` bytes apart.
+void PlanesToFloats(const std::uint8_t* planes, std::uint64_t count, float* out) {
+  const auto& scales = ExponentScales();
+  const std::uint8_t* red = planes;
+  const std::uint8_t* green = planes + count;
+  const std::uint8_t* blue = planes + 2 * count;
+  const std::uint8_t* exponent = planes + 3 * count;
+  for (std::uint64_t i = 0; i < count; ++i, out += 3) {
+    const float scale = scales[exponent[i]];
+    out[0] = red[i] * scale, out[1] = green[i] * scale, out[2] = blue[i] * scale;
   }
 }
 
@@ -79,7 +93,7 @@ std::optional<Size> ParseResolution(std::string_view line) {
   return Size{numbers[1], numbers[0]};
 }
 
-/// Decodes one component of a run-length scanline, every `kPixelBytes`th byte of `out`.
+/// Decodes one component of a run-length scanline into its plane.
 void DecodeComponent(bytes::Reader& in, std::uint64_t width, std::uint8_t* out) {
   for (std::uint64_t x = 0; x < width;) {
     const auto count = in.Read<std::uint8_t>();
@@ -90,12 +104,11 @@ void DecodeComponent(bytes::Reader& in, std::uint64_t width, std::uint8_t* out) 
     if (run) {
       const auto value = in.Read<std::uint8_t>();
       if (!value) throw Failure{"unexpected end of file"};
-      for (std::uint64_t i = 0; i < length; ++i) out[(x + i) * kPixelBytes] = *value;
+      std::memset(out + x, *value, length);
     } else {
       const auto values = in.Take(length);
       if (!values) throw Failure{"unexpected end of file"};
-      for (std::uint64_t i = 0; i < length; ++i)
-        out[(x + i) * kPixelBytes] = std::to_integer<std::uint8_t>((*values)[i]);
+      std::memcpy(out + x, values->data(), length);
     }
     x += length;
   }
@@ -138,13 +151,13 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     if (size->width <= 0xFFFF && start.size() == 4 && std::memcmp(start.data(), encoded.data(), 4) == 0) {
       (void)in.Skip(4);
       for (std::uint64_t component = 0; component < kPixelBytes; ++component) {
-        DecodeComponent(in, size->width, scanline.data() + component);
+        DecodeComponent(in, size->width, scanline.data() + component * size->width);
       }
-      ToFloats(scanline.data(), size->width, kPixelBytes, out);
+      PlanesToFloats(scanline.data(), size->width, out);
     } else {
       const auto flat = in.Take(size->width * kPixelBytes);
       if (!flat) throw Failure{"unexpected end of file"};
-      ToFloats(reinterpret_cast<const std::uint8_t*>(flat->data()), size->width, kPixelBytes, out);
+      FlatToFloats(reinterpret_cast<const std::uint8_t*>(flat->data()), size->width, out);
     }
   }
   return store;

@@ -155,31 +155,48 @@ int Quality(int flags) {
   return kNormalQuality;
 }
 
+template <class Pixel>
+void Expand(const std::uint8_t* source, std::uint64_t width, std::uint8_t* out, Pixel pixel) {
+  for (std::uint64_t x = 0; x < width; ++x, out += 3) pixel(source, x, out);
+}
+
 /// One row as the encoder takes it: red, green, blue. The low bits of widened fields stay zero.
 void ToRgb(const std::uint8_t* source, std::uint64_t width, Layout layout, std::uint8_t* out) {
-  for (std::uint64_t x = 0; x < width; ++x, out += 3) {
-    std::uint16_t v = 0;
-    switch (layout) {
-      case Layout::Rgb565:
-      case Layout::Bgr565:
-      case Layout::Rgb1555:
-      case Layout::Bgr1555: v = bytes::Load<std::uint16_t>(source + 2 * x); break;
-      default: break;
-    }
-    switch (layout) {
-      case Layout::Rgb565: out[0] = v << 3 & 0xFF, out[1] = (v >> 5) << 2 & 0xFF, out[2] = v >> 8 & 0xF8; break;
-      case Layout::Bgr565: out[2] = v << 3 & 0xFF, out[1] = (v >> 5) << 2 & 0xFF, out[0] = v >> 8 & 0xF8; break;
-      case Layout::Rgb1555:
-        out[0] = v << 3 & 0xFF, out[1] = (v >> 5) << 3 & 0xFF, out[2] = (v >> 10) << 3 & 0xFF;
-        break;
-      case Layout::Bgr1555:
-        out[2] = v << 3 & 0xFF, out[1] = (v >> 5) << 3 & 0xFF, out[0] = (v >> 10) << 3 & 0xFF;
-        break;
-      case Layout::RgbBytes: std::memcpy(out, source + 3 * x, 3); break;
-      case Layout::BgrBytes: out[0] = source[3 * x + 2], out[1] = source[3 * x + 1], out[2] = source[3 * x]; break;
-      case Layout::RgbxBytes: std::memcpy(out, source + 4 * x, 3); break;
-      case Layout::BgrxBytes: out[0] = source[4 * x + 2], out[1] = source[4 * x + 1], out[2] = source[4 * x]; break;
-    }
+  const auto word = [](const std::uint8_t* row, std::uint64_t x) { return bytes::Load<std::uint16_t>(row + 2 * x); };
+  switch (layout) {
+    case Layout::Rgb565:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[2] = v >> 8 & 0xF8;
+      });
+    case Layout::Bgr565:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[0] = v >> 8 & 0xF8;
+      });
+    case Layout::Rgb1555:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[2] = (v >> 10) << 3 & 0xFF;
+      });
+    case Layout::Bgr1555:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[0] = (v >> 10) << 3 & 0xFF;
+      });
+    case Layout::RgbBytes: std::memcpy(out, source, 3 * width); return;
+    case Layout::BgrBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[3 * x + 2], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x];
+      });
+    case Layout::RgbxBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[4 * x], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x + 2];
+      });
+    case Layout::BgrxBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[4 * x + 2], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x];
+      });
   }
 }
 
@@ -217,8 +234,10 @@ bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, in
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    ToRgb(raster::Row(data, info.next_scanline), data.Width(), layout, row);
-    JSAMPROW rows[] = {row};
+    const std::uint8_t* source = raster::Row(data, info.next_scanline);
+    // Rows already in the encoder's order go in as they are.
+    JSAMPROW rows[] = {layout == Layout::RgbBytes ? const_cast<std::uint8_t*>(source) : row};
+    if (layout != Layout::RgbBytes) ToRgb(source, data.Width(), layout, row);
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);

@@ -26,7 +26,12 @@ std::uint8_t* LzwCodec::PrepareInput(std::size_t size) {
 }
 
 void LzwCodec::ResetDecoder() {
-  strings_.resize(clear_code_);
+  // Room for the literals and the first strings; it grows as the table fills.
+  if (!strings_) {
+    strings_capacity_ = 1 << 16;
+    strings_ = std::make_unique_for_overwrite<std::uint8_t[]>(strings_capacity_);
+  }
+  strings_size_ = clear_code_;
   for (int code = 0; code < clear_code_; ++code) {
     strings_[code] = static_cast<std::uint8_t>(code);
     entries_[code] = {static_cast<std::uint32_t>(code), 1};
@@ -66,13 +71,7 @@ bool LzwCodec::Decode(std::uint8_t* out, std::size_t* count) {
       bit_count_ -= width_;
       if (adds) {
         // The previous string and the first byte of this one, which for the code being defined is its own first.
-        const Entry previous = entries_[previous_];
-        const std::uint8_t first = strings_[entries_[code == next_code_ ? previous_ : code].offset];
-        const std::size_t offset = strings_.size();
-        strings_.resize(offset + previous.length + 1);
-        std::memcpy(&strings_[offset], &strings_[previous.offset], previous.length);
-        strings_[offset + previous.length] = first;
-        entries_[next_code_] = {static_cast<std::uint32_t>(offset), previous.length + 1};
+        AddString(entries_[previous_], strings_[entries_[code == next_code_ ? previous_ : code].offset]);
       }
       std::memcpy(out + written, &strings_[entries_[code].offset], length);
       written += length;
@@ -90,6 +89,21 @@ bool LzwCodec::Decode(std::uint8_t* out, std::size_t* count) {
     accumulator_ |= static_cast<std::uint64_t>(input_[position_++]) << bit_count_;
     bit_count_ += 8;
   }
+}
+
+void LzwCodec::AddString(const Entry& previous, std::uint8_t last) {
+  const std::size_t needed = strings_size_ + previous.length + 1;
+  if (needed > strings_capacity_) {
+    const std::size_t capacity = std::max(needed, 2 * strings_capacity_);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    std::memcpy(grown.get(), strings_.get(), strings_size_);
+    strings_ = std::move(grown);
+    strings_capacity_ = capacity;
+  }
+  std::memcpy(&strings_[strings_size_], &strings_[previous.offset], previous.length);
+  strings_[strings_size_ + previous.length] = last;
+  entries_[next_code_] = {static_cast<std::uint32_t>(strings_size_), previous.length + 1};
+  strings_size_ = needed;
 }
 
 void LzwCodec::ResetEncoder() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace halvo::image {
@@ -61,9 +62,13 @@ class LzwCodec {
   std::uint64_t accumulator_ = 0;
   int bit_count_ = 0;
 
-  // Each code's whole string, in one arena.
+  void AddString(const Entry& previous, std::uint8_t last);
+
+  // Each code's whole string, in one arena that grows by doubling and starts again at each clear code.
   std::vector<Entry> entries_;
-  std::vector<std::uint8_t> strings_;
+  std::unique_ptr<std::uint8_t[]> strings_;
+  std::size_t strings_size_ = 0;
+  std::size_t strings_capacity_ = 0;
 
   // The code of each (prefix, symbol), or -1. Made by the first encoder reset, since decoders do not need it.
   std::vector<std::int32_t> codes_;

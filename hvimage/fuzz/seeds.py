@@ -4,6 +4,8 @@ import struct
 import sys
 from pathlib import Path
 
+from raster_seeds import SEEDS as RASTER_SEEDS
+
 KTX_IDENTIFIER = b"\xabKTX 11\xbb\r\n\x1a\n"
 
 
@@ -41,6 +43,8 @@ SEEDS = {
     "compblks": [b"CompBlks" + struct.pack("<2I8H", 0x8D64, 0x803C, 8, 4, 4, 2, 2, 1, 1, 1) + bytes(10) + bytes(48),
                  b"CompBlks" + struct.pack("<3I", 11, 4, 4) + bytes(288)],
 }
+
+SEEDS.update(RASTER_SEEDS)
 
 for target, inputs in SEEDS.items():
     folder = Path(sys.argv[1], target)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -13,13 +13,23 @@ namespace halvo::image {
 HVIMAGE_API extern const int ISF_BMP_DEFAULT;
 HVIMAGE_API extern const int ISF_BMP_SAVE_RLE;
 
-class HVIMAGE_API ImageBMP : public Image {
+/// A Windows or OS/2 bitmap of 1, 4, 8, 16, 24 or 32 bits, plain, RLE8 or RLE4, decoded top row first. Indexed pixels
+/// become R8G8B8 or, with palette entries of four bytes, A8R8G8B8 (opaque when no entry has alpha); 16 bits
+/// R5G6B5 or A1R5G5B5, 24 bits R8G8B8, 32 bits A8R8G8B8, or X8R8G8B8 when every alpha byte is 0. Pixels that
+/// run lengths skip are 0, and so is every pixel of a file that ends where its pixels would start.
+class HVIMAGE_API ImageBMP final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImageBMP(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::BMP; }
 };
 
 /// The file, or an empty pointer for a format it cannot write.
+/// An uncompressed bottom-up file of 16, 24 or 32 bits, from A1R5G5B5, A1B5G5R5, R5G6B5, B5G6R5, R8G8B8, B8G8R8,
+/// A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8 and the sRGB A8R8G8B8, A8B8G8R8 and X8R8G8B8; an empty pointer, logged,
+/// for any other format or a file above 4 GiB.
 HVIMAGE_API std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size);
 
 }  // namespace halvo::image

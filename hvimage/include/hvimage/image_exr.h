@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -21,13 +21,22 @@ HVIMAGE_API extern const int ISF_OPENEXR_B44A;
 HVIMAGE_API extern const int ISF_OPENEXR_DWAA;
 HVIMAGE_API extern const int ISF_OPENEXR_DWAB;
 
-class HVIMAGE_API ImageEXR : public Image {
+/// A single-part scan-line or tiled OpenEXR file of R, G and B, R, G, B and A, Y, or Y and A channels. Half samples
+/// become B16fG16fR16f or A16fB16fG16fR16f, float samples the 32-bit float forms and unsigned ones B32G32R32 or
+/// A32B32G32R32; Y goes to red, green and blue.
+class HVIMAGE_API ImageEXR final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImageEXR(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::EXR; }
 };
 
 /// The file, or an empty pointer for a format it cannot write.
+/// R, G and B, and A for four components, as half, float or unsigned-integer samples; 16-bit integers are widened
+/// to the file's 32-bit samples. `flags` names the compression, from ISF_OPENEXR_NONE to ISF_OPENEXR_DWAB; any
+/// other value is refused.
 HVIMAGE_API std::shared_ptr<char> ToImageEXR(const SurfaceData* data, std::size_t* size, int flags);
 
 }  // namespace halvo::image

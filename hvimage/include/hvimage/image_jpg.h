@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -16,13 +16,19 @@ HVIMAGE_API extern const int ISF_JPEG_QUALITYNORMAL;
 HVIMAGE_API extern const int ISF_JPEG_QUALITYAVERAGE;
 HVIMAGE_API extern const int ISF_JPEG_QUALITYBAD;
 
-class HVIMAGE_API ImageJPG : public Image {
+/// A grey, colour or CMYK JPEG file, decoded to B8G8R8. Files of two components give `Image::Null`.
+class HVIMAGE_API ImageJPG final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImageJPG(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::JPG; }
 };
 
 /// The file, or an empty pointer for a format it cannot write. Its bytes are released with free.
+/// A baseline file of 16-, 24- or 32-bit RGB (alpha and padding dropped), at qualities 95, 85, 75, 50 and 25
+/// for the five flags from SUPERB to BAD.
 HVIMAGE_API std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int flags);
 
 }  // namespace halvo::image

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -17,13 +17,21 @@ HVIMAGE_API extern const int ISF_PNG_Z_BEST_COMPRESSION;
 HVIMAGE_API extern const int ISF_PNG_Z_NO_COMPRESSION;
 HVIMAGE_API extern const int ISF_PNG_INTERLACED;
 
-class HVIMAGE_API ImagePNG : public Image {
+/// A PNG file of any colour type and depth. Grey becomes A1, A2, A4, A8 or R16; with transparency, grey of 8 bits
+/// or less becomes A8L8 and anything else A16R16G16B16 or A8R8G8B8; colour becomes R8G8B8, R16G16B16, A8R8G8B8
+/// or A16R16G16B16. A file gamma is corrected to a screen gamma of 2.2.
+class HVIMAGE_API ImagePNG final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+
+  explicit ImagePNG(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
+  ImageFormat Format() const override { return ImageFormat::PNG; }
 };
 
 /// The file, or an empty pointer for a format it cannot write. Its bytes are released with free.
+/// Grey, grey and alpha, RGB or RGBA of 8 or 16 bits, whichever is nearest the store's format; other formats are
+/// converted first, half floats to 16-bit integers. sRGB pixels are written as they are.
 HVIMAGE_API std::shared_ptr<char> ToImagePNG(const SurfaceData* data, std::size_t* size, int flags);
 
 }  // namespace halvo::image

@@ -1,0 +1,167 @@
+// Reading and writing 2048 x 2048 pixels of the raster formats on one thread, warm, against stb_image and Pillow.
+#include <stb/stb_image.h>
+
+#include <cmath>
+
+#include "benchkit/bench.h"
+#include "hvimage/half.h"
+#include "hvimage/image_bmp.h"
+#include "hvimage/image_exr.h"
+#include "hvimage/image_factory.h"
+#include "hvimage/image_hdr.h"
+#include "hvimage/image_jpg.h"
+#include "hvimage/image_tga.h"
+#include "hvimage/pyramid.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
+
+#define HALVO_TESTS_DIR HALVO_BENCH_DIR "/../tests"
+#include "../tests/pixels.h"
+
+namespace halvo::image {
+namespace {
+
+using namespace fixtures;
+using benchkit::AtMost;
+using benchkit::TimesAsFast;
+
+constexpr unsigned kSide = 2048;
+
+/// A picture that compresses as photographs and drawings do: smooth ramps with some noise, and flat patches.
+Store Picture(PixelFormatDescriptor format, unsigned side = kSide) {
+  const std::uint64_t pixel_bytes = BytesPerPixel(format);
+  Bytes bytes(std::uint64_t{side} * side * pixel_bytes);
+  std::mt19937 random(3);
+  for (unsigned y = 0; y < side; ++y) {
+    for (unsigned x = 0; x < side; ++x) {
+      const bool flat = (x / 256 + y / 256) % 3 == 0;
+      for (std::uint64_t c = 0; c < pixel_bytes; ++c) {
+        const unsigned ramp = (x + 2 * y + 64 * static_cast<unsigned>(c)) / 16;
+        bytes[(std::uint64_t{y} * side + x) * pixel_bytes + c] =
+            static_cast<std::uint8_t>(flat ? 90 : ramp + random() % 4);
+      }
+    }
+  }
+  return StoreOf(format, side, side, bytes);
+}
+
+/// A picture of half floats with values above 1, for the Radiance format.
+Store Radiant() {
+  std::vector<std::uint16_t> halves(std::uint64_t{kSide} * kSide * 3);
+  for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = FloatToSF16(static_cast<float>(i % 5000) / 1000.0f);
+  return StoreOf("B16fG16fR16f"_format, kSide, kSide, U16(halves));
+}
+
+std::shared_ptr<char> Shared(const std::string& file) {
+  std::shared_ptr<char> buffer(new char[file.size()], array_deleter<char>());
+  std::memcpy(buffer.get(), file.data(), file.size());
+  return buffer;
+}
+
+std::string Written(const Store& store, ImageFormat format, int flags = 0) {
+  std::uint64_t size = 0;
+  const auto file = store->ToImage(format, &size, flags);
+  if (!file) throw std::runtime_error("the writer failed");
+  return std::string(file.get(), size);
+}
+
+double TimeReading(const std::string& file) {
+  const std::shared_ptr<char> buffer = Shared(file);
+  return benchkit::Time([&] {
+    const auto image = ImageFactory::Instance()->Create(buffer, file.size());
+    if (!image) throw std::runtime_error("the reader failed");
+    benchmark::DoNotOptimize(image->CreatePyramid(false)->GetSurface(0)->Buffer());
+  });
+}
+
+double TimeStb(const std::string& file, bool floats = false) {
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
+  return benchkit::Time([&] {
+    int width = 0, height = 0, channels = 0;
+    void* pixels = floats ? static_cast<void*>(stbi_loadf_from_memory(bytes, static_cast<int>(file.size()), &width,
+                                                                      &height, &channels, 0))
+                          : static_cast<void*>(stbi_load_from_memory(bytes, static_cast<int>(file.size()), &width,
+                                                                     &height, &channels, 0));
+    if (!pixels) throw std::runtime_error("stb_image failed");
+    stbi_image_free(pixels);
+  });
+}
+
+double TimePillowReading(const std::string& file) {
+  const testkit::TempDir directory;
+  return std::stod(testkit::OutputOf(
+      testkit::Python({HALVO_TESTS_DIR "/file_peers.py", "time-read", directory.Write("file", file)})));
+}
+
+double TimePillowWriting(const Store& store, const std::string& format, const std::string& mode,
+                         const std::vector<std::string>& options = {}) {
+  const testkit::TempDir directory;
+  const Bytes pixels = PixelsOf(store);
+  std::vector<std::string> command = {HALVO_TESTS_DIR "/file_peers.py",
+                                      "time-write",
+                                      format,
+                                      mode,
+                                      std::to_string(store->Width()),
+                                      std::to_string(store->Height()),
+                                      directory.Write("pixels", std::string(pixels.begin(), pixels.end()))};
+  command.insert(command.end(), options.begin(), options.end());
+  return std::stod(testkit::OutputOf(testkit::Python(command)));
+}
+
+double TimeWriting(const Store& store, ImageFormat format, int flags = 0) {
+  return benchkit::Time([&] {
+    std::uint64_t size = 0;
+    const auto file = store->ToImage(format, &size, flags);
+    if (!file) throw std::runtime_error("the writer failed");
+    benchmark::DoNotOptimize(file.get());
+  });
+}
+
+HALVO_BENCHMARK(ReadBmpAndTga) {
+  const std::string bmp = Written(Picture("R8G8B8"_format), ImageFormat::BMP);
+  benchkit::Report("read BMP of 24 bits / stb_image", TimeReading(bmp), TimeStb(bmp), TimesAsFast(3));
+  const std::string tga = Written(Picture("A8R8G8B8"_format), ImageFormat::TGA, ISF_TARGA_SAVE_RLE);
+  benchkit::Report("read run-length TGA of 32 bits / stb_image", TimeReading(tga), TimeStb(tga), TimesAsFast(3));
+}
+
+HALVO_BENCHMARK(ReadRadiance) {
+  const std::string hdr = Written(Radiant(), ImageFormat::HDR, ISF_HDR_RLE);
+  benchkit::Report("read Radiance HDR / stb_image", TimeReading(hdr), TimeStb(hdr, true), TimesAsFast(2));
+}
+
+HALVO_BENCHMARK(ReadThroughLibraries) {
+  Store few = Picture("B8G8R8"_format);
+  for (std::uint64_t i = 0; i < few->Size(); ++i) few->Buffer()[i] = static_cast<char>(few->Buffer()[i] & 0xE0);
+  const std::string gif = Written(few, ImageFormat::GIF);
+  benchkit::Report("read GIF / Pillow", TimeReading(gif), TimePillowReading(gif), TimesAsFast(1.5));
+
+  const Store picture = Picture("R8G8B8"_format);
+  const std::string webp = Written(picture, ImageFormat::WEBP);
+  benchkit::Report("read WebP / Pillow", TimeReading(webp), TimePillowReading(webp), TimesAsFast(1.2));
+  const std::string png = Written(picture, ImageFormat::PNG);
+  benchkit::Report("read PNG / Pillow", TimeReading(png), TimePillowReading(png), TimesAsFast(0.95));
+  const std::string jpg = Written(picture, ImageFormat::JPG);
+  benchkit::Report("read JPEG / Pillow", TimeReading(jpg), TimePillowReading(jpg), TimesAsFast(0.95));
+}
+
+HALVO_BENCHMARK(Write) {
+  const Store rgba = Picture("A8R8G8B8"_format);
+  benchkit::Report("write TGA of 32 bits / Pillow", TimeWriting(rgba, ImageFormat::TGA),
+                   TimePillowWriting(rgba, "TGA", "RGBA"), TimesAsFast(1));
+  const Store rgb = Picture("B8G8R8"_format);
+  benchkit::Report("write JPEG, quality 75 / Pillow", TimeWriting(rgb, ImageFormat::JPG),
+                   TimePillowWriting(rgb, "JPEG", "RGB", {"quality=75"}), TimesAsFast(1));
+
+  // Four times the pixels should take no more than four times as long, give or take a quarter.
+  const auto half_float = [](unsigned side) {
+    std::vector<std::uint16_t> halves(std::uint64_t{side} * side * 4, FloatToSF16(0.5f));
+    for (std::size_t i = 0; i < halves.size(); i += 7) halves[i] = FloatToSF16(static_cast<float>(i % 977));
+    return StoreOf("A16fB16fG16fR16f"_format, side, side, U16(halves));
+  };
+  const double small = TimeWriting(half_float(kSide / 2), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  const double large = TimeWriting(half_float(kSide), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  benchkit::Report("write OpenEXR, 2048 x 2048 / 4 x 1024 x 1024", large, 4 * small, AtMost(1.25));
+}
+
+}  // namespace
+}  // namespace halvo::image

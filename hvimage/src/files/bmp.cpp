@@ -1,0 +1,422 @@
+// Windows and OS/2 bitmaps: every depth from 1 to 32 bits, palettes, RLE8 and RLE4 on reading; 16, 24 and 32 bits
+// uncompressed on writing.
+#include "hvimage/image_bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "bytes/checked.h"
+#include "bytes/reader.h"
+#include "hvimage/format_literal.h"
+#include "raster.h"
+
+namespace halvo::image {
+namespace {
+
+constexpr std::uint64_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;  // OS/2 1.x
+constexpr std::uint32_t kOs2HeaderSize = 64;   // OS/2 2.x
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kRgbMasksHeaderSize = 52;
+constexpr std::uint32_t kRgbaMasksHeaderSize = 56;
+constexpr std::uint64_t kMasksOffset = 54;
+
+enum Compression : std::uint32_t { kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+constexpr std::uint32_t kRed565 = 0xF800;
+// The masks of 32-bit pixels that keep alpha in their first byte.
+constexpr std::array<std::uint32_t, 3> kRedInTopByte = {0xFF000000, 0x00FF0000, 0x0000FF00};
+
+constexpr std::size_t kPaletteEntries = 256;
+constexpr std::size_t kEntryBytes = 4;
+using Palette = std::array<std::array<std::uint8_t, kEntryBytes>, kPaletteEntries>;
+
+struct Header {
+  std::uint32_t file_size = 0;     // as the header states it
+  std::uint32_t pixel_offset = 0;  // from the start of the file
+  std::uint32_t header_size = 0;
+  std::uint64_t width = 0;
+  std::uint64_t rows = 0;
+  bool top_down = false;
+  std::uint16_t bits = 0;
+  std::uint32_t compression = kUncompressed;
+  std::uint32_t colours_used = 0;
+
+  bool Core() const { return header_size == kCoreHeaderSize; }
+  bool Os2() const { return header_size == kOs2HeaderSize; }
+  bool Indexed() const { return bits == 1 || bits == 4 || bits == 8; }
+  /// A stored row: its pixels and the padding to four bytes.
+  std::uint64_t Pitch() const { return (width * bits + 31) / 32 * 4; }
+  /// The stored pixels, or nothing when they could not fit in memory anyway.
+  std::uint64_t StoredBytes() const { return bytes::Product(Pitch(), rows).value_or(~std::uint64_t{0}); }
+  /// Stored row `i` as an output row.
+  std::uint64_t OutputRow(std::uint64_t i) const { return top_down ? i : rows - 1 - i; }
+};
+
+bool KnownHeaderSize(std::uint32_t size) {
+  switch (size) {
+    case kCoreHeaderSize:
+    case kInfoHeaderSize:
+    case kRgbMasksHeaderSize:
+    case kRgbaMasksHeaderSize:
+    case 108:
+    case 124:
+    case kOs2HeaderSize: return true;
+  }
+  return false;
+}
+
+std::optional<Header> ReadHeader(bytes::View file) {
+  bytes::Reader in(file);
+  Header header;
+  std::uint32_t reserved = 0;
+  if (!(in.Match("BM") || in.Match("BA"))) return std::nullopt;
+  if (!in.ReadInto(header.file_size, reserved, header.pixel_offset, header.header_size)) return std::nullopt;
+  if (!KnownHeaderSize(header.header_size)) return std::nullopt;
+
+  std::int64_t height = 0;
+  if (header.Core()) {
+    std::uint16_t width = 0, planes = 0;
+    std::int16_t stored_height = 0;
+    if (!in.ReadInto(width, stored_height, planes, header.bits)) return std::nullopt;
+    header.width = width;
+    height = stored_height;
+  } else {
+    std::int32_t width = 0, stored_height = 0;
+    std::uint16_t planes = 0;
+    std::uint32_t image_size = 0, x_resolution = 0, y_resolution = 0;
+    if (!in.ReadInto(width, stored_height, planes, header.bits, header.compression, image_size, x_resolution,
+                     y_resolution, header.colours_used)) {
+      return std::nullopt;
+    }
+    if (width < 0 && !header.Os2()) return std::nullopt;
+    header.width = header.Os2() ? static_cast<std::uint32_t>(width) : static_cast<std::uint64_t>(width);
+    height = stored_height;
+  }
+  header.top_down = height < 0;
+  header.rows = static_cast<std::uint64_t>(std::abs(height));
+  if (header.width == 0 || header.rows == 0) return std::nullopt;
+  return header;
+}
+
+/// Where a file that describes its pixels by masks keeps them, and how many it has.
+std::optional<std::array<std::uint32_t, 4>> ReadMasks(bytes::View file, const Header& header) {
+  std::uint64_t offset = kMasksOffset;
+  int count = 0;
+  if (header.Os2()) {
+    if (header.compression == kBitFields) count = 3;
+    offset = kFileHeaderSize + header.header_size;
+  } else if (!header.Core()) {
+    if (header.compression == kBitFields || header.header_size == kRgbMasksHeaderSize) count = 3;
+    if (header.compression == kAlphaBitFields || header.header_size == kRgbaMasksHeaderSize) count = 4;
+  }
+  if (count == 0) return std::nullopt;
+  bytes::Reader in(file);
+  std::array<std::uint32_t, 4> masks = {};
+  if (!in.Seek(offset)) return std::nullopt;
+  for (int i = 0; i < count; ++i) {
+    const auto mask = in.Read<std::uint32_t>();
+    if (!mask) return std::nullopt;
+    masks[i] = *mask;
+  }
+  return masks;
+}
+
+bool RedInTopByte(const std::optional<std::array<std::uint32_t, 4>>& masks) {
+  return masks && (*masks)[0] == kRedInTopByte[0] && (*masks)[1] == kRedInTopByte[1] && (*masks)[2] == kRedInTopByte[2];
+}
+
+std::uint64_t ColourCount(const Header& header) {
+  const std::uint64_t full = std::uint64_t{1} << header.bits;
+  if (!header.Core() && header.colours_used != 0 && header.colours_used <= full) return header.colours_used;
+  return full;
+}
+
+/// The bytes of a palette entry. A gap before the pixels would make it anything, so only 3 and 4 are believed.
+std::uint64_t EntrySize(const Header& header, std::uint64_t colours) {
+  const std::uint64_t palette_start = kFileHeaderSize + header.header_size;
+  if (header.pixel_offset >= palette_start) {
+    const std::uint64_t size = (header.pixel_offset - palette_start) / colours;
+    if (size == 3 || size == 4) return size;
+  }
+  return header.Core() ? 3 : 4;
+}
+
+std::optional<Palette> ReadPalette(bytes::View file, const Header& header, std::uint64_t colours,
+                                   std::uint64_t entry_size) {
+  bytes::Reader in(file);
+  if (!in.Seek(kFileHeaderSize + header.header_size) || !in.Holds(colours, entry_size)) return std::nullopt;
+  Palette palette = {};
+  bool any_alpha = false;
+  for (std::uint64_t i = 0; i < colours; ++i) {
+    std::memcpy(palette[i].data(), in.Take(entry_size)->data(), entry_size);
+    any_alpha |= palette[i][3] != 0;
+  }
+  // Most files leave the fourth byte 0 and mean opaque colours.
+  if (entry_size == 4 && !any_alpha) {
+    for (std::uint64_t i = 0; i < colours; ++i) palette[i][3] = 0xFF;
+  }
+  return palette;
+}
+
+/// Decodes RLE8 or RLE4 into a plane of packed rows, which starts zeroed. Writes outside it are dropped.
+class RunLengthPlane {
+ public:
+  RunLengthPlane(std::uint64_t pitch, std::uint64_t rows, unsigned bits)
+      : plane_(pitch * rows), pitch_(pitch), bits_(bits) {}
+
+  std::vector<std::uint8_t>& Bytes() { return plane_; }
+
+  void Decode(bytes::View data) {
+    bytes::Reader in(data);
+    std::uint64_t cursor = 0;  // in pixels
+    std::uint64_t row = 0;
+    const std::uint64_t row_pixels = pitch_ * 8 / bits_;
+    while (in.Remaining() >= 2) {
+      const std::uint8_t count = *in.Read<std::uint8_t>();
+      const std::uint8_t value = *in.Read<std::uint8_t>();
+      if (count > 0) {
+        for (unsigned i = 0; i < count; ++i) Put(cursor++, bits_ == 8 ? value : (i % 2 ? value & 0xF : value >> 4));
+        continue;
+      }
+      if (value == 0) {  // end of line
+        cursor = ++row * row_pixels;
+      } else if (value == 1) {  // end of bitmap
+        return;
+      } else if (value == 2) {  // delta
+        const auto dx = in.Read<std::uint8_t>();
+        const auto dy = in.Read<std::uint8_t>();
+        if (!dx || !dy) return;
+        row += *dy;
+        cursor += *dx + *dy * row_pixels;
+      } else {  // absolute run of `value` pixels, padded to two bytes
+        const std::uint64_t stored = bits_ == 8 ? (value + 1) / 2 * 2 : (value + 3) / 4 * 2;
+        const auto run = in.Take(std::min<std::uint64_t>(stored, in.Remaining()));
+        for (unsigned i = 0; i < value; ++i) {
+          const std::uint64_t byte = bits_ == 8 ? i : i / 2;
+          if (byte >= run->size()) break;
+          const auto packed = std::to_integer<std::uint8_t>((*run)[byte]);
+          Put(cursor++, bits_ == 8 ? packed : (i % 2 ? packed & 0xF : packed >> 4));
+        }
+      }
+    }
+  }
+
+ private:
+  void Put(std::uint64_t pixel, std::uint8_t value) {
+    if (bits_ == 8) {
+      if (pixel < plane_.size()) plane_[pixel] = value;
+      return;
+    }
+    const std::uint64_t byte = pixel / 2;
+    if (byte >= plane_.size()) return;
+    plane_[byte] = pixel % 2 ? (plane_[byte] & 0xF0) | value : (plane_[byte] & 0x0F) | value << 4;
+  }
+
+  std::vector<std::uint8_t> plane_;
+  std::uint64_t pitch_;
+  unsigned bits_;
+};
+
+/// Looks each index of the stored rows up in the palette.
+void ExpandIndexed(const std::uint8_t* rows, const Header& header, const Palette& palette, std::uint64_t entry_size,
+                   SurfaceData& store) {
+  const unsigned bits = header.bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (std::uint64_t i = 0; i < header.rows; ++i) {
+    const std::uint8_t* source = rows + i * header.Pitch();
+    std::uint8_t* target = raster::Row(store, header.OutputRow(i));
+    for (std::uint64_t x = 0; x < header.width; ++x) {
+      const std::uint64_t bit = x * bits;
+      const unsigned index = source[bit / 8] >> (8 - bits - bit % 8) & mask;
+      std::memcpy(target + x * entry_size, palette[index].data(), entry_size);
+    }
+  }
+}
+
+std::shared_ptr<SurfaceData> ReadIndexed(bytes::View file, const Header& header) {
+  const std::uint64_t colours = ColourCount(header);
+  const std::uint64_t entry_size = EntrySize(header, colours);
+  const auto palette = ReadPalette(file, header, colours, entry_size);
+  if (!palette) return nullptr;
+
+  const bool compressed = !header.Core() && header.compression != kUncompressed;
+  if (compressed && header.compression != kRle8 && header.compression != kRle4) {
+    log::CLogError(LogChannel, "Unknown compression");
+    return nullptr;
+  }
+  const auto pixels = file.subspan(header.pixel_offset);
+  if (!compressed && header.StoredBytes() > pixels.size()) return nullptr;
+
+  auto store = raster::NewPicture(header.width, header.rows, entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format);
+  if (!store) return nullptr;
+  if (!compressed) {
+    ExpandIndexed(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, *palette, entry_size, *store);
+    return store;
+  }
+  // The data ends where the header says that the file does, unless that is before the pixels or after the buffer.
+  std::uint64_t end = file.size();
+  if (header.file_size > header.pixel_offset && header.file_size < end) end = header.file_size;
+  RunLengthPlane plane(header.Pitch(), header.rows, header.compression == kRle8 ? 8 : 4);
+  plane.Decode(file.subspan(header.pixel_offset, end - header.pixel_offset));
+  ExpandIndexed(plane.Bytes().data(), header, *palette, entry_size, *store);
+  return store;
+}
+
+PixelFormatDescriptor DirectFormat(const Header& header, const std::optional<std::array<std::uint32_t, 4>>& masks) {
+  if (header.bits == 16) return masks && (*masks)[0] == kRed565 ? "R5G6B5"_format : "A1R5G5B5"_format;
+  return header.bits == 32 ? "A8R8G8B8"_format : "R8G8B8"_format;
+}
+
+std::shared_ptr<SurfaceData> ReadDirect(bytes::View file, const Header& header) {
+  const auto masks = ReadMasks(file, header);
+  const std::uint64_t row_bytes = header.width * header.bits / 8;
+  const auto pixels = file.subspan(header.pixel_offset);
+  if (header.StoredBytes() > pixels.size()) return nullptr;
+
+  auto store = raster::NewPicture(header.width, header.rows, DirectFormat(header, masks));
+  if (!store) return nullptr;
+  for (std::uint64_t i = 0; i < header.rows; ++i) {
+    std::memcpy(raster::Row(*store, header.OutputRow(i)), pixels.data() + i * header.Pitch(), row_bytes);
+  }
+  if (header.bits != 32) return store;
+
+  const bool rotate = RedInTopByte(masks);
+  bool any_alpha = false;
+  for (std::uint64_t y = 0; y < header.rows; ++y) {
+    std::uint8_t* pixel = raster::Row(*store, y);
+    for (std::uint64_t x = 0; x < header.width; ++x, pixel += 4) {
+      if (rotate) {
+        const std::uint8_t alpha = pixel[0];
+        pixel[0] = pixel[1], pixel[1] = pixel[2], pixel[2] = pixel[3], pixel[3] = alpha;
+      }
+      any_alpha |= pixel[3] != 0;
+    }
+  }
+  if (!any_alpha) store->Reinterpret("X8R8G8B8"_format);
+  return store;
+}
+
+std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+  const auto header = ReadHeader(file);
+  if (!header || header->pixel_offset > file.size()) return nullptr;
+  const bool direct = header->bits == 16 || header->bits == 24 || header->bits == 32;
+  if (!header->Indexed() && !direct) return nullptr;
+
+  if (header->file_size == header->pixel_offset) {
+    // The header says that the file ends where its pixels would start: an image of the stated size, all zero.
+    PixelFormatDescriptor format = "X8R8G8B8"_format;
+    if (header->Indexed()) {
+      format = EntrySize(*header, ColourCount(*header)) == 4 ? "A8R8G8B8"_format : "R8G8B8"_format;
+    } else if (header->bits != 32) {
+      format = DirectFormat(*header, ReadMasks(file, *header));
+    }
+    return raster::NewBlankPicture(header->width, header->rows, format);
+  }
+  return header->Indexed() ? ReadIndexed(file, *header) : ReadDirect(file, *header);
+}
+
+// Writing.
+
+enum class Reorder { None, Fields565, Fields1555, RedAndBlueBytes };
+
+struct Writable {
+  PixelFormatDescriptor format;
+  Reorder reorder;
+};
+
+constexpr Writable kWritable[] = {
+    {"A1R5G5B5"_format, Reorder::None},   {"A1B5G5R5"_format, Reorder::Fields1555},
+    {"R5G6B5"_format, Reorder::None},     {"B5G6R5"_format, Reorder::Fields565},
+    {"R8G8B8"_format, Reorder::None},     {"B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"A8R8G8B8"_format, Reorder::None},   {"A8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"X8R8G8B8"_format, Reorder::None},   {"X8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"s_A8R8G8B8"_format, Reorder::None}, {"s_A8B8G8R8"_format, Reorder::RedAndBlueBytes},
+    {"s_X8R8G8B8"_format, Reorder::None},
+};
+
+constexpr std::uint32_t kWrittenHeaderSize = kFileHeaderSize + kInfoHeaderSize;
+constexpr std::uint32_t kWrittenMasksSize = 12;
+
+void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_bytes, Reorder reorder) {
+  for (std::uint64_t x = 0; x < width; ++x, row += pixel_bytes) {
+    if (reorder == Reorder::RedAndBlueBytes) {
+      std::swap(row[0], row[2]);
+      continue;
+    }
+    auto v = bytes::Load<std::uint16_t>(row);
+    if (reorder == Reorder::Fields565) v = (v & 0x07E0) | v >> 11 | (v & 0x1F) << 11;
+    if (reorder == Reorder::Fields1555) v = (v & 0x83E0) | (v >> 10 & 0x1F) | (v & 0x1F) << 10;
+    bytes::Store(row, static_cast<std::uint16_t>(v));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Image> ImageBMP::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(bytes::AsBytes(buffer.get(), size));
+  } catch (const std::bad_alloc&) {
+  }
+  buffer.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<ImageBMP>(std::move(pixels));
+}
+
+std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
+  const PixelFormatDescriptor format = data->Format();
+  const Writable* writable = nullptr;
+  for (const Writable& candidate : kWritable) {
+    if (candidate.format == format) writable = &candidate;
+  }
+  const std::uint64_t pixel_bytes = BytesPerPixel(format);
+  const std::uint64_t pitch = (data->Width() * pixel_bytes + 3) / 4 * 4;
+  const std::uint32_t pixel_offset = kWrittenHeaderSize + (pixel_bytes == 2 ? kWrittenMasksSize : 0);
+  const auto file_size = bytes::Sum<std::uint32_t>(pixel_offset, bytes::Product(pitch, data->Height()).value_or(~0u));
+  std::shared_ptr<char> file;
+  if (writable && file_size && std::in_range<std::int32_t>(data->Width()) &&
+      std::in_range<std::int32_t>(data->Height())) {
+    file = raster::NewFile(*file_size);
+  }
+  if (!file) {
+    log::LogError(LogChannel, "Can not convert format %s to bmp", ToString(format).c_str());
+    return nullptr;
+  }
+
+  auto* out = reinterpret_cast<std::uint8_t*>(file.get());
+  std::memset(out, 0, pixel_offset);
+  std::memcpy(out, "BM", 2);
+  bytes::Store(out + 2, *file_size);
+  bytes::Store(out + 10, pixel_offset);
+  bytes::Store(out + 14, kInfoHeaderSize);
+  bytes::Store(out + 18, static_cast<std::int32_t>(data->Width()));
+  bytes::Store(out + 22, static_cast<std::int32_t>(data->Height()));
+  bytes::Store(out + 26, std::uint16_t{1});
+  bytes::Store(out + 28, static_cast<std::uint16_t>(8 * pixel_bytes));
+  bytes::Store(out + 30, pixel_bytes == 2 ? kBitFields : kUncompressed);
+  bytes::Store(out + 34, static_cast<std::uint32_t>(*file_size - pixel_offset));
+  if (pixel_bytes == 2) {
+    const bool six_green = format == "R5G6B5"_format || format == "B5G6R5"_format;
+    const std::array<std::uint32_t, 3> masks = six_green ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
+                                                         : std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F};
+    bytes::Store(out + kMasksOffset, masks);
+  }
+
+  const std::uint64_t row_bytes = data->Width() * pixel_bytes;
+  for (std::uint64_t y = 0; y < data->Height(); ++y) {
+    std::uint8_t* row = out + pixel_offset + (data->Height() - 1 - y) * pitch;
+    std::memcpy(row, raster::Row(*data, y), row_bytes);
+    std::memset(row + row_bytes, 0, pitch - row_bytes);
+    if (writable->reorder != Reorder::None) ReorderRow(row, data->Width(), pixel_bytes, writable->reorder);
+  }
+  *size = *file_size;
+  return file;
+}
+
+}  // namespace halvo::image

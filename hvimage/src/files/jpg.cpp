@@ -1,0 +1,285 @@
+// JPEG files, through libjpeg's interface: grey, colour and CMYK files are read as 8-bit RGB; 16-, 24- and 32-bit RGB
+// are written as baseline files.
+//
+// The library leaves an error through longjmp, which skips destructors. So every call that can fail runs in a step of
+// its own whose frame holds nothing that needs destroying, and everything that owns memory lives in its caller.
+#include "hvimage/image_jpg.h"
+
+// The library's header needs the types of the C library first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <vector>
+
+#include "bytes/bytes.h"
+#include "hvimage/format_literal.h"
+#include "raster.h"
+
+namespace halvo::image {
+namespace {
+
+constexpr std::uint64_t kPixelsPerBlock = 64;
+
+/// The library's error manager, which leaves the failing step through `jump` and prints nothing.
+struct ErrorManager {
+  jpeg_error_mgr library;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+
+/// The library only warns where the data ends early, which would leave the image incomplete.
+void OnMessage(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnError(info);
+}
+
+void OnOutput(j_common_ptr) {}
+
+void InstallErrorManager(ErrorManager& errors) {
+  jpeg_std_error(&errors.library);
+  errors.library.error_exit = OnError;
+  errors.library.emit_message = OnMessage;
+  errors.library.output_message = OnOutput;
+}
+
+// Reading.
+
+class Decompressor {
+ public:
+  Decompressor() {
+    InstallErrorManager(errors);
+    info.err = &errors.library;
+  }
+  ~Decompressor() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  ErrorManager errors;
+  jpeg_decompress_struct info;
+  bool created = false;
+};
+
+bool Start(Decompressor& decompressor, const std::uint8_t* file, std::size_t size) {
+  jpeg_decompress_struct& info = decompressor.info;
+  if (setjmp(decompressor.errors.jump)) return false;
+  jpeg_create_decompress(&info);
+  decompressor.created = true;
+  // Without a backing store, a file whose coefficients would need more memory fails instead.
+  info.mem->max_memory_to_use = static_cast<long>(kLargestDecodedImage);
+  jpeg_mem_src(&info, file, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  jpeg_start_decompress(&info);
+  return true;
+}
+
+bool ReadLines(Decompressor& decompressor, SurfaceData* store, std::uint8_t* scratch) {
+  jpeg_decompress_struct& info = decompressor.info;
+  if (setjmp(decompressor.errors.jump)) return false;
+  while (info.output_scanline < info.output_height) {
+    std::uint8_t* out = raster::Row(*store, info.output_scanline);
+    JSAMPROW row = info.out_color_space == JCS_RGB ? out : scratch;
+    jpeg_read_scanlines(&info, &row, 1);
+    if (info.out_color_space == JCS_GRAYSCALE) {
+      for (JDIMENSION x = 0; x < info.output_width; ++x, out += 3) out[0] = out[1] = out[2] = scratch[x];
+    } else if (info.out_color_space == JCS_CMYK) {
+      for (JDIMENSION x = 0; x < info.output_width; ++x, out += 3) {
+        const std::uint8_t* cmyk = scratch + 4 * x;
+        out[0] = static_cast<std::uint8_t>(cmyk[0] * cmyk[3] / 255);
+        out[1] = static_cast<std::uint8_t>(cmyk[1] * cmyk[3] / 255);
+        out[2] = static_cast<std::uint8_t>(cmyk[2] * cmyk[3] / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(&info);
+  return true;
+}
+
+bool Readable(const jpeg_decompress_struct& info) {
+  switch (info.out_color_space) {
+    case JCS_RGB: return info.output_components == 3;
+    case JCS_GRAYSCALE: return info.output_components == 1;
+    case JCS_CMYK: return info.output_components == 4;
+    default: return false;
+  }
+}
+
+std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
+  Decompressor decompressor;
+  if (!Start(decompressor, file, size)) return nullptr;
+  const jpeg_decompress_struct& info = decompressor.info;
+  if (!Readable(info)) return nullptr;
+  // Each block of the most finely sampled component takes at least one bit.
+  if (std::uint64_t{info.output_width} * info.output_height / kPixelsPerBlock > std::uint64_t{size} * 8) return nullptr;
+  auto store = raster::NewPicture(info.output_width, info.output_height, "B8G8R8"_format);
+  if (!store) return nullptr;
+  std::vector<std::uint8_t> scratch(std::uint64_t{info.output_width} * info.output_components);
+  if (!ReadLines(decompressor, store.get(), scratch.data())) return nullptr;
+  return store;
+}
+
+// Writing.
+
+enum class Layout { Rgb565, Bgr565, Rgb1555, Bgr1555, RgbBytes, BgrBytes, RgbxBytes, BgrxBytes };
+
+struct Writable {
+  PixelFormatDescriptor format;
+  Layout layout;
+};
+
+// "R first" names the component that is most significant, so those formats lie with blue first in memory.
+constexpr Writable kWritable[] = {
+    {"B5G6R5"_format, Layout::Rgb565},        {"R5G6B5"_format, Layout::Bgr565},
+    {"A1B5G5R5"_format, Layout::Rgb1555},     {"A1R5G5B5"_format, Layout::Bgr1555},
+    {"B8G8R8"_format, Layout::RgbBytes},      {"R8G8B8"_format, Layout::BgrBytes},
+    {"X8B8G8R8"_format, Layout::RgbxBytes},   {"A8B8G8R8"_format, Layout::RgbxBytes},
+    {"s_A8B8G8R8"_format, Layout::RgbxBytes}, {"X8R8G8B8"_format, Layout::BgrxBytes},
+    {"s_X8R8G8B8"_format, Layout::BgrxBytes}, {"A8R8G8B8"_format, Layout::BgrxBytes},
+    {"s_A8R8G8B8"_format, Layout::BgrxBytes},
+};
+
+constexpr int kQualities[][2] = {{128, 95}, {256, 85}, {512, 75}, {1024, 50}, {2048, 25}};
+constexpr int kNormalQuality = 75;
+
+int Quality(int flags) {
+  for (const auto& [flag, quality] : kQualities) {
+    if (flags == flag) return quality;
+  }
+  return kNormalQuality;
+}
+
+template <class Pixel>
+void Expand(const std::uint8_t* source, std::uint64_t width, std::uint8_t* out, Pixel pixel) {
+  for (std::uint64_t x = 0; x < width; ++x, out += 3) pixel(source, x, out);
+}
+
+/// One row as the encoder takes it: red, green, blue. The low bits of widened fields stay zero.
+void ToRgb(const std::uint8_t* source, std::uint64_t width, Layout layout, std::uint8_t* out) {
+  const auto word = [](const std::uint8_t* row, std::uint64_t x) { return bytes::Load<std::uint16_t>(row + 2 * x); };
+  switch (layout) {
+    case Layout::Rgb565:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[2] = v >> 8 & 0xF8;
+      });
+    case Layout::Bgr565:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[0] = v >> 8 & 0xF8;
+      });
+    case Layout::Rgb1555:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[2] = (v >> 10) << 3 & 0xFF;
+      });
+    case Layout::Bgr1555:
+      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        const unsigned v = word(row, x);
+        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[0] = (v >> 10) << 3 & 0xFF;
+      });
+    case Layout::RgbBytes: std::memcpy(out, source, 3 * width); return;
+    case Layout::BgrBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[3 * x + 2], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x];
+      });
+    case Layout::RgbxBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[4 * x], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x + 2];
+      });
+    case Layout::BgrxBytes:
+      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
+        rgb[0] = row[4 * x + 2], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x];
+      });
+  }
+}
+
+class Compressor {
+ public:
+  Compressor() {
+    InstallErrorManager(errors);
+    info.err = &errors.library;
+  }
+  ~Compressor() {
+    if (created) jpeg_destroy_compress(&info);
+    std::free(output);
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+
+  ErrorManager errors;
+  jpeg_compress_struct info;
+  bool created = false;
+  unsigned char* output = nullptr;
+  unsigned long output_size = 0;
+};
+
+bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, int quality, std::uint8_t* row) {
+  jpeg_compress_struct& info = compressor.info;
+  if (setjmp(compressor.errors.jump)) return false;
+  jpeg_create_compress(&info);
+  compressor.created = true;
+  jpeg_mem_dest(&info, &compressor.output, &compressor.output_size);
+  info.image_width = static_cast<JDIMENSION>(data.Width());
+  info.image_height = static_cast<JDIMENSION>(data.Height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const std::uint8_t* source = raster::Row(data, info.next_scanline);
+    // Rows already in the encoder's order go in as they are.
+    JSAMPROW rows[] = {layout == Layout::RgbBytes ? const_cast<std::uint8_t*>(source) : row};
+    if (layout != Layout::RgbBytes) ToRgb(source, data.Width(), layout, row);
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> ImageJPG::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
+  } catch (const std::bad_alloc&) {
+  }
+  buffer.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<ImageJPG>(std::move(pixels));
+}
+
+std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int flags) {
+  const PixelFormatDescriptor format = data->Format();
+  const Writable* writable = nullptr;
+  for (const Writable& candidate : kWritable) {
+    if (candidate.format == format) writable = &candidate;
+  }
+  const auto refuse = [&] {
+    log::LogError(LogChannel, "Can not convert format %s to jpg", ToString(format).c_str());
+    return nullptr;
+  };
+  if (!writable || data->Width() > JPEG_MAX_DIMENSION || data->Height() > JPEG_MAX_DIMENSION) return refuse();
+  try {
+    std::vector<std::uint8_t> row(3 * data->Width());
+    Compressor compressor;
+    if (!Compress(compressor, *data, writable->layout, Quality(flags), row.data())) return refuse();
+    *size = compressor.output_size;
+    std::shared_ptr<char> file(reinterpret_cast<char*>(compressor.output), std::free);
+    compressor.output = nullptr;
+    return file;
+  } catch (const std::bad_alloc&) {
+    return refuse();
+  }
+}
+
+}  // namespace halvo::image

@@ -1,0 +1,353 @@
+// PNG files, through libpng. Every colour type and depth is read; 8- and 16-bit grey, grey and alpha, RGB and RGBA
+// are written, other formats being converted first.
+//
+// libpng leaves an error through longjmp, which skips destructors. So every call that can fail runs in a step of its
+// own whose frame holds nothing that needs destroying, and everything that owns memory lives in its caller.
+#include "hvimage/image_png.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <vector>
+
+#include "hvimage/format_literal.h"
+#include "raster.h"
+
+namespace halvo::image {
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+// deflate gives at most this many bytes for each byte it takes, which bounds the pixels of a file.
+constexpr std::uint64_t kLargestInflation = 1032;
+constexpr double kScreenGamma = 2.2;
+constexpr int kLevelMask = 0xF;
+constexpr int kFilteredStrategy = 1;
+constexpr int kDefaultStrategy = 0;
+
+void OnError(png_structp png, png_const_charp message) {
+  log::LogError(LogChannel, "PNG Error: %s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp message) { log::Log(LogChannel, 0, "PNG Warning: %s", message); }
+
+// Reading.
+
+struct ReadCursor {
+  const std::uint8_t* next;
+  std::size_t remaining;
+};
+
+void OnRead(png_structp png, png_bytep out, std::size_t count) {
+  auto* cursor = static_cast<ReadCursor*>(png_get_io_ptr(png));
+  if (cursor->remaining < count) png_error(png, "Read error: invalid or corrupted PNG file");
+  std::memcpy(out, cursor->next, count);
+  cursor->next += count;
+  cursor->remaining -= count;
+}
+
+class ReadStructs {
+ public:
+  ReadStructs() {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+  ReadStructs(const ReadStructs&) = delete;
+  ReadStructs& operator=(const ReadStructs&) = delete;
+
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+};
+
+// What the reader asks libpng to do to the rows.
+constexpr unsigned kExpandGrey = 1 << 0;
+constexpr unsigned kTransparencyToAlpha = 1 << 1;
+constexpr unsigned kGreyToRgb = 1 << 2;
+constexpr unsigned kBgr = 1 << 3;
+constexpr unsigned kSwap = 1 << 4;
+constexpr unsigned kPacking = 1 << 5;
+constexpr unsigned kPaletteToRgb = 1 << 6;
+
+struct Choice {
+  PixelFormatDescriptor format = kNoFormat;
+  unsigned transforms = 0;
+};
+
+Choice ChooseFormat(int colour_type, int depth, bool transparency) {
+  const unsigned alpha = transparency ? kTransparencyToAlpha : 0;
+  switch (colour_type) {
+    case PNG_COLOR_TYPE_GRAY:
+      if (transparency && depth < 8) return {"A8L8"_format, kExpandGrey | alpha};
+      if (depth == 1) return {"A1"_format};
+      if (depth == 2) return {"A2"_format};
+      if (depth == 4) return {"A4"_format};
+      if (depth == 8) return {transparency ? "A8L8"_format : "A8"_format, alpha};
+      if (transparency) return {"A16R16G16B16"_format, alpha | kGreyToRgb | kBgr | kSwap};
+      return {"R16"_format, kSwap};
+    case PNG_COLOR_TYPE_RGB:
+      if (depth == 8) return {transparency ? "A8R8G8B8"_format : "R8G8B8"_format, alpha | kBgr};
+      return {transparency ? "A16R16G16B16"_format : "R16G16B16"_format, alpha | kSwap | kBgr};
+    case PNG_COLOR_TYPE_PALETTE:
+      return {transparency ? "A8R8G8B8"_format : "R8G8B8"_format,
+              alpha | kPaletteToRgb | kBgr | (depth < 8 ? kPacking : 0)};
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      if (depth == 8) return {"A8L8"_format};
+      return {"A16R16G16B16"_format, kGreyToRgb | kSwap | kBgr};
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return {depth == 8 ? "A8R8G8B8"_format : "A16R16G16B16"_format, kBgr | (depth == 16 ? kSwap : 0)};
+  }
+  return {};
+}
+
+bool ReadHeader(png_structp png, png_infop info, ReadCursor* cursor) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, cursor, OnRead);
+  png_set_sig_bytes(png, kSignatureBytes);
+  png_read_info(png, info);
+  return true;
+}
+
+bool ApplyTransforms(png_structp png, png_infop info, unsigned transforms) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (transforms & kExpandGrey) png_set_expand_gray_1_2_4_to_8(png);
+  if (transforms & kPacking) png_set_packing(png);
+  if (transforms & kPaletteToRgb) png_set_palette_to_rgb(png);
+  if (transforms & kTransparencyToAlpha) png_set_tRNS_to_alpha(png);
+  if (transforms & kGreyToRgb) png_set_gray_to_rgb(png);
+  if (transforms & kBgr) png_set_bgr(png);
+  if (transforms & kSwap) png_set_swap(png);
+  double file_gamma = 0;
+  if (png_get_gAMA(png, info, &file_gamma)) png_set_gamma(png, kScreenGamma, file_gamma);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_benign_errors(png, 1);
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
+  if (size < kSignatureBytes || png_sig_cmp(file, 0, kSignatureBytes) != 0) return nullptr;
+  ReadStructs structs;
+  if (!structs.info) return nullptr;
+  ReadCursor cursor = {file + kSignatureBytes, size - kSignatureBytes};
+  if (!ReadHeader(structs.png, structs.info, &cursor)) return nullptr;
+
+  const png_uint_32 width = png_get_image_width(structs.png, structs.info);
+  const png_uint_32 height = png_get_image_height(structs.png, structs.info);
+  const int depth = png_get_bit_depth(structs.png, structs.info);
+  const bool transparency = png_get_valid(structs.png, structs.info, PNG_INFO_tRNS);
+  const Choice choice = ChooseFormat(png_get_color_type(structs.png, structs.info), depth, transparency);
+  if (choice.format == kNoFormat) {
+    log::LogError(LogChannel, "PNG Error: %s", "Unsupport PNG format.");
+    return nullptr;
+  }
+  // The rows as the file stores them, each behind its filter byte, have to come out of the bytes that are left.
+  const std::uint64_t stored_row = (std::uint64_t{width} * png_get_channels(structs.png, structs.info) * depth + 7) / 8;
+  if (height * (stored_row + 1) / kLargestInflation > cursor.remaining) {
+    log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
+    return nullptr;
+  }
+  if (!ApplyTransforms(structs.png, structs.info, choice.transforms)) return nullptr;
+
+  auto store = raster::NewPicture(width, height, choice.format);
+  if (!store) return nullptr;
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = raster::Row(*store, y);
+  if (!ReadRows(structs.png, structs.info, rows.data())) return nullptr;
+  return store;
+}
+
+// Writing.
+
+struct WriteBuffer {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+  std::size_t length = 0;
+};
+
+void OnWrite(png_structp png, png_bytep bytes, std::size_t count) {
+  auto* buffer = static_cast<WriteBuffer*>(png_get_io_ptr(png));
+  if (count > buffer->capacity - buffer->length) {
+    const std::size_t capacity = std::max(buffer->capacity * 2, buffer->length + count);
+    char* grown = static_cast<char*>(std::realloc(buffer->data, capacity));
+    if (!grown) png_error(png, "Write error: memory reallocate failed!");
+    buffer->data = grown;
+    buffer->capacity = capacity;
+  }
+  std::memcpy(buffer->data + buffer->length, bytes, count);
+  buffer->length += count;
+}
+
+void OnFlush(png_structp) {}
+
+class WriteStructs {
+ public:
+  WriteStructs() {
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (png) info = png_create_info_struct(png);
+  }
+  ~WriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+  WriteStructs(const WriteStructs&) = delete;
+  WriteStructs& operator=(const WriteStructs&) = delete;
+
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+};
+
+struct Target {
+  PixelFormatDescriptor format;
+  int colour_type;
+  int depth;
+  bool bgr;
+};
+
+constexpr Target kTargets[] = {
+    {"A8"_format, PNG_COLOR_TYPE_GRAY, 8, false},
+    {"A16"_format, PNG_COLOR_TYPE_GRAY, 16, false},
+    {"A8L8"_format, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+    {"R8G8B8"_format, PNG_COLOR_TYPE_RGB, 8, true},
+    {"R16G16B16"_format, PNG_COLOR_TYPE_RGB, 16, true},
+    {"A8R8G8B8"_format, PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+    {"A16R16G16B16"_format, PNG_COLOR_TYPE_RGB_ALPHA, 16, true},
+};
+
+struct Pixels {
+  const char* buffer = nullptr;
+  std::uint64_t bytes_per_row = 0;
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  const Target* target = nullptr;
+};
+
+bool WriteFile(png_structp png, png_infop info, WriteBuffer* buffer, const Pixels& pixels, int flags) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, buffer, OnWrite, OnFlush);
+  const int level = flags & kLevelMask;
+  if (level >= 1 && level <= 9) {
+    png_set_compression_level(png, level);
+  } else if (flags & ISF_PNG_Z_NO_COMPRESSION) {
+    png_set_compression_level(png, 0);
+  }
+  if (pixels.target->depth > 8) {
+    png_set_compression_strategy(png, kFilteredStrategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_PAETH);
+  } else {
+    png_set_compression_strategy(png, kDefaultStrategy);
+  }
+  const bool interlaced = flags & ISF_PNG_INTERLACED;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
+               pixels.target->depth, pixels.target->colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  if (pixels.target->depth == 16) png_set_swap(png);
+  if (pixels.target->bgr) png_set_bgr(png);
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::uint64_t y = 0; y < pixels.height; ++y) {
+      png_write_row(png, reinterpret_cast<png_const_bytep>(pixels.buffer + y * pixels.bytes_per_row));
+    }
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+/// The format that the file gets, and whether the pixels have to be converted to it rather than merely relabelled.
+std::pair<PixelFormatDescriptor, bool> ChooseTarget(const PixelFormatMeta& meta, PixelFormatDescriptor format) {
+  std::uint64_t deepest = 0;
+  for (const ComponentMeta& component : meta.components) deepest = std::max(deepest, component.bits);
+  const auto convert_unless = [&](PixelFormatDescriptor target) { return std::pair(target, format != target); };
+  switch (ChannelCount(meta)) {
+    case 1:
+      if (deepest == 8) return {"A8"_format, false};
+      if (deepest < 8) return convert_unless("A8"_format);
+      // Half floats are brought to integers first, and their bits then written as they are.
+      if (deepest == 16)
+        return meta.components[0].isFloat ? std::pair("R16"_format, true) : std::pair("A16"_format, false);
+      return convert_unless("A16"_format);
+    case 2:
+      if (deepest == 8) return {"A8L8"_format, false};
+      return convert_unless("A8L8"_format);
+    case 3: return convert_unless(deepest <= 8 ? "R8G8B8"_format : "R16G16B16"_format);
+    case 4: return convert_unless(deepest <= 8 ? "A8R8G8B8"_format : "A16R16G16B16"_format);
+  }
+  return {kNoFormat, false};
+}
+
+const Target* FindTarget(PixelFormatDescriptor format) {
+  for (const Target& target : kTargets) {
+    if (target.format == format) return &target;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> ImagePNG::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
+  } catch (const std::bad_alloc&) {
+  }
+  buffer.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<ImagePNG>(std::move(pixels));
+}
+
+std::shared_ptr<char> ToImagePNG(const SurfaceData* data, std::size_t* size, int flags) {
+  // sRGB pixels are written as they are: the file says nothing of their curve.
+  const PixelFormatDescriptor format = SetSRGB(data->Format(), false);
+  PixelFormatMeta meta;
+  if (IsCompressed(format) || !ParseFormat(format, &meta)) return nullptr;
+  const auto [target_format, convert] = ChooseTarget(meta, format);
+  if (target_format == kNoFormat) return nullptr;
+
+  Pixels pixels = {data->Buffer(), data->BytesPerRow(), data->Width(), data->Height(), nullptr};
+  std::shared_ptr<SurfaceData> converted;
+  if (convert) {
+    SurfaceDataNakedMemory source(const_cast<char*>(data->Buffer()), format, data->Width(), data->Height(),
+                                  data->BytesPerRow());
+    converted = source.ConvertCopy(target_format);
+    if (!converted) return nullptr;
+    pixels.buffer = converted->Buffer();
+    pixels.bytes_per_row = converted->BytesPerRow();
+  }
+  // A half float converted to R16 is written as grey.
+  pixels.target = FindTarget(target_format == "R16"_format ? "A16"_format : target_format);
+  if (!pixels.target || pixels.width > PNG_UINT_31_MAX || pixels.height > PNG_UINT_31_MAX) return nullptr;
+
+  WriteBuffer buffer;
+  buffer.capacity = pixels.height * pixels.bytes_per_row + 8;
+  buffer.data = static_cast<char*>(std::malloc(buffer.capacity));
+  if (!buffer.data) {
+    log::LogError(LogChannel, "Failed alloc size %d for writing png!", static_cast<int>(buffer.capacity));
+    return nullptr;
+  }
+  bool written = false;
+  {
+    WriteStructs structs;
+    written = structs.info && WriteFile(structs.png, structs.info, &buffer, pixels, flags);
+  }
+  if (!written) {
+    std::free(buffer.data);
+    return nullptr;
+  }
+  if (buffer.length < buffer.capacity) {
+    if (char* shrunk = static_cast<char*>(std::realloc(buffer.data, std::max<std::size_t>(buffer.length, 1)))) {
+      buffer.data = shrunk;
+    }
+  }
+  *size = buffer.length;
+  return std::shared_ptr<char>(buffer.data, std::free);
+}
+
+}  // namespace halvo::image

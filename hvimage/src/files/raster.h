@@ -1,0 +1,43 @@
+// What the readers and writers of the raster formats share.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "hvimage/image_decoded.h"
+#include "hvimage/log_channel.h"
+#include "hvimage/pixel_size.h"
+#include "hvlogbase/log.h"
+
+namespace halvo::image::raster {
+
+/// A store with four-byte rows for a decoded image, or `Null` when it would pass `kLargestDecodedImage` or memory
+/// runs out. Its pixels are uninitialised.
+std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height, PixelFormatDescriptor format);
+
+/// The same, with every byte zero, for the readers that may leave pixels unset.
+std::shared_ptr<SurfaceDataBitmap> NewBlankPicture(std::uint64_t width, std::uint64_t height,
+                                                   PixelFormatDescriptor format);
+
+/// A new array for a file, owned the way that the writers hand files out; empty when memory runs out.
+std::shared_ptr<char> NewFile(std::uint64_t size);
+
+/// The result of a writer that builds its file in a buffer of its own: a copy of `bytes`.
+std::shared_ptr<char> CopyFile(std::span<const std::uint8_t> bytes, std::size_t* size);
+
+/// The row `y` of a store.
+inline const std::uint8_t* Row(const SurfaceData& store, std::uint64_t y) {
+  return reinterpret_cast<const std::uint8_t*>(store.Buffer()) + y * store.BytesPerRow();
+}
+inline std::uint8_t* Row(SurfaceData& store, std::uint64_t y) {
+  return reinterpret_cast<std::uint8_t*>(store.Buffer()) + y * store.BytesPerRow();
+}
+
+/// The bytes of the pixels of a row, without its padding.
+inline std::uint64_t PixelBytes(const SurfaceData& store) {
+  return BytesPerRow(store.Format(), store.Width(), kPackedRows);
+}
+
+}  // namespace halvo::image::raster

@@ -1,0 +1,144 @@
+// WebP files, through libwebp: still files are read as 8-bit BGR or BGRA, and 24- and 32-bit surfaces are written
+// lossy at quality 80.
+#include "hvimage/image_webp.h"
+
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <string>
+#include <vector>
+
+#include "hvimage/format_literal.h"
+#include "raster.h"
+
+namespace halvo::image {
+namespace {
+
+constexpr std::uint64_t kLongestSide = 16383;
+constexpr float kQuality = 80.0f;
+
+struct Failure {
+  const char* reason;
+};
+
+/// Frees the decoder's output, if it made any, on every way out.
+class DecoderConfig {
+ public:
+  DecoderConfig() : ready_(WebPInitDecoderConfig(&config)) {}
+  ~DecoderConfig() { WebPFreeDecBuffer(&config.output); }
+  DecoderConfig(const DecoderConfig&) = delete;
+  DecoderConfig& operator=(const DecoderConfig&) = delete;
+
+  bool Ready() const { return ready_; }
+
+  WebPDecoderConfig config;
+
+ private:
+  bool ready_;
+};
+
+std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
+  DecoderConfig decoder;
+  if (!decoder.Ready()) throw Failure{"Library version mismatch"};
+  WebPDecoderConfig& config = decoder.config;
+  if (WebPGetFeatures(file, size, &config.input) != VP8_STATUS_OK) throw Failure{"Failed to get feature"};
+
+  const bool alpha = config.input.has_alpha;
+  auto store = raster::NewPicture(config.input.width, config.input.height, alpha ? "A8R8G8B8"_format : "R8G8B8"_format);
+  if (!store) return nullptr;
+  // Straight into the store, which lies in the order that the decoder writes.
+  config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(store->Buffer());
+  config.output.u.RGBA.stride = static_cast<int>(store->BytesPerRow());
+  config.output.u.RGBA.size = store->Size();
+  config.options.use_threads = 1;
+  if (WebPDecode(file, size, &config) != VP8_STATUS_OK) throw Failure{"Failed to decode"};
+  return store;
+}
+
+using Encoder = std::size_t (*)(const std::uint8_t*, int, int, int, float, std::uint8_t**);
+
+struct Writable {
+  PixelFormatDescriptor format;
+  Encoder encoder;
+  bool opaque;  ///< whether the fourth byte is padding rather than alpha
+};
+
+const Writable kWritable[] = {
+    {"B8G8R8"_format, WebPEncodeRGB, false},      {"R8G8B8"_format, WebPEncodeBGR, false},
+    {"X8B8G8R8"_format, WebPEncodeRGBA, true},    {"A8B8G8R8"_format, WebPEncodeRGBA, false},
+    {"s_A8B8G8R8"_format, WebPEncodeRGBA, false}, {"X8R8G8B8"_format, WebPEncodeBGRA, true},
+    {"s_X8R8G8B8"_format, WebPEncodeBGRA, true},  {"A8R8G8B8"_format, WebPEncodeBGRA, false},
+    {"s_A8R8G8B8"_format, WebPEncodeBGRA, false},
+};
+
+/// A copy of four-byte pixels whose padding byte says opaque, so that the picture does not vanish.
+std::vector<std::uint8_t> Opaque(const SurfaceData& data) {
+  std::vector<std::uint8_t> pixels(data.Width() * data.Height() * 4);
+  std::uint8_t* out = pixels.data();
+  for (std::uint64_t y = 0; y < data.Height(); ++y) {
+    const std::uint8_t* row = raster::Row(data, y);
+    for (std::uint64_t x = 0; x < data.Width(); ++x, out += 4, row += 4) {
+      std::memcpy(out, row, 3);
+      out[3] = 0xFF;
+    }
+  }
+  return pixels;
+}
+
+std::shared_ptr<char> Encode(const SurfaceData& data, std::size_t* size) {
+  if (data.Width() > kLongestSide || data.Height() > kLongestSide) throw Failure{"Too large"};
+  const Writable* writable = nullptr;
+  for (const Writable& candidate : kWritable) {
+    if (candidate.format == data.Format()) writable = &candidate;
+  }
+  if (!writable) throw Failure{"Failed to encode image"};
+
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(data.Buffer());
+  auto stride = static_cast<int>(data.BytesPerRow());
+  std::vector<std::uint8_t> opaque;
+  if (writable->opaque) {
+    opaque = Opaque(data);
+    pixels = opaque.data();
+    stride = static_cast<int>(4 * data.Width());
+  }
+  std::uint8_t* encoded = nullptr;
+  const std::size_t length = writable->encoder(pixels, static_cast<int>(data.Width()), static_cast<int>(data.Height()),
+                                               stride, kQuality, &encoded);
+  std::shared_ptr<std::uint8_t> owned(encoded, WebPFree);
+  if (length == 0) throw Failure{"Failed to encode image"};
+  auto file = raster::CopyFile({encoded, length}, size);
+  if (!file) throw std::bad_alloc();
+  return file;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> ImageWEBP::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
+  } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
+  }
+  buffer.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<ImageWEBP>(std::move(pixels));
+}
+
+std::shared_ptr<char> ToImageWEBP(const SurfaceData* data, std::size_t* size, int) {
+  try {
+    return Encode(*data, size);
+  } catch (const Failure& failure) {
+    log::LogError(LogChannel, "Can not convert format %s to webp. ERROR: %s", ToString(data->Format()).c_str(),
+                  failure.reason);
+  } catch (const std::bad_alloc&) {
+    log::LogError(LogChannel, "Can not convert format %s to webp. ERROR: %s", ToString(data->Format()).c_str(),
+                  "out of memory");
+  }
+  return nullptr;
+}
+
+}  // namespace halvo::image

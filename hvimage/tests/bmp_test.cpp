@@ -1,0 +1,192 @@
+#include "raster_files.h"
+
+namespace halvo::image {
+namespace {
+
+using namespace fixtures;
+
+/// A Windows bitmap whose palette, if any, and pixels follow the header directly.
+FileBytes Bitmap(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression,
+                 const Bytes& palette, const Bytes& pixels, std::uint32_t header_size = 40) {
+  const std::uint32_t offset = 14 + header_size + static_cast<std::uint32_t>(palette.size());
+  FileBytes file;
+  file.Text("BM").U32(offset + static_cast<std::uint32_t>(pixels.size())).U32(0).U32(offset);
+  file.U32(header_size).U32(width).U32(height).U16(1).U16(bits).U32(compression).U32(0).U32(0).U32(0).U32(0).U32(0);
+  file.Zeros(header_size - 40);
+  file.Text(std::string(palette.begin(), palette.end())).Text(std::string(pixels.begin(), pixels.end()));
+  return file;
+}
+
+std::string Bytes_(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+TEST(BmpReader, DecodesDirectPixelsTopRowFirst) {
+  struct Case {
+    const char* name;
+    FileBytes file;
+    PixelFormatDescriptor format;
+    Bytes pixels;
+  };
+  // Rows of 4 bytes: one 3-byte pixel and a padding byte, stored bottom row first unless the height is negative.
+  const Bytes two_rows = {1, 2, 3, 0, 4, 5, 6, 0};
+  const Case cases[] = {
+      {"24 bits, bottom up", Bitmap(1, 2, 24, 0, {}, two_rows), "R8G8B8"_format, {4, 5, 6, 1, 2, 3}},
+      {"24 bits, top down", Bitmap(1, -2, 24, 0, {}, two_rows), "R8G8B8"_format, {1, 2, 3, 4, 5, 6}},
+      {"32 bits without alpha",
+       Bitmap(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0}),
+       "X8R8G8B8"_format,
+       {1, 2, 3, 0, 4, 5, 6, 0}},
+      {"32 bits with one alpha",
+       Bitmap(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 7}),
+       "A8R8G8B8"_format,
+       {1, 2, 3, 0, 4, 5, 6, 7}},
+      {"16 bits without masks", Bitmap(2, 1, 16, 0, {}, {0x34, 0x92, 0, 0}), "A1R5G5B5"_format, {0x34, 0x92, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Store store = Decoded(c.file.String());
+    ASSERT_TRUE(store) << c.name;
+    EXPECT_EQ(store->Format(), c.format) << c.name;
+    EXPECT_EQ(PixelsOf(store), c.pixels) << c.name;
+    EXPECT_EQ(store->BytesPerRow() % 4, 0u) << c.name;
+  }
+}
+
+TEST(BmpReader, HonoursMasksOfAnyBitFieldFile) {
+  const Bytes red_in_top_byte = U32({0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF});
+  // Alpha comes first in each stored pixel, and goes last.
+  const Bytes pixel = {0x80, 1, 2, 3};
+  for (const std::uint32_t header_size : {40u, 56u, 108u}) {
+    FileBytes file = Bitmap(1, 1, 32, 3, {}, pixel, header_size);
+    // The masks lie at offset 54, inside the longer headers and right after the short one.
+    std::string bytes = file.String();
+    if (header_size == 40)
+      bytes.insert(54, Bytes_(red_in_top_byte)), bytes[10] += 16, bytes[2] += 16;
+    else
+      bytes.replace(54, 16, Bytes_(red_in_top_byte));
+    const Store store = Decoded(bytes);
+    ASSERT_TRUE(store) << header_size;
+    EXPECT_EQ(PixelsOf(store), (Bytes{1, 2, 3, 0x80})) << header_size;
+    EXPECT_EQ(store->Format(), "A8R8G8B8"_format) << header_size;
+  }
+  std::string five_six_five = Bitmap(1, 1, 16, 3, {}, {0x1F, 0xF8, 0, 0}).String();
+  five_six_five.insert(54, Bytes_(U32({0xF800, 0x07E0, 0x001F}))), five_six_five[10] += 12;
+  EXPECT_EQ(Decoded(five_six_five)->Format(), "R5G6B5"_format);
+}
+
+TEST(BmpReader, LooksIndexedPixelsUpInThePalette) {
+  const Bytes palette = {10, 11, 12, 0, 20, 21, 22, 0};
+  // Two 1-bit pixels, 1 and 0, in one byte of a row padded to four.
+  const Store opaque = Decoded(Bitmap(2, 1, 1, 0, palette, {0x80, 0, 0, 0}).String());
+  ASSERT_TRUE(opaque);
+  EXPECT_EQ(opaque->Format(), "A8R8G8B8"_format);
+  EXPECT_EQ(PixelsOf(opaque), (Bytes{20, 21, 22, 255, 10, 11, 12, 255}));
+
+  const Bytes with_alpha = {10, 11, 12, 0, 20, 21, 22, 7};
+  EXPECT_EQ(PixelsOf(Decoded(Bitmap(2, 1, 1, 0, with_alpha, {0x80, 0, 0, 0}).String())),
+            (Bytes{20, 21, 22, 7, 10, 11, 12, 0}));
+
+  // Colours used: 16 entries of 4 bytes; index 15 is the last of them.
+  FileBytes sixteen = Bitmap(1, 1, 8, 0, Repeated({1, 2, 3, 0}, 16), {15, 0, 0, 0});
+  std::string bytes = sixteen.String();
+  bytes[46] = 16;
+  EXPECT_EQ(PixelsOf(Decoded(bytes)), (Bytes{1, 2, 3, 255}));
+}
+
+TEST(BmpReader, TakesPaletteEntriesOfThreeOrFourBytesWhateverTheGap) {
+  // Two 3-byte entries followed by a gap of 4 bytes before the pixels: the division gives 5, so 4 it is.
+  std::string gap = Bitmap(1, 1, 1, 0, {1, 2, 3, 4, 5, 6, 0, 0, 0, 0}, {0x80, 0, 0, 0}).String();
+  const Store store = Decoded(gap);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->Format(), "A8R8G8B8"_format);
+  EXPECT_EQ(PixelsOf(store), (Bytes{5, 6, 0, 0}));
+}
+
+TEST(BmpReader, DecodesRunLengths) {
+  struct Case {
+    const char* name;
+    std::int32_t width, height;
+    std::uint16_t bits;
+    std::uint32_t compression;
+    Bytes data;
+    Bytes indices;  ///< The palette index of each pixel, top row first.
+  };
+  const Case cases[] = {
+      {"RLE8 runs, end of line, end of bitmap",
+       4,
+       2,
+       8,
+       1,
+       {3, 0x41, 0, 0, 2, 0x42, 0, 1},
+       {0x42, 0x42, 0, 0, 0x41, 0x41, 0x41, 0}},
+      {"RLE8 absolute run", 4, 1, 8, 1, {0, 3, 5, 6, 7, 0, 0, 1}, {5, 6, 7, 0}},
+      {"RLE8 run past the plane is dropped", 2, 1, 8, 1, {255, 7, 0, 1}, {7, 7}},
+      {"RLE8 delta counts the rows it moves", 2, 3, 8, 1, {0, 2, 1, 1, 1, 5, 0, 0, 1, 6, 0, 1}, {6, 0, 0, 5, 0, 0}},
+      {"RLE4 run alternates nibbles", 4, 1, 4, 2, {3, 0x12, 0, 1}, {1, 2, 1, 0}},
+      {"RLE4 after an odd start", 4, 1, 4, 2, {1, 0x30, 3, 0x12, 0, 1}, {3, 1, 2, 1}},
+  };
+  Bytes palette;
+  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<std::uint8_t>(i), 0, 0, 1});
+  for (const Case& c : cases) {
+    palette.resize(4 << c.bits);
+    const Store store = Decoded(Bitmap(c.width, c.height, c.bits, c.compression, palette, c.data).String());
+    ASSERT_TRUE(store) << c.name;
+    Bytes indices;
+    for (std::size_t i = 0; i < PixelsOf(store).size(); i += 4) indices.push_back(PixelsOf(store)[i]);
+    EXPECT_EQ(indices, c.indices) << c.name;
+  }
+}
+
+TEST(BmpReader, GivesAnImageOfZerosWhenTheFileEndsAtItsPixels) {
+  FileBytes file = Bitmap(3, 2, 24, 0, {}, {});
+  const Store store = Decoded(file.String());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(Describe(store), "3x2 R8G8B8");
+  EXPECT_EQ(PixelsOf(store), Bytes(18, 0));
+}
+
+TEST(BmpReader, RefusesFilesThatCannotHoldTheirPixels) {
+  const Bytes row = {1, 2, 3, 0};
+  std::string unknown_compression = Bitmap(1, 1, 8, 4, Bytes(1024, 0), row).String();
+  const std::string cases[] = {
+      Bitmap(1, 2, 24, 0, {}, row).String(),                        // a row short
+      Bitmap(100000, 100000, 24, 0, {}, row).String(),              // far beyond the ceiling
+      Bitmap(20000, 20000, 8, 1, Bytes(1024, 0), {0, 1}).String(),  // run lengths beyond the ceiling
+      Bitmap(1, 1, 7, 0, {}, row).String(),                         // no such depth
+      Bitmap(1, 1, 24, 0, {}, row, 41).String(),                    // no such header
+      Bitmap(0, 1, 24, 0, {}, row).String(),
+      Bitmap(-1, 1, 24, 0, {}, row).String(),
+      "BM" + std::string(20, '\0'),
+  };
+  for (const std::string& bytes : cases) EXPECT_FALSE(Load(bytes));
+
+  const testkit::LogCapture log;
+  EXPECT_FALSE(Load(unknown_compression));
+  EXPECT_THAT(log.Lines(), LogsLine("Unknown compression"));
+}
+
+TEST(BmpWriter, WritesBottomUpFilesInTheirOwnChannelOrder) {
+  const Store b5g6r5 = RowOf("B5G6R5"_format, U16(std::vector<std::uint16_t>(16, 0x001F)));
+  const std::string file = Written(b5g6r5, ImageFormat::BMP);
+  ASSERT_EQ(file.size(), 98u);
+  EXPECT_EQ(U32At(file, 30), 3u);
+  EXPECT_EQ(U32At(file, 54), 0xF800u);
+  // Red, in the low bits of B5G6R5, moves to the top.
+  EXPECT_EQ(static_cast<std::uint8_t>(file[67]), 0xF8);
+
+  const Store rgba = StoreOf("A8B8G8R8"_format, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  const Store back = Decoded(Written(rgba, ImageFormat::BMP));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Format(), "A8R8G8B8"_format);
+  EXPECT_EQ(PixelsOf(back), (Bytes{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16}));
+
+  const Store odd = StoreOf("R8G8B8"_format, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+  EXPECT_EQ(PixelsOf(Decoded(Written(odd, ImageFormat::BMP))), PixelsOf(odd));
+}
+
+TEST(BmpWriter, RefusesOtherFormats) {
+  const testkit::LogCapture log;
+  EXPECT_EQ(Written(RowOf("A8"_format, {1, 2}), ImageFormat::BMP), "");
+  EXPECT_THAT(log.Lines(), LogsLine("Can not convert format A8 to bmp"));
+}
+
+}  // namespace
+}  // namespace halvo::image

@@ -48,16 +48,16 @@ function(_halvo_export_interface_only name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${exports})
 endfunction()
 
-# halvo_tests(<name> [FOLDER <folder>] [LINK <library>...] [PROGRAMS <target>...])
+# halvo_tests(<name> [FOLDER <folder>] [LINK <library>...] [PROGRAMS <target>...] [ENVIRONMENT <variable=value>])
 #
 # The GoogleTest program <name>_tests of tests/*.cpp, or of those in FOLDER.
-# Each test runs in a process of its own and carries the label <name>. PROGRAMS are built along with it. The macro
-# HALVO_TESTS_DIR is the path of that folder.
+# Each test runs in a process of its own, with ENVIRONMENT set, and carries the label <name>. PROGRAMS are built
+# along with it. The macro HALVO_TESTS_DIR is the path of that folder.
 function(halvo_tests name)
   if(NOT HALVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" FOLDER "LINK;PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;ENVIRONMENT" "LINK;PROGRAMS")
   if(NOT arg_FOLDER)
     set(arg_FOLDER tests)
   endif()
@@ -69,8 +69,12 @@ function(halvo_tests name)
   if(arg_PROGRAMS)
     add_dependencies(${name}_tests ${arg_PROGRAMS})
   endif()
+  set(properties LABELS ${name} TIMEOUT 180)
+  if(arg_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT ${arg_ENVIRONMENT})
+  endif()
   gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${name} TIMEOUT 180)
+                       PROPERTIES ${properties})
 endfunction()
 
 # halvo_test_program(<name> [MODULE] [LINK <library>...])

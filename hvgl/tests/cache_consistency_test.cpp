@@ -225,5 +225,47 @@ TEST(CacheConsistency, CachesFollowRandomBindsDeletionsAndClones) {
   ClearInterfaceState();
 }
 
+// Vertex arrays are not shared: a context that deletes its array leaves another context's array of the same name.
+TEST(CacheConsistency, DeletingAVertexArrayLeavesOtherContextsArraysOfThatName) {
+  auto first = std::make_unique<CachedContext>();
+  first->context = testing::MakeESContext(3);
+  ASSERT_TRUE(first->context && first->context->MakeCurrent(true));
+  ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 300, first->context->Getter()));
+  first->cache.unit_count = static_cast<std::uint32_t>(Query(kMaxTextureUnits));
+  first->cache.attribute_count = static_cast<std::uint32_t>(Query(kMaxVertexAttribs));
+  first->cache.Allocate();
+  Directory directory;
+  directory.Add(&first->cache);
+  SetStatesCacheDirectory(&directory);
+  SetCurrentThreadContext(1, &first->cache);
+  HookBindAPI(true);
+
+  GLuint first_array = 0;
+  GenVertexArrays(1, &first_array);
+  BindVertexArray(first_array);
+  std::unique_ptr<CachedContext> second = Clone(*first, directory);
+  ASSERT_TRUE(second);
+  second->MakeCurrent();
+  GLuint second_array = 0;
+  GenVertexArrays(1, &second_array);
+  ASSERT_EQ(second_array, first_array);  // Each context counts its own names.
+  BindVertexArray(second_array);
+  DeleteVertexArrays(1, &second_array);
+  EXPECT_EQ(second->cache.vertex_array, 0u);
+  EXPECT_EQ(first->cache.vertex_array, first_array);  // As if the first context were current on another thread.
+
+  second->Release();
+  ASSERT_TRUE(first->context->MakeCurrent(true));  // Without the synchronisation, which would hide a wrong cache.
+  SetCurrentThreadContext(1, &first->cache);
+  ExpectCacheMatchesGL(first->cache, 0);
+
+  HookBindAPI(false);
+  Destroy(std::move(second), directory);
+  SetStatesCacheDirectory(nullptr);
+  first->Release();
+  first->cache.Release();
+  ClearInterfaceState();
+}
+
 }  // namespace
 }  // namespace halvo::gl

@@ -89,7 +89,8 @@ class HVGL_API StatesCacheDirectory {
 HVGL_API void SetStatesCacheDirectory(StatesCacheDirectory* directory);
 
 /// Forget deleted names: every cached binding equal to one of the names becomes 0. All reach every context's cache
-/// except framebuffers, which are not shared between contexts and are forgotten in the calling thread's cache only.
+/// except framebuffers and vertex arrays, which are not shared between contexts: another context may have its own
+/// object of that name bound, so they are forgotten in the calling thread's cache only.
 HVGL_API void ForgetBuffers(int count, const unsigned* names);
 HVGL_API void ForgetTextures(int count, const unsigned* names);
 HVGL_API void ForgetRenderbuffers(int count, const unsigned* names);

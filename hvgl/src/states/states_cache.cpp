@@ -170,8 +170,6 @@ void ForgetTexturesIn(GLStatesCache& cache, const Forgetter& forget) {
 
 void ForgetRenderbuffersIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.renderbuffer); }
 
-void ForgetVertexArraysIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.vertex_array); }
-
 void ForgetProgramIn(GLStatesCache& cache, const Forgetter& forget) { forget(cache.program); }
 
 }  // namespace
@@ -238,7 +236,10 @@ void ForgetTextures(int count, const unsigned* names) { ForgetEverywhere<ForgetT
 
 void ForgetRenderbuffers(int count, const unsigned* names) { ForgetEverywhere<ForgetRenderbuffersIn>(count, names); }
 
-void ForgetVertexArrays(int count, const unsigned* names) { ForgetEverywhere<ForgetVertexArraysIn>(count, names); }
+void ForgetVertexArrays(int count, const unsigned* names) {
+  const Forgetter forget(count, names);
+  if (GLStatesCache* const cache = current_thread.cache) forget(cache->vertex_array);
+}
 
 void ForgetProgram(unsigned program) { ForgetEverywhere<ForgetProgramIn>(1, &program); }
 

@@ -82,8 +82,10 @@ TEST_F(ZstdTest, AContextDecodesPieceByPieceAndCanBeReset) {
       unpacked.append(piece, count);
     }
     EXPECT_EQ(unpacked, text);
-    EXPECT_EQ(context->Decompress(piece, sizeof piece, &consumed), 0);
     EXPECT_TRUE(consumed);
+    consumed = false;  // Once the frame has ended the flag is left as the caller has it.
+    EXPECT_EQ(context->Decompress(piece, sizeof piece, &consumed), 0);
+    EXPECT_FALSE(consumed);
   }
   context->Destroy();
 }

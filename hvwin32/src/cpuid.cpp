@@ -9,6 +9,7 @@
 namespace halvo::win32::cpuid {
 namespace {
 
+constexpr std::uint32_t kHighestExtendedLeaf = 0x8000'0000;
 constexpr std::uint32_t kExtendedFeatureLeaf = 0x8000'0001;
 constexpr std::uint32_t kFirstBrandLeaf = 0x8000'0002;
 
@@ -38,8 +39,11 @@ Processor Survey() {
   processor.is_intel = processor.vendor == std::string_view("GenuineIntel");
   processor.is_amd = processor.vendor == std::string_view("AuthenticAMD");
 
-  const Leaf brand[] = {Query(kFirstBrandLeaf), Query(kFirstBrandLeaf + 1), Query(kFirstBrandLeaf + 2)};
-  std::memcpy(processor.brand, brand, sizeof brand);
+  // A processor that has only some of the brand leaves has no brand.
+  if (Query(kHighestExtendedLeaf).eax >= kFirstBrandLeaf + 2) {
+    const Leaf brand[] = {Query(kFirstBrandLeaf), Query(kFirstBrandLeaf + 1), Query(kFirstBrandLeaf + 2)};
+    std::memcpy(processor.brand, brand, sizeof brand);
+  }
 
   processor.leaf1 = Query(1);
   processor.leaf7 = Query(7);

@@ -21,27 +21,6 @@ using namespace halvo::platform;
 
 namespace {
 
-// The attribute names of WGL_ARB_create_context, which GLX_ARB_create_context shares.
-constexpr int WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091;
-constexpr int WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092;
-constexpr int WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126;
-constexpr int WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 1;
-
-// The attributes of WGL_ARB_pixel_format that wglChoosePixelFormatARB knows.
-constexpr int WGL_DRAW_TO_WINDOW_ARB = 0x2001;
-constexpr int WGL_ACCELERATION_ARB = 0x2003;
-constexpr int WGL_SUPPORT_OPENGL_ARB = 0x2010;
-constexpr int WGL_DOUBLE_BUFFER_ARB = 0x2011;
-constexpr int WGL_PIXEL_TYPE_ARB = 0x2013;
-constexpr int WGL_COLOR_BITS_ARB = 0x2014;
-constexpr int WGL_ALPHA_BITS_ARB = 0x201B;
-constexpr int WGL_DEPTH_BITS_ARB = 0x2022;
-constexpr int WGL_STENCIL_BITS_ARB = 0x2023;
-constexpr int WGL_FULL_ACCELERATION_ARB = 0x2027;
-constexpr int WGL_TYPE_RGBA_ARB = 0x202B;
-constexpr int WGL_SAMPLE_BUFFERS_ARB = 0x2041;
-constexpr int WGL_SAMPLES_ARB = 0x2042;
-
 struct RenderingContext {
   void* native;
   int format;

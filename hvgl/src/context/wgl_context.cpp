@@ -13,24 +13,6 @@
 namespace halvo::gl {
 namespace {
 
-constexpr int WGL_DRAW_TO_WINDOW_ARB = 0x2001;
-constexpr int WGL_ACCELERATION_ARB = 0x2003;
-constexpr int WGL_SUPPORT_OPENGL_ARB = 0x2010;
-constexpr int WGL_DOUBLE_BUFFER_ARB = 0x2011;
-constexpr int WGL_PIXEL_TYPE_ARB = 0x2013;
-constexpr int WGL_COLOR_BITS_ARB = 0x2014;
-constexpr int WGL_DEPTH_BITS_ARB = 0x2022;
-constexpr int WGL_STENCIL_BITS_ARB = 0x2023;
-constexpr int WGL_FULL_ACCELERATION_ARB = 0x2027;
-constexpr int WGL_TYPE_RGBA_ARB = 0x202B;
-constexpr int WGL_SAMPLE_BUFFERS_ARB = 0x2041;
-constexpr int WGL_SAMPLES_ARB = 0x2042;
-constexpr int WGL_CONTEXT_FLAGS_ARB = 0x2094;
-constexpr int WGL_CONTEXT_DEBUG_BIT_ARB = 1;
-constexpr int WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126;
-constexpr int WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 1;
-constexpr int WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB = 2;
-
 constexpr char kTemporaryClass[] = "GLWindowTmp";
 
 // The extension functions, looked up anew by every Init while its temporary context is current.

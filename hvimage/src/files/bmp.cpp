@@ -358,15 +358,8 @@ void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_byte
 }  // namespace
 
 std::shared_ptr<Image> ImageBMP::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(bytes::AsBytes(buffer.get(), size));
-  } catch (const std::bad_alloc&) {
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImageBMP>(std::move(pixels));
+  return raster::CreateDecoded<ImageBMP>(std::move(buffer),
+                                         [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }
 
 std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {

@@ -247,15 +247,9 @@ bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, in
 }  // namespace
 
 std::shared_ptr<Image> ImageJPG::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
-  } catch (const std::bad_alloc&) {
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImageJPG>(std::move(pixels));
+  return raster::CreateDecoded<ImageJPG>(std::move(buffer), [size](const char* file) {
+    return Decode(reinterpret_cast<const std::uint8_t*>(file), size);
+  });
 }
 
 std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int flags) {

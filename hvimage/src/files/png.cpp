@@ -292,15 +292,9 @@ const Target* FindTarget(PixelFormatDescriptor format) {
 }  // namespace
 
 std::shared_ptr<Image> ImagePNG::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
-  } catch (const std::bad_alloc&) {
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImagePNG>(std::move(pixels));
+  return raster::CreateDecoded<ImagePNG>(std::move(buffer), [size](const char* file) {
+    return Decode(reinterpret_cast<const std::uint8_t*>(file), size);
+  });
 }
 
 std::shared_ptr<char> ToImagePNG(const SurfaceData* data, std::size_t* size, int flags) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "hvimage/image_decoded.h"
@@ -26,6 +27,21 @@ std::shared_ptr<char> NewFile(std::uint64_t size);
 
 /// The result of a writer that builds its file in a buffer of its own: a copy of `bytes`.
 std::shared_ptr<char> CopyFile(std::span<const std::uint8_t> bytes, std::size_t* size);
+
+/// A reader's last step: the image of what `decode` makes of the file, or `Null` when it refuses the file or memory
+/// runs out. The reader's share of the file goes before the image is made, since a decoded image keeps only its pixels.
+template <class DecodedImage, class Decoder>
+std::shared_ptr<Image> CreateDecoded(std::shared_ptr<char> file, Decoder decode) {
+  if (!file) return Image::Null;
+  std::shared_ptr<SurfaceData> pixels;
+  try {
+    pixels = decode(file.get());
+  } catch (const std::bad_alloc&) {
+  }
+  file.reset();
+  if (!pixels) return Image::Null;
+  return std::make_shared<DecodedImage>(std::move(pixels));
+}
 
 /// The row `y` of a store.
 inline const std::uint8_t* Row(const SurfaceData& store, std::uint64_t y) {

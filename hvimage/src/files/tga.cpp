@@ -266,15 +266,8 @@ std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint6
 }  // namespace
 
 std::shared_ptr<Image> ImageTGA::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(bytes::AsBytes(buffer.get(), size));
-  } catch (const std::bad_alloc&) {
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImageTGA>(std::move(pixels));
+  return raster::CreateDecoded<ImageTGA>(std::move(buffer),
+                                         [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }
 
 std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int flags) {

@@ -33,6 +33,30 @@ inline constexpr BYTE PFD_TYPE_RGBA = 0;
 
 inline constexpr UINT WGL_SWAP_MAIN_PLANE = 1;
 
+// The attributes of WGL_ARB_create_context, which GLX_ARB_create_context shares.
+inline constexpr int WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091;
+inline constexpr int WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092;
+inline constexpr int WGL_CONTEXT_FLAGS_ARB = 0x2094;
+inline constexpr int WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126;
+inline constexpr int WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 1;
+inline constexpr int WGL_CONTEXT_DEBUG_BIT_ARB = 1;
+inline constexpr int WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB = 2;
+
+// The attributes of WGL_ARB_pixel_format that wglChoosePixelFormatARB knows, and their values.
+inline constexpr int WGL_DRAW_TO_WINDOW_ARB = 0x2001;
+inline constexpr int WGL_ACCELERATION_ARB = 0x2003;
+inline constexpr int WGL_SUPPORT_OPENGL_ARB = 0x2010;
+inline constexpr int WGL_DOUBLE_BUFFER_ARB = 0x2011;
+inline constexpr int WGL_PIXEL_TYPE_ARB = 0x2013;
+inline constexpr int WGL_COLOR_BITS_ARB = 0x2014;
+inline constexpr int WGL_ALPHA_BITS_ARB = 0x201B;
+inline constexpr int WGL_DEPTH_BITS_ARB = 0x2022;
+inline constexpr int WGL_STENCIL_BITS_ARB = 0x2023;
+inline constexpr int WGL_FULL_ACCELERATION_ARB = 0x2027;
+inline constexpr int WGL_TYPE_RGBA_ARB = 0x202B;
+inline constexpr int WGL_SAMPLE_BUFFERS_ARB = 0x2041;
+inline constexpr int WGL_SAMPLES_ARB = 0x2042;
+
 inline constexpr DWORD ERROR_INVALID_PIXEL_FORMAT = 2000;
 inline constexpr DWORD ERROR_BUSY = 170;  ///< The rendering context is current on another thread.
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "hvwin32/process.h"
+#include "hvwin32/text.h"
 #include "logging.h"
 
 namespace halvo::filesystem {
@@ -25,14 +27,11 @@ void ParseKey(std::string_view text, HpkKey& key) {
   }
 }
 
-/// The folder "Documents" of the working directory as it was at the first call.
-const std::string& DocumentsDirectory() {
-  static const std::string directory = [] {
-    std::string path = "Documents";
-    io::GetOpener(io::OpenerType_Sys)->Standardize(path, path);
-    return path;
-  }();
-  return directory;
+/// The folder "Documents" of the working directory as it was at the first call; "Documents" when that is unknown.
+std::string DocumentsDirectory() {
+  std::string path = "Documents";
+  if (const wchar_t* documents = win32::GetDocumentsDirectory()) win32::WideCharToUTF8(documents, path);
+  return path;
 }
 
 }  // namespace

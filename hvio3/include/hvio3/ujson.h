@@ -107,30 +107,31 @@ class HVIO3_API value {
  private:
   static constexpr std::size_t sso_max_length = 15;
 
-  class impl_t;
+  // The representation is the library's own: none of it is exported.
+  class HVIO3_NO_EXPORT impl_t;
   template <class Impl, value_type, auto kind_code>
-  class basic_impl_t;
-  class null_impl_t;
-  class boolean_impl_t;
-  class number_impl_t;
-  class short_string_impl_t;
-  class long_string_impl_t;
-  class array_impl_t;
-  class object_impl_t;
+  class HVIO3_NO_EXPORT basic_impl_t;
+  class HVIO3_NO_EXPORT null_impl_t;
+  class HVIO3_NO_EXPORT boolean_impl_t;
+  class HVIO3_NO_EXPORT number_impl_t;
+  class HVIO3_NO_EXPORT short_string_impl_t;
+  class HVIO3_NO_EXPORT long_string_impl_t;
+  class HVIO3_NO_EXPORT array_impl_t;
+  class HVIO3_NO_EXPORT object_impl_t;
 
-  static bool is_valid_utf8(const char* begin, const char* end);
+  HVIO3_NO_EXPORT static bool is_valid_utf8(const char* begin, const char* end);
 
-  const impl_t* impl() const;
+  HVIO3_NO_EXPORT const impl_t* impl() const;
   /// Null unless the storage holds an `Impl`.
   template <class Impl>
-  const Impl* impl_as() const;
+  HVIO3_NO_EXPORT const Impl* impl_as() const;
   template <class Impl, class... Arguments>
-  void construct(Arguments&&... arguments);
+  HVIO3_NO_EXPORT void construct(Arguments&&... arguments);
   template <class Text>
-  void construct_string(Text&& text);
+  HVIO3_NO_EXPORT void construct_string(Text&& text);
   template <class Number>
-  Number to_number(Number fallback) const;
-  void destroy();
+  HVIO3_NO_EXPORT Number to_number(Number fallback) const;
+  HVIO3_NO_EXPORT void destroy();
 
   alignas(std::uint64_t) std::byte storage_[storage_size];
 };

@@ -122,7 +122,8 @@ class HVIO3_API IDataReader {
   virtual std::uint64_t GetDictSize(const IDictData* dict) = 0;
 
  protected:
-  ~IDataReader() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  virtual ~IDataReader();
 };
 
 }  // namespace halvo::hvio3

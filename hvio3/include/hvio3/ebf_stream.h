@@ -27,7 +27,8 @@ class HVIO3_API OutStream {
   void Write(char byte) { Write(&byte, 1); }
 
  protected:
-  ~OutStream() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  virtual ~OutStream();
 };
 
 }  // namespace ebf

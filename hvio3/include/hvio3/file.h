@@ -37,7 +37,8 @@ class HVIO3_API IFile {
   virtual std::uint64_t ContinuousDataLength() = 0;
 
  protected:
-  ~IFile() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  virtual ~IFile();
 };
 
 /// The base of the files that keep none of their content in memory.
@@ -88,7 +89,8 @@ class HVIO3_API IFileDevice {
   virtual void UnloadPackage(std::string_view path) = 0;
 
  protected:
-  ~IFileDevice() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  virtual ~IFileDevice();
 };
 
 }  // namespace halvo::hvio3

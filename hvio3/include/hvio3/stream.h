@@ -16,7 +16,8 @@ class HVIO3_API Stream {
     kFromEnd = 2,  ///< The memory streams subtract the offset from their length; files add it.
   };
 
-  virtual ~Stream() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  virtual ~Stream();
 
   virtual std::uint64_t Length() = 0;
 

@@ -2,6 +2,8 @@
 
 namespace halvo::hvio3 {
 
+IDataReader::~IDataReader() = default;
+
 VariantDataType VariantData::GetType() const {
   return node_ && reader_ ? reader_->GetType(node_) : VariantDataType::kNone;
 }

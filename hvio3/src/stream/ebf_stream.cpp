@@ -8,6 +8,8 @@ char ebf::InStream::Read() {
   return byte;
 }
 
+ebf::OutStream::~OutStream() = default;
+
 namespace halvo::hvio3 {
 
 char EbfInStreamAdapter::Peek() {

@@ -1,0 +1,9 @@
+#include "hvio3/file.h"
+
+namespace halvo::hvio3 {
+
+IFile::~IFile() = default;
+
+IFileDevice::~IFileDevice() = default;
+
+}  // namespace halvo::hvio3

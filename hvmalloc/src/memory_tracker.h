@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "address_map.h"
-#include "hvmalloc/export.h"
 #include "hvmalloc/mem_tag.h"
 #include "stack_table.h"
 #include "tag_registry.h"
@@ -51,8 +50,8 @@ class MemoryTracker {
   void DropAllocation(const void* address, MemAllocType type);
 
   /// What a debugger wants to know of a block. Without a record they give 0 and "UnTagged".
-  HVMALLOC_API std::uint32_t GetRecordSize(const void* address);
-  HVMALLOC_API std::string GetRecordTagName(const void* address);
+  std::uint32_t GetRecordSize(const void* address);
+  std::string GetRecordTagName(const void* address);
 
   /// Sums up the threads, then shows each tag that has live bytes to `visit`, if given.
   void AggregateTags(const std::function<void(TagHash, const TagSummary&)>& visit = nullptr);

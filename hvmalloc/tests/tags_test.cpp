@@ -3,7 +3,6 @@
 #include <barrier>
 #include <thread>
 
-#include "../src/memory_tracker.h"
 #include "hvmalloc/memory_manager.h"
 #include "hvmalloc/memory_profiler.h"
 #include "namehash/namehash.h"
@@ -58,6 +57,10 @@ TEST_F(TagsTest, BytesGoToTheActiveTagAndItsGroup) {
   Allocate(2, 2);
   for (const char* detail : {"grass.png", "stone.png"}) {
     profiler.PushTag(MemTag_Texture, detail, false);
+    if (detail[0] == 's') {
+      // Each push with a detail is a tag of its own, numbered in the order of pushing.
+      EXPECT_EQ(profiler.GetActiveHashTag(), static_cast<std::uint32_t>(NameHashLegacy("Texture##F##1Detail")));
+    }
     profiler.AppendDetail(MemTag_UnTagged, "A");
     profiler.AppendDetail(MemTag_UnTagged, "B");
     Allocate(detail[0], 3);
@@ -76,7 +79,6 @@ TEST_F(TagsTest, BytesGoToTheActiveTagAndItsGroup) {
   EXPECT_THAT(Rows(), UnorderedElementsAre("UnTagged/UnTagged 11", "Dynamic/Cloth 22",
                                            "Render/Texture 3 grass.png##A##B", "Render/Texture 3 stone.png##A##B",
                                            "Foo/Foo 4", "MemTag_EmptyName/MemTag_EmptyName 5", "##T/##T 6"));
-  EXPECT_EQ(profiler.GetTracker().GetRecordTagName(Address('s')), "Texture##F##1Detail");
 }
 
 TEST_F(TagsTest, ANameFindsItsGroupOnlyWhenItIsATagsNameToTheLetter) {
@@ -104,7 +106,7 @@ TEST_F(TagsTest, ANameFindsItsGroupOnlyWhenItIsATagsNameToTheLetter) {
 TEST_F(TagsTest, SumsFollowFreesAndOutgrow32Bits) {
   Allocate(1, 100);
   Allocate(1, 50);
-  EXPECT_EQ(profiler.GetTracker().GetRecordSize(Address(1)), 50u);
+  EXPECT_THAT(Rows(), ElementsAre("UnTagged/UnTagged 150"));
   Free(1);
   Free(1);
   EXPECT_THAT(Rows(), ElementsAre("UnTagged/UnTagged 100"));

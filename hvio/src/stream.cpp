@@ -10,6 +10,8 @@ namespace halvo::io {
 
 Stream::~Stream() = default;
 
+Output::~Output() = default;
+
 std::uint64_t Input::ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) {
   static std::recursive_mutex mutex;  // Recursive, because such an input may read from another.
   const std::lock_guard lock(mutex);

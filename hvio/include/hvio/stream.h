@@ -50,6 +50,9 @@ class HVIO_API Input : public Stream {
 
 class HVIO_API Output : public Stream {
  public:
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  ~Output() override;
+
   /// Gives the count written. The "sys" opener's outputs give all bits set on an error.
   virtual std::uint64_t Write(const char* data, std::uint64_t size) = 0;
 };

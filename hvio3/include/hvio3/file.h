@@ -50,7 +50,8 @@ class HVIO3_API StreamedFile : public IFile {
   std::uint64_t ContinuousDataLength() final { return 0; }
 
  protected:
-  ~StreamedFile() = default;
+  // Defined in the library, so that the class's vtable and type information live there alone.
+  ~StreamedFile() override;
 };
 
 struct FileReleaser {

@@ -4,6 +4,8 @@ namespace halvo::hvio3 {
 
 IFile::~IFile() = default;
 
+StreamedFile::~StreamedFile() = default;
+
 IFileDevice::~IFileDevice() = default;
 
 }  // namespace halvo::hvio3

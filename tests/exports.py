@@ -34,7 +34,7 @@ LINKS = {
 # static or thunk, then the namespace.
 PREFIX = r"_Z(T[ISV]|GVZ?|Z|Th\w+_)?N?[KRO]*"
 STRAY = {
-    "type information of a function-pointer type": re.compile(r"_ZT[IS]P(Do)?F"),
+    "type information of a function type": re.compile(r"_ZT[IS]P?(Do)?F"),
     "a symbol that the linker defines": re.compile(r"(__bss_start|_edata|_end)$"),
     "a symbol of a support library": re.compile(PREFIX + r"5halvo(6common|7binding|5bytes|4http|6tagbin|9transcode"
                                                 r"|8platform)\d"),

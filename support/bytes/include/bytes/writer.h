@@ -7,6 +7,9 @@
 namespace halvo::bytes {
 
 /// Appends to the caller's `std::string` or vector of bytes. Numbers are little-endian unless the call says "Big".
+///
+/// Holds a reference to the buffer, which must outlive the writer. Growing the buffer is the only way a call fails,
+/// with `std::bad_alloc`. Not thread-safe.
 template <class Buffer>
 class Writer {
   using Byte = typename Buffer::value_type;

@@ -1,4 +1,5 @@
-// Whole texts between UTF-8, UTF-16 and UTF-32. Stateless and thread-safe.
+// Whole texts between UTF-8, UTF-16 and UTF-32. Stateless and thread-safe. A malformed text is never an error: the
+// conversions to strings replace what they cannot read, and `Convert` gives nothing. Only allocation throws.
 #pragma once
 
 #include <cstddef>

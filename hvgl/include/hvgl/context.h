@@ -41,8 +41,8 @@ struct GLContextConfig {
   bool dump_configs = false;         ///< EGL: log every config of the display before choosing.
 };
 
-/// One context, as the manager records it. Valid until that context is destroyed; the manager writes `current_thread`
-/// under its mutex, which a reader on another thread does not hold.
+/// One context, as the manager records it. Valid until that context is destroyed. The manager changes
+/// `current_thread` under a lock that the readers of the record do not hold.
 struct GLContextInfo {
   std::uint32_t id = 0;
   GLContextConfig config;            ///< As the platform gave it back; a clone has a copy of its source's.

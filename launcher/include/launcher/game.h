@@ -20,8 +20,8 @@ class Game {
   Game();
   virtual ~Game();
 
-  /// Builds the file systems, starts the script host and runs `Init`. False, logged, when the host fails to load or
-  /// start, or when `Init` fails.
+  /// Builds the file systems, starts the script host and runs `Init`. False when the host fails to load or start, which
+  /// is logged, or when `Init` fails.
   bool Initialize();
 
   /// The game's own start.

@@ -1,5 +1,5 @@
 // ccz files: one compressed file behind a header, enciphered ("CCZp") or not ("CCZ!"). See docs/packages.md. The
-// functions log nothing and throw only when memory runs out; they are safe to call from any thread.
+// functions log nothing and throw only when memory runs out. They keep no state, so any thread may call them.
 #pragma once
 
 #include <cstddef>

@@ -61,8 +61,8 @@ class HVMALLOC_API MemoryManager {
   std::uint64_t GetTotalProfilerMemory() const { return manager_alloc_size_; }
   std::uint64_t GetTotalAllocationCount() const { return num_alloc_; }
 
-  /// The process heap. These throw `std::bad_alloc` and never give null. A block goes back through the `Free` of the back
-  /// end that gave it.
+  /// The process heap. These throw `std::bad_alloc` and never give null. A block goes back through the `Free` of the
+  /// back end that gave it.
   static void* LowLevelAllocate(std::size_t size);
   /// `count` elements, at least one, of zeroed bytes.
   static void* LowLevelCAllocate(std::size_t count, std::size_t size);

@@ -52,7 +52,7 @@ struct GLContextInfo {
 };
 
 /// Receives the next presented frame of the main window, the top row first, in A8R8G8B8. Called on the presenting
-/// thread, which holds the frame's only other reference.
+/// thread; the frame is the receiver's to keep.
 class HVGL_API ICapture {
  public:
   virtual ~ICapture();

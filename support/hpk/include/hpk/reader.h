@@ -14,8 +14,8 @@ namespace halvo {
 /// Reads an hpk archive. While it is not open it is an archive without entries or bytes.
 ///
 /// Any number of threads may call the const members at once, and none of them waits for another. `Open` and changes to
-/// the two data members need the reader to themselves. Calls fail by giving false, null or nothing, log nothing, and
-/// throw only when memory runs out.
+/// the two data members need the reader to themselves. Calls fail by giving false, null or nothing; the reader logs
+/// nothing itself, and throws only when memory runs out.
 class HPK_API HpkReader {
  public:
   // Both let go of an earlier archive. They refuse one that was never flushed or is cut short, and a damaged index.

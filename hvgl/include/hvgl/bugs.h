@@ -20,7 +20,7 @@ struct __Bugs {
 HVGL_API extern __Bugs Bugs;
 
 /// A compiled shader of `stage` (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) from a source without a "#version" line,
-/// or 0 when the interface has no shaders (with a warning) or compiling fails.
+/// or 0 when the interface has no shaders (with a warning) or compiling fails. The caller deletes the shader.
 HVGL_API unsigned CompileVersionedShader(unsigned stage, const char* source);
 
 /// Runs both probes; the context of the current interface must be current.

@@ -41,7 +41,8 @@ struct GLContextConfig {
   bool dump_configs = false;         ///< EGL: log every config of the display before choosing.
 };
 
-/// One context, as the manager records it. Valid until that context is destroyed.
+/// One context, as the manager records it. Valid until that context is destroyed. The manager changes
+/// `current_thread` under a lock that the readers of the record do not hold.
 struct GLContextInfo {
   std::uint32_t id = 0;
   GLContextConfig config;            ///< As the platform gave it back; a clone has a copy of its source's.
@@ -50,7 +51,8 @@ struct GLContextInfo {
   GLStatesCache* states = nullptr;  ///< Owned by the manager.
 };
 
-/// Receives the next presented frame of the main window, the top row first, in A8R8G8B8.
+/// Receives the next presented frame of the main window, the top row first, in A8R8G8B8. Called on the presenting
+/// thread; the frame is the receiver's to keep.
 class HVGL_API ICapture {
  public:
   virtual ~ICapture();
@@ -89,7 +91,8 @@ class HVGL_API GLContext {
 ///
 /// Thread safety: any thread may call it. One mutex guards the context map and every record in it; the calling
 /// thread's current context is thread-local. The capture slot is not guarded: arm it on the thread that presents.
-/// A context that is current on another thread must not be destroyed.
+/// A context that is current on another thread must not be destroyed. Calls fail by giving 0, false or null, most
+/// with a line on the layer's channel.
 class HVGL_API GLContextMgr : private StatesCacheDirectory {
  public:
   /// Makes the singleton on the first call, which must not race another; it is never destroyed.

@@ -34,7 +34,7 @@ class HVIMAGE_API ConverterManager {
   /// Source and target.
   using Key = std::pair<PixelFormatDescriptor, PixelFormatDescriptor>;
 
-  /// The registry that `SurfaceData::ConvertCopy` asks.
+  /// The registry that `SurfaceData::ConvertCopy` asks. It lives as long as the process.
   static ConverterManager* Instance();
 
   /// False when the pair has a converter already, which stays.

@@ -1,4 +1,4 @@
-// IEEE 754 half-precision floats.
+// IEEE 754 half-precision floats. The conversions are pure and never fail.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,8 @@ struct ImageFileHeaderInfo {
   bool valid = false;  ///< Whether a reader filled the record.
 };
 
+/// A file's contents, as a reader made them; readers give `Image::Null` for bytes that they cannot read, most with a
+/// line on `LogChannel`. The kinds of image say what they keep of the file and how threads may share them.
 class HVIMAGE_API Image {
  public:
   static const std::shared_ptr<Image> Null;

@@ -9,7 +9,7 @@
 
 namespace halvo::image {
 
-/// Holds no state, so any number of threads may use it together.
+/// Holds no state, so any number of threads may use it together. The one instance lives as long as the process.
 class HVIMAGE_API ImageFactory {
  public:
   ~ImageFactory() = default;

@@ -24,6 +24,7 @@ enum class ResizeAcceleration : std::int32_t {
 };
 
 /// Sets the method for the whole process; it starts as `Scalar`. The handler is only kept for the host to ask for.
+/// Any thread may set and read them; the two values are set one after the other, not together.
 HVIMAGE_API void SetResizeAccelerationMethod(ResizeAcceleration method, void* handler);
 HVIMAGE_API ResizeAcceleration GetResizeAccelerationMethod();
 HVIMAGE_API void* GetResizeAccelerationHandler();

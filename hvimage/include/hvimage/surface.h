@@ -5,7 +5,8 @@
 
 namespace halvo::image {
 
-/// A two-dimensional level over one store. Operations that change its size or format give it another store.
+/// A two-dimensional level over one store. Operations that change its size or format give it another store, which
+/// may free the bytes that `Buffer` gave before.
 class HVIMAGE_API Surface final : public Mipmap, public std::enable_shared_from_this<Surface> {
  public:
   static const std::shared_ptr<Surface> Null;

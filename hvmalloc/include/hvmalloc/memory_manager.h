@@ -61,7 +61,8 @@ class HVMALLOC_API MemoryManager {
   std::uint64_t GetTotalProfilerMemory() const { return manager_alloc_size_; }
   std::uint64_t GetTotalAllocationCount() const { return num_alloc_; }
 
-  /// The process heap. These throw `std::bad_alloc` and never give null.
+  /// The process heap. These throw `std::bad_alloc` and never give null. A block goes back through the `Free` of the
+  /// back end that gave it.
   static void* LowLevelAllocate(std::size_t size);
   /// `count` elements, at least one, of zeroed bytes.
   static void* LowLevelCAllocate(std::size_t count, std::size_t size);
@@ -92,7 +93,7 @@ class HVMALLOC_API MemoryManager {
 
 extern "C" {
 
-/// The C run time's allocator. Nothing is counted or recorded.
+/// The C run time's allocator. Nothing is counted or recorded. Null when memory runs out.
 HVMALLOC_API void* HALV_MALLOC_C(std::size_t size);
 HVMALLOC_API void* HALV_REALLOC_C(void* block, std::size_t size);
 HVMALLOC_API void HALV_FREE_C(void* block);

@@ -1,5 +1,6 @@
 // The plug-in that hands the launcher's interpreter API to the Qt bindings. Load it with
-// `IPython::LoadPlugin("hvqt.dll")`. Both entry points are also exported under their plain names.
+// `IPython::LoadPlugin("hvqt.dll")`. Both entry points are also exported under their plain names. What they give
+// belongs to the plug-in and lives as long as it is loaded; neither fails.
 #pragma once
 
 #include "hvqt/export.h"

@@ -13,8 +13,9 @@ namespace halvo::game {
 /// An open file, for one thread at a time. Its holder ends it with `Release`.
 class IFile {
  public:
-  /// The whole contents; null for a stream.
+  /// The whole contents, which live as long as the file; null for a stream.
   virtual char* GetBuffer() = 0;
+  /// The same contents, shared, so they may outlive the file.
   virtual std::shared_ptr<char> GetSharedBuffer() = 0;
   virtual std::uint64_t GetSize() = 0;
   /// Gives the number of bytes copied.

@@ -9,7 +9,8 @@ namespace halvo::game {
 class GameLoader;
 
 /// The game that the launcher runs. Plug-ins reach only its virtual operations. Main thread only, but for the three
-/// texts, which never change after start-up.
+/// texts, which never change after start-up. The caller owns the game and keeps it for the rest of the run: its end
+/// withdraws it neither from `Instance` nor from the registry.
 class Game {
  public:
   /// The game that was constructed last; a plain one when there is none yet.
@@ -19,7 +20,8 @@ class Game {
   Game();
   virtual ~Game();
 
-  /// Builds the file systems, starts the script host and runs `Init`.
+  /// Builds the file systems, starts the script host and runs `Init`. False when the host fails to load or start, which
+  /// is logged, or when `Init` fails.
   bool Initialize();
 
   /// The game's own start.

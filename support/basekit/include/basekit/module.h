@@ -19,7 +19,7 @@ class IModule {
   virtual void Finalize() = 0;
 };
 
-/// A module that only puts the registry into the `InterfaceBox`. Override the steps that you need.
+/// A module that only puts the registry into the `InterfaceBox`. Override the steps that you need. Every step succeeds.
 class BASEKIT_API ModuleBase : public IModule {
  public:
   bool Init(IInterfaceMgr* registry) override;
@@ -28,7 +28,8 @@ class BASEKIT_API ModuleBase : public IModule {
   void Finalize() override;
 };
 
-/// The way to the program's services for code that was not handed the registry.
+/// The way to the program's services for code that was not handed the registry. One for the process; it borrows the
+/// registry and has no lock, so modules are initialised before other threads ask.
 class BASEKIT_API InterfaceBox {
  public:
   static InterfaceBox& Instance();

@@ -39,7 +39,8 @@ struct BINDING_API Type : PyTypeObject {
 /// A new type that Python classes may derive from. Set its hooks, then call `PyType_Ready`. `base` may be null.
 BINDING_API Type* TypeNew(const char* name, std::size_t instance_size, Type* base);
 
-/// A type that is made on first use and never freed. `Get` takes the interpreter lock itself, on any thread.
+/// A type that is made on first use and never freed. `Get` takes the interpreter lock itself, on any thread. It gives
+/// null, with an exception set, when the type cannot be made; the next call tries again.
 ///
 /// A function-local static would not do: a thread could wait at its guard with the lock that its maker is waiting for.
 class BINDING_API LazyType {

@@ -1,4 +1,5 @@
-// Views of bytes, and numbers at any address in either byte order.
+// Views of bytes, and numbers at any address in either byte order. A view borrows its bytes and owns nothing. The
+// functions are stateless, never throw, and are safe to call from any thread.
 #pragma once
 
 #include <bit>

@@ -1,4 +1,5 @@
-// Arithmetic on sizes that come from outside. Each function gives nothing when the result does not fit.
+// Arithmetic on sizes that come from outside. Each function gives nothing when the result does not fit. Stateless;
+// safe to call from any thread.
 #pragma once
 
 #include <concepts>

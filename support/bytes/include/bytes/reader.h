@@ -6,7 +6,8 @@
 
 namespace halvo::bytes {
 
-/// The bounds-checked cursor that every parser reads through. It does not own the bytes.
+/// The bounds-checked cursor that every parser reads through. It does not own the bytes, which must outlive it; the
+/// views it gives borrow the same bytes, so they may outlive the reader. Never throws. Not thread-safe.
 ///
 /// A call that would pass the end gives nothing, or false, and leaves the cursor where it was. Numbers are
 /// little-endian unless the call says "Big". A copy is a second cursor, which is the way to look ahead.

@@ -7,6 +7,9 @@
 namespace halvo::bytes {
 
 /// Appends to the caller's `std::string` or vector of bytes. Numbers are little-endian unless the call says "Big".
+///
+/// Holds a reference to the buffer, which must outlive the writer. A call throws only what growing the buffer throws.
+/// Not thread-safe.
 template <class Buffer>
 class Writer {
   using Byte = typename Buffer::value_type;

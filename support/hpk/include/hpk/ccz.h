@@ -1,4 +1,5 @@
-// ccz files: one compressed file behind a header, enciphered ("CCZp") or not ("CCZ!"). See docs/packages.md.
+// ccz files: one compressed file behind a header, enciphered ("CCZp") or not ("CCZ!"). See docs/packages.md. The
+// functions keep no state, so any thread may call them; they log nothing themselves and throw only for memory.
 #pragma once
 
 #include <cstddef>

@@ -16,7 +16,8 @@ class HPK_API HpkConflictResolver {
   /// Replaces what was loaded before. A file that is not accepted changes nothing.
   bool Load(const char* data, std::size_t size);
 
-  /// The name of the archive that serves an id; null when the file does not mention the id.
+  /// The name of the archive that serves an id; null when the file does not mention the id. It lives until the next
+  /// `Load`.
   const std::string* Resolve(std::uint32_t id) const;
 
  private:

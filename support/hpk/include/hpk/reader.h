@@ -14,13 +14,15 @@ namespace halvo {
 /// Reads an hpk archive. While it is not open it is an archive without entries or bytes.
 ///
 /// Any number of threads may call the const members at once, and none of them waits for another. `Open` and changes to
-/// the two data members need the reader to themselves.
+/// the two data members need the reader to themselves. Calls fail by giving false, null or nothing; the reader logs
+/// nothing itself, and throws only when memory runs out.
 class HPK_API HpkReader {
  public:
   // Both let go of an earlier archive. They refuse one that was never flushed or is cut short, and a damaged index.
 
   /// The caller keeps the input alive; its position is not used.
   bool Open(io::Input* input);
+  /// The reader owns the input that it opens, until the next `Open` or its end.
   bool Open(io::Opener* opener, const std::string& path);
 
   /// Null while it is not open.
@@ -29,7 +31,7 @@ class HPK_API HpkReader {
   /// All records, by ascending id. They stay where they are until the next `Open`.
   std::span<const HalvoIndex> Indices() const { return indices_; }
 
-  // Null when there is no such entry.
+  // Null when there is no such entry. The record lives until the next `Open`.
   const HalvoIndex* GetIndex(const char* name) const;
   const HalvoIndex* GetIndex(std::uint32_t id) const;
 

@@ -13,7 +13,8 @@ namespace halvo {
 
 /// Builds an hpk archive. The file becomes an archive with `Flush`; the destructor only closes it.
 ///
-/// For one thread at a time. While it is not open, and once a write has failed, nothing can be added or flushed.
+/// For one thread at a time. While it is not open, and once a write has failed, nothing can be added or flushed. Calls
+/// fail by giving false; the writer logs nothing itself. It owns the output that it opens.
 class HPK_API HpkWriter {
  public:
   /// Creates or empties the file and keeps `index_room` bytes for the index behind the header. An index that outgrows

@@ -17,7 +17,8 @@ namespace halvo::log {
 /// Puts the five targets into their slots. They start disabled.
 HVLOG_API void Initialize();
 
-/// Makes the directory and a new log file in it. Until that has succeeded, the file target cannot be enabled.
+/// Makes the directory and a new log file in it. Until that has succeeded, the file target cannot be enabled. False
+/// when either cannot be made; the earlier file, if any, then stays.
 HVLOG_API bool SetFileDirectory(const char* directory);
 
 /// The full path of the log file in the engine's form; empty while there is none. The text is never freed.

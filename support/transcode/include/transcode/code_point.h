@@ -1,4 +1,5 @@
-// UTF-8 and UTF-16, one code point at a time: the only place that knows either encoding.
+// UTF-8 and UTF-16, one code point at a time: the only place that knows either encoding. The functions are stateless,
+// write only where told, and are safe to call from any thread.
 #pragma once
 
 #include <cstddef>

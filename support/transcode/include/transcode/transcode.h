@@ -1,4 +1,5 @@
-// Whole texts between UTF-8, UTF-16 and UTF-32. Stateless and thread-safe.
+// Whole texts between UTF-8, UTF-16 and UTF-32. Stateless and thread-safe. The conversions to strings never fail, and
+// throw only when memory runs out; `Convert` is the strict one.
 #pragma once
 
 #include <cstddef>

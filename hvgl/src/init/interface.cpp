@@ -19,7 +19,6 @@ std::uint32_t CurrentVersion = 0;
 GLProfile CurrentProfile = GLProfile::None;
 GLSystem CurrentSystem = GLSystem::None;
 std::uint32_t CurrentSystemVersion = 0;
-std::uint32_t LogChannel = 0;
 
 namespace {
 

@@ -14,7 +14,9 @@ void WriteHpk(const fs::path& path, const std::map<std::string, std::string>& fi
   fs::remove(path);
   fs::create_directories(path.parent_path());
   HpkWriter writer;
-  const auto refuse = [&](const std::string& what) { throw std::runtime_error("cannot " + what + " " + path.string()); };
+  const auto refuse = [&](const std::string& what) {
+    throw std::runtime_error("cannot " + what + " " + path.string());
+  };
   if (!writer.Open(io::GetOpener(io::OpenerType_CFile), path.string(), nullptr, 0)) refuse("create");
   for (const auto& [name, contents] : files) {
     if (!writer.AddFile(name, contents, compression)) refuse("add " + name + " to");

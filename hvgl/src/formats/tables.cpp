@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/gl_formats.h"
+#include "gl_constants.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/enum_names.h"
@@ -20,11 +21,12 @@ namespace {
 
 using namespace formats;
 
-constexpr GLenum kCompressedFormatCount = 0x86A2;
-constexpr GLenum kCompressedFormats = 0x86A3;
+using namespace glenum;
+
 /// Drivers list compressed formats below this; a larger value means the list goes wrong from there on.
 constexpr GLint kLargestCompressedFormat = 65536;
-constexpr unsigned kSRGBS3TC[] = {0x8C4C, 0x8C4D, 0x8C4E, 0x8C4F};
+constexpr unsigned kSRGBS3TC[] = {GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT,
+                                  GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT};
 
 struct PixelPair {
   unsigned format;
@@ -425,30 +427,30 @@ void BuildCopyable(Tables& tables) {
   auto& set = tables.copyable;
   set.insert(
       {kRGBA32UI, kRGBA32I, kRGBA32F, kRGBA16UI, kRGBA16I, kRGBA16F, kRG32F, kRG32UI, kRG32I, kRGBA16, kRGBA16SNorm});
-  AddRange(set, 0x83F0, 0x83F3);  // S3TC
-  AddRange(set, 0x8C4C, 0x8C4F);  // S3TC, sRGB
-  AddRange(set, 0x8DBB, 0x8DBE);  // RGTC
-  AddRange(set, 0x8E8C, 0x8E8F);  // BPTC
+  AddRange(set, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);         // S3TC
+  AddRange(set, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT);  // S3TC, sRGB
+  AddRange(set, GL_COMPRESSED_RED_RGTC1, GL_COMPRESSED_SIGNED_RG_RGTC2);                    // RGTC
+  AddRange(set, GL_COMPRESSED_RGBA_BPTC_UNORM, GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT);      // BPTC
   const auto lists = [&tables](unsigned format) {
     return std::find(tables.compressed.begin(), tables.compressed.end(), format) != tables.compressed.end();
   };
-  if (lists(kCompressedRGB8ETC2)) AddRange(set, 0x9270, 0x9279);
+  if (lists(kCompressedRGB8ETC2)) AddRange(set, GL_COMPRESSED_R11_EAC, GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC);
   if (lists(kCompressedRGBAASTC4x4)) {
-    AddRange(set, 0x93B0, 0x93BD);
-    AddRange(set, 0x93D0, 0x93DD);
+    AddRange(set, GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR);
+    AddRange(set, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR);
   }
   if (lists(kCompressedRGBAASTC3x3x3)) {
-    AddRange(set, 0x93C0, 0x93C9);
-    AddRange(set, 0x93E0, 0x93E9);
+    AddRange(set, GL_COMPRESSED_RGBA_ASTC_3x3x3_OES, GL_COMPRESSED_RGBA_ASTC_6x6x6_OES);
+    AddRange(set, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_3x3x3_OES, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6x6_OES);
   }
 }
 
 void ReadCompressedFormats(std::vector<unsigned>& list) {
   GLint count = 0;
-  GetIntegerv(kCompressedFormatCount, &count);
+  GetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
   if (count < 1) return;
   std::vector<GLint> values(static_cast<std::size_t>(count));
-  GetIntegerv(kCompressedFormats, values.data());
+  GetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, values.data());
   for (const GLint value : values) {
     if (value <= 0 || value > kLargestCompressedFormat) break;
     const auto format = static_cast<unsigned>(value);

@@ -25,13 +25,6 @@ class BinaryXmlDoc final : public IXmlDoc {
   int GetAttrCount() override { return decoder_ ? decoder_->GetAttrCount() : 0; }
   int GetChildCount(const char* path) override;
 
-  // What only a binary document offers. The names and values last as long as the data; null stands for none.
-
-  std::vector<const char*> GetAllAttrNames(const char* path) const;
-  bool GetTextUInt(const char* path, std::uint32_t& value, std::uint32_t fallback) {
-    return ReadOr({path}, value, fallback);
-  }
-
   // Not supported
 
   bool GetChildDocs(const char*, std::vector<IXmlDoc*>&) override { return false; }

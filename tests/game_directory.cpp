@@ -2,8 +2,7 @@
 
 #include <sstream>
 
-#include "hpk/writer.h"
-#include "hpk_zstd/zstd_codec.h"
+#include "testkit/hpk.h"
 
 namespace halvo {
 
@@ -14,12 +13,7 @@ void GameTest::Write(std::string_view relative, std::string_view contents) const
 }
 
 void GameTest::Pack(std::string_view relative, const std::map<std::string, std::string>& files) const {
-  RegisterZSTD();
-  Write(relative, "");
-  HpkWriter writer;
-  ASSERT_TRUE(writer.Open(io::GetOpener(io::OpenerType_CFile), Path(relative), nullptr, 0));
-  for (const auto& [name, contents] : files) ASSERT_TRUE(writer.AddFile(name, contents, COMPRESS_TYPE_ZSTD));
-  ASSERT_TRUE(writer.Flush());
+  testkit::WriteHpk(Path(relative), files, COMPRESS_TYPE_ZSTD);
 }
 
 testkit::Command GameTest::Launcher() const {

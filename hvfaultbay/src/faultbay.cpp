@@ -13,8 +13,6 @@
 
 namespace halvo::faultbay {
 
-unsigned LogChannel = 0;
-
 namespace {
 
 constexpr int kStatusOk = 200;

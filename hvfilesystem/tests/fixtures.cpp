@@ -1,8 +1,6 @@
 #include "fixtures.h"
 
 #include "bytes/writer.h"
-#include "hpk/writer.h"
-#include "hpk_zstd/zstd_codec.h"
 
 namespace halvo::filesystem {
 
@@ -49,14 +47,6 @@ std::string PpkIndexBytes(const std::vector<std::string>& ids, std::optional<std
   for (const std::string& id : ids) out.Append(id + "....");
   out.Write(NameHashLegacy(index.data(), index.size()));
   return index;
-}
-
-void FileSystemTest::WriteHpk(const std::string& relative, const Files& files, HalvoCompressType compression) {
-  RegisterZSTD();
-  HpkWriter writer;
-  ASSERT_TRUE(writer.Open(io::GetOpener(io::OpenerType_Sys), dir.Write(relative, ""), nullptr, 0));
-  for (const auto& [name, contents] : files) ASSERT_TRUE(writer.AddFile(name, contents, compression));
-  ASSERT_TRUE(writer.Flush());
 }
 
 std::string FileSystemTest::WritePackage(const std::string& kind, const std::string& root, const Files& files) {

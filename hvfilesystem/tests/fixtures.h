@@ -9,6 +9,7 @@
 #include "hvfilesystem/file_system.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/hpk.h"
 #include "testkit/log_capture.h"
 
 namespace halvo::filesystem {
@@ -50,7 +51,9 @@ class FileSystemTest : public testing::Test {
 
   void Mount(const std::vector<HVFileLoaderConfig>& loaders) { ASSERT_TRUE(fs.Initialize({.loaders = loaders})); }
 
-  void WriteHpk(const std::string& relative, const Files& files, HalvoCompressType compression = COMPRESS_TYPE_NONE);
+  void WriteHpk(const std::string& relative, const Files& files, HalvoCompressType compression = COMPRESS_TYPE_NONE) {
+    testkit::WriteHpk(dir / relative, files, compression);
+  }
   /// Plain entries in an archive of the kind "hpk", "ppk" or "zip". Gives the file that holds them.
   std::string WritePackage(const std::string& kind, const std::string& root, const Files& files);
 

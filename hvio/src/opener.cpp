@@ -18,8 +18,6 @@ OpenerMMap mmap_opener;
 
 }  // namespace
 
-unsigned LogChannel = 0;
-
 Opener::~Opener() = default;
 bool Opener::IsReady() const { return true; }
 bool Opener::CheckReady() { return true; }

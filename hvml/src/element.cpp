@@ -20,8 +20,6 @@ Element* LoadRoot(std::string_view data) {
 
 }  // namespace
 
-unsigned LogChannel = 0;
-
 Element::~Element() = default;
 
 Element* Element::Create(const char* buffer, std::uint64_t length) {

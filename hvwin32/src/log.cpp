@@ -4,8 +4,6 @@
 
 namespace halvo::win32 {
 
-unsigned LogChannel = 0;
-
 void CheckLastError(const char*, int) { [[maybe_unused]] const volatile DWORD code = GetLastError(); }
 
 }  // namespace halvo::win32

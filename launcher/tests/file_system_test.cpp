@@ -8,9 +8,9 @@
 #include "game/res_file_system.h"
 #include "game/script_paths.h"
 #include "game/virtual_path.h"
-#include "hpk/writer.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/hpk.h"
 #include "testkit/log_capture.h"
 #include "utils/directories.h"
 
@@ -47,12 +47,7 @@ class GameFiles : public testing::Test {
     resources_ = GetResFileSystem();
   }
 
-  void WritePackage(std::string_view contents) {
-    std::filesystem::remove(dir_ / "pack.hpk");
-    HpkWriter writer;
-    ASSERT_TRUE(writer.Open(io::GetOpener(io::OpenerType_CFile), dir_ / "pack.hpk", nullptr, 0) &&
-                writer.AddFile("packed.txt", contents) && writer.Flush());
-  }
+  void WritePackage(const std::string& contents) { testkit::WriteHpk(dir_ / "pack.hpk", {{"packed.txt", contents}}); }
 
   std::string Read(const char* path) { return Consume(files_->Open(path, nullptr, false)); }
 

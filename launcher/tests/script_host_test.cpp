@@ -176,17 +176,16 @@ TEST_F(ScriptTest, StacksAreListedInnermostFirst) {
   static PyMethodDef probe = {"probe",
                               [](PyObject*, PyObject*) {
                                 Python::Instance()->PrintStack();
-                                return PyUnicode_FromString(DescribeStack().c_str());
+                                Py_RETURN_NONE;
                               },
                               METH_NOARGS, nullptr};
   const ScriptLock lock(host_);
   host_.SetAttribute("builtins", "probe", "N", PyCFunction_New(&probe, nullptr));
   const std::string file(300, 'f');
-  EXPECT_TRUE(Runs("exec(compile('def é():\\n print(probe())\\né()', '" + file + "', 'exec'))"));
+  EXPECT_TRUE(Runs("exec(compile('def é():\\n probe()\\né()', '" + file + "', 'exec'))"));
   const std::string frames[] = {"File '" + file + "', line 2 ,in 'é'", "File '" + file + "', line 3 ,in '<module>'",
                                 "File '<string>', line 1 ,in '<module>'"};
-  EXPECT_THAT(Logged(), ElementsAre('\t' + frames[0], '\t' + frames[1], '\t' + frames[2], frames[0] + '\r',
-                                    frames[1] + '\r', frames[2] + '\r', ""));
+  EXPECT_THAT(Logged(), ElementsAre('\t' + frames[0], '\t' + frames[1], '\t' + frames[2]));
 }
 
 TEST_F(ScriptTest, ArgvIsFilledOnlyWhenItIsMissing) {

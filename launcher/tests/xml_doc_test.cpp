@@ -6,7 +6,6 @@
 #include "testkit/files.h"
 #include "testkit/log_capture.h"
 #include "testkit/xml.h"
-#include "xml/binary_xml_doc.h"
 #include "xml/tiny_xml_doc.h"
 #include "xml/xml_doc_holder.h"
 #include "xml/xml_doc_pool.h"
@@ -121,10 +120,10 @@ TEST(BinaryXmlDoc, OutlivesTheDocumentThatLoadedIt) {
     EXPECT_EQ(root->GetChildCount(""), 0);
     root = {};
 
-    auto& binary = dynamic_cast<BinaryXmlDoc&>(*third.Get());
-    std::uint32_t number = 0;
-    EXPECT_TRUE(binary.GetTextUInt("leaf", number, 0) && number == 42);
-    EXPECT_THAT(binary.GetAllAttrNames("leaf"), ElementsAre(testing::StrEq("on")));
+    std::int32_t number = 0;
+    bool on = false;
+    EXPECT_TRUE(third->GetTextInt("leaf", number, 0) && number == 42);
+    EXPECT_TRUE(third->GetAttrBool("leaf", "on", on, true) && !on);
   }
   EXPECT_EQ(WatcherObject::LiveCount(), live_before);
 }

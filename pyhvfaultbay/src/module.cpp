@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "binding/handles.h"
+#include "binding/type.h"
 #include "hvfaultbay/faultbay.h"
 #include "hvlogbase/log.h"
 
@@ -197,17 +198,8 @@ PyMethodDef methods[] = {
     {},
 };
 
-PyModuleDef definition = {
-    .m_base = PyModuleDef_HEAD_INIT,
-    .m_name = "halvo.faultbay",
-    .m_doc = "Crash and error reports. Each is written to the dump directory and, if an upload target is set, sent.",
-    .m_size = -1,
-    .m_methods = methods,
-    .m_slots = nullptr,
-    .m_traverse = nullptr,
-    .m_clear = nullptr,
-    .m_free = nullptr,
-};
+constexpr char kDoc[] =
+    "Crash and error reports. Each is written to the dump directory and, if an upload target is set, sent.";
 
 bool AddConstants(PyObject* module) {
   for (const auto& [name, value] : kConstants) {
@@ -226,14 +218,12 @@ void InitPyHVFaultBay(bool as_submodule) {
   LogChannel = log::RegisterChannel("FAULTBAY");
 
   const binding::Ref package(as_submodule ? PyImport_ImportModule("halvo") : nullptr);
-  if (!package) {
-    if (as_submodule) PyErr_Clear();
-    definition.m_name = "faultbay";
-  }
-  const binding::Ref module(PyModule_Create(&definition));
+  if (!package && as_submodule) PyErr_Clear();
+  const char* name = package ? "halvo.faultbay" : "faultbay";
+  const binding::Ref module(binding::Module::Create(name, methods, kDoc));
   if (!module || !AddConstants(module.Get())) return;
   if (package && PyObject_SetAttrString(package.Get(), "faultbay", module.Get()) != 0) return;
-  PyDict_SetItemString(PyImport_GetModuleDict(), definition.m_name, module.Get());
+  PyDict_SetItemString(PyImport_GetModuleDict(), name, module.Get());
 }
 
 void UpdatePyHVFaultBay() { FrameCallback(); }

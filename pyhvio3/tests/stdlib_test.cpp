@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <map>
 #include <sstream>
 
-#include "hpk/writer.h"
-#include "hpk_zstd/zstd_codec.h"
 #include "testkit/files.h"
+#include "testkit/hpk.h"
 #include "testkit/process.h"
 
 namespace halvo::hvio3 {
@@ -70,19 +70,17 @@ class StandardLibrary : public testing::TestWithParam<std::string> {
 
   /// The archive of every module in the form of the test, and its path without the extension.
   std::string Pack() const {
-    RegisterZSTD();
     const bool is_compiled = GetParam() == "compiled";
     const std::string archive = dir_ / GetParam();
-    HpkWriter writer;
-    EXPECT_TRUE(writer.Open(io::GetOpener(io::OpenerType_CFile), archive + ".hpk", nullptr, 0));
+    std::map<std::string, std::string> entries;
     for (const std::string& module : *modules_) {
       const fs::path file =
           is_compiled ? fs::path(compiled_->Path()) / (module + 'c') : fs::path(HALVO_PYTHON_STDLIB) / module;
       std::string name = file.lexically_relative(is_compiled ? compiled_->Path() : HALVO_PYTHON_STDLIB);
       std::ranges::replace(name, '/', '\\');
-      EXPECT_TRUE(writer.AddFile(name, testkit::ReadFile(file), COMPRESS_TYPE_ZSTD)) << name;
+      entries.emplace(std::move(name), testkit::ReadFile(file));
     }
-    EXPECT_TRUE(writer.Flush());
+    testkit::WriteHpk(archive + ".hpk", entries, COMPRESS_TYPE_ZSTD);
     return archive;
   }
 

@@ -8,12 +8,10 @@
 #include <cstdint>
 
 #include "hvfaultbay/export.h"
+#include "hvfaultbay/log_channel.h"
 #include "hvfaultbay/path_collector.h"
 
 namespace halvo::faultbay {
-
-/// The channel that this library logs on. The host sets it.
-extern HVFAULTBAY_API unsigned LogChannel;
 
 inline constexpr char kScriptErrorType[] = "SCRIPT_ERROR";
 inline constexpr char kOtherErrorType[] = "OTHER";

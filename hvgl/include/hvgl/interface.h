@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hvgl/export.h"
+#include "hvgl/log_channel.h"
 
 namespace halvo::gl {
 
@@ -30,8 +31,6 @@ HVGL_API extern GLProfile CurrentProfile;
 /// The window-system binding, written by the context code when it creates a context.
 HVGL_API extern GLSystem CurrentSystem;
 HVGL_API extern std::uint32_t CurrentSystemVersion;
-/// The channel of every line that the layer logs. It is 0 until the host sets it.
-HVGL_API extern std::uint32_t LogChannel;
 
 /// Loads the table for a context of that kind, which must be current on the calling thread. The desktop loader
 /// fails when GLEW cannot initialise, the ES loaders when the ES library is missing (with a log line); the ES 1.x

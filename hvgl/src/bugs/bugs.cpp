@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gl_constants.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/interface.h"
 #include "hvlogbase/log.h"
@@ -13,10 +14,7 @@ __Bugs Bugs = {};
 
 namespace {
 
-constexpr GLenum kVertexShader = 0x8B31;
-constexpr GLenum kFragmentShader = 0x8B30;
-constexpr GLenum kCompileStatus = 0x8B81;
-constexpr GLenum kActiveAttributes = 0x8B89;
+using namespace glenum;
 
 /// The "#version" line for the current interface and version, or null when it has no shaders.
 const char* VersionPrefix() {
@@ -92,9 +90,9 @@ ProbeSources AttributeSources() {
 /// not compile or no program can be made.
 template <class Inspect>
 void RunProbe(ProbeSources sources, Inspect inspect) {
-  const GLuint vertex = CompileVersionedShader(kVertexShader, sources.vertex);
+  const GLuint vertex = CompileVersionedShader(GL_VERTEX_SHADER, sources.vertex);
   if (!vertex) return;
-  const GLuint fragment = CompileVersionedShader(kFragmentShader, sources.fragment);
+  const GLuint fragment = CompileVersionedShader(GL_FRAGMENT_SHADER, sources.fragment);
   if (!fragment) {
     DeleteShader(vertex);
     return;
@@ -126,7 +124,7 @@ unsigned CompileVersionedShader(unsigned stage, const char* source) {
   ShaderSource(shader, 2, sources, nullptr);
   CompileShader(shader);
   GLint status = 0;
-  GetShaderiv(shader, kCompileStatus, &status);
+  GetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status != 0) return shader;
   DeleteShader(shader);
   return 0;
@@ -151,7 +149,7 @@ void DetectBugActiveAttributeCount() {
   Bugs.ActiveAttributeCount = 0;
   RunProbe(AttributeSources(), [](GLuint program) {
     GLint count = 0;
-    GetProgramiv(program, kActiveAttributes, &count);
+    GetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
     if (count == 1) {
       Bugs.ActiveAttributeCount = 1;
       log::CLogWarning(LogChannel, "Detect BUG_ActiveAttributeCount!");

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "gl_constants.h"
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
 #include "hvimage/format_literal.h"
@@ -8,9 +9,8 @@
 namespace halvo::gl {
 namespace {
 
-constexpr GLenum GL_PACK_ALIGNMENT = 0x0D05;
-constexpr GLenum GL_RGBA = 0x1908;
-constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
+using namespace glenum;
+
 constexpr unsigned kRowAlignment = 2;  // log2 of GL_PACK_ALIGNMENT's 4
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gl_constants.h"
 #include "hvgl/enum_names.h"
 #include "hvgl/interface.h"
 #include "hvlogbase/log.h"
@@ -9,8 +10,7 @@
 namespace halvo::gl {
 namespace {
 
-constexpr GLenum GL_DEBUG_TYPE_ERROR = 0x824C;
-constexpr GLenum GL_DEBUG_SEVERITY_HIGH = 0x9146;
+using namespace glenum;
 
 /// A value without a name shows as its number.
 const char* Name(GLenum value, char (&number)[16]) {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "gl_constants.h"
 #include "hvgl/gl_types.h"
 
 namespace halvo::gl {
-
-inline constexpr GLenum GL_DEBUG_OUTPUT_SYNCHRONOUS = 0x8242;
 
 /// Logs every message as an error.
 void LogDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length, const GLchar* message,

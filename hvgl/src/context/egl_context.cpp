@@ -388,7 +388,7 @@ void HVEGLContext::GetBackBufferSize(unsigned* width, unsigned* height) {
 
 void HVEGLContext::EnableDebugOutput() {
   if (!debug_ || !DebugMessageCallback) return;
-  Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  Enable(glenum::GL_DEBUG_OUTPUT_SYNCHRONOUS);
   DebugMessageCallback(LogDebugMessage, nullptr);
 }
 

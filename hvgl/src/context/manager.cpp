@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gl_constants.h"
 #include "hvgl/context.h"
 #include "hvgl/context_win32.h"
 #include "hvgl/entry_points.h"
@@ -10,8 +11,7 @@
 namespace halvo::gl {
 namespace {
 
-constexpr GLenum GL_MAX_TEXTURE_IMAGE_UNITS = 0x8872;
-constexpr GLenum GL_MAX_VERTEX_ATTRIBS = 0x8869;
+using namespace glenum;
 
 std::atomic<unsigned> next_context_id = 1;
 

@@ -303,7 +303,7 @@ void WGLContext::GetBackBufferSize(unsigned* width, unsigned* height) {
 
 void WGLContext::EnableDebugOutput() {
   if (!debug_context_ || CurrentInterface == GLInterface::None || !DebugMessageCallback) return;
-  Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  Enable(glenum::GL_DEBUG_OUTPUT_SYNCHRONOUS);
   DebugMessageCallback(LogSevereDebugMessage, nullptr);
 }
 

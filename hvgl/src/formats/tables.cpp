@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/gl_formats.h"
+#include "gl_constants.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/enum_names.h"
@@ -18,13 +18,12 @@
 namespace halvo::gl {
 namespace {
 
-using namespace formats;
+using namespace glenum;
 
-constexpr GLenum kCompressedFormatCount = 0x86A2;
-constexpr GLenum kCompressedFormats = 0x86A3;
 /// Drivers list compressed formats below this; a larger value means the list goes wrong from there on.
 constexpr GLint kLargestCompressedFormat = 65536;
-constexpr unsigned kSRGBS3TC[] = {0x8C4C, 0x8C4D, 0x8C4E, 0x8C4F};
+constexpr unsigned kSRGBS3TC[] = {GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT,
+                                  GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT};
 
 struct PixelPair {
   unsigned format;
@@ -33,68 +32,68 @@ struct PixelPair {
 
 const std::unordered_map<unsigned, PixelPair>& InternalFormats() {
   static const std::unordered_map<unsigned, PixelPair> kTable = {
-      {kRGB, {kRGB, kUnsignedByte}},
-      {kRGB8, {kRGB, kUnsignedByte}},
-      {kSRGB8, {kRGB, kUnsignedByte}},
-      {kRGB565, {kRGB, kUnsignedShort565}},
-      {kRGB8SNorm, {kRGB, kByte}},
-      {kR11FG11FB10F, {kRGB, kUnsignedInt10F11F11FRev}},
-      {kRGB9E5, {kRGB, kUnsignedInt5999Rev}},
-      {kRGB16F, {kRGB, kHalfFloat}},
-      {kRGB32F, {kRGB, kFloat}},
-      {kRGBA, {kRGBA, kUnsignedByte}},
-      {kRGBA8, {kRGBA, kUnsignedByte}},
-      {kSRGB8Alpha8, {kRGBA, kUnsignedByte}},
-      {kRGBA8SNorm, {kRGBA, kByte}},
-      {kRGB5A1, {kRGBA, kUnsignedShort5551}},
-      {kRGBA4, {kRGBA, kUnsignedShort4444}},
-      {kRGB10A2, {kRGBA, kUnsignedInt2101010Rev}},
-      {kRGBA16F, {kRGBA, kHalfFloat}},
-      {kRGBA32F, {kRGBA, kFloat}},
-      {kLuminanceAlpha, {kLuminanceAlpha, kUnsignedByte}},
-      {kLuminance, {kLuminance, kUnsignedByte}},
-      {kAlpha, {kAlpha, kUnsignedByte}},
-      {kBGRA, {kBGRA, kUnsignedByte}},
-      {kR8, {kRed, kUnsignedByte}},
-      {kR8SNorm, {kRed, kByte}},
-      {kR16F, {kRed, kHalfFloat}},
-      {kR32F, {kRed, kFloat}},
-      {kRG8, {kRG, kUnsignedByte}},
-      {kRG8SNorm, {kRG, kByte}},
-      {kRG16F, {kRG, kHalfFloat}},
-      {kRG32F, {kRG, kFloat}},
-      {kR8UI, {kRedInteger, kUnsignedByte}},
-      {kR8I, {kRedInteger, kByte}},
-      {kR16UI, {kRedInteger, kUnsignedShort}},
-      {kR16I, {kRedInteger, kShort}},
-      {kR32UI, {kRedInteger, kUnsignedInt}},
-      {kR32I, {kRedInteger, kInt}},
-      {kRG8UI, {kRGInteger, kUnsignedByte}},
-      {kRG8I, {kRGInteger, kByte}},
-      {kRG16UI, {kRGInteger, kUnsignedShort}},
-      {kRG16I, {kRGInteger, kShort}},
-      {kRG32UI, {kRGInteger, kUnsignedInt}},
-      {kRG32I, {kRGInteger, kInt}},
-      {kRGB8UI, {kRGBInteger, kUnsignedByte}},
-      {kRGB8I, {kRGBInteger, kByte}},
-      {kRGB16UI, {kRGBInteger, kUnsignedShort}},
-      {kRGB16I, {kRGBInteger, kShort}},
-      {kRGB32UI, {kRGBInteger, kUnsignedInt}},
-      {kRGB32I, {kRGBInteger, kInt}},
-      {kRGBA8UI, {kRGBAInteger, kUnsignedByte}},
-      {kRGBA8I, {kRGBAInteger, kByte}},
-      {kRGB10A2UI, {kRGBAInteger, kUnsignedInt2101010Rev}},
-      {kRGBA16UI, {kRGBAInteger, kUnsignedShort}},
-      {kRGBA16I, {kRGBAInteger, kShort}},
-      {kRGBA32I, {kRGBAInteger, kInt}},
-      {kRGBA32UI, {kRGBAInteger, kUnsignedInt}},
-      {kDepthComponent16, {kDepthComponent, kUnsignedShort}},
-      {kDepthComponent24, {kDepthComponent, kUnsignedInt}},
-      {kDepthComponent32, {kDepthComponent, kUnsignedInt}},
-      {kDepthComponent32F, {kDepthComponent, kFloat}},
-      {kDepth24Stencil8, {kDepthStencil, kUnsignedInt248}},
-      {kDepth32FStencil8, {kDepthStencil, kFloat32UnsignedInt248Rev}},
-      {kStencilIndex8, {kStencilIndex, kUnsignedByte}},
+      {GL_RGB, {GL_RGB, GL_UNSIGNED_BYTE}},
+      {GL_RGB8, {GL_RGB, GL_UNSIGNED_BYTE}},
+      {GL_SRGB8, {GL_RGB, GL_UNSIGNED_BYTE}},
+      {GL_RGB565, {GL_RGB, GL_UNSIGNED_SHORT_5_6_5}},
+      {GL_RGB8_SNORM, {GL_RGB, GL_BYTE}},
+      {GL_R11F_G11F_B10F, {GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV}},
+      {GL_RGB9_E5, {GL_RGB, GL_UNSIGNED_INT_5_9_9_9_REV}},
+      {GL_RGB16F, {GL_RGB, GL_HALF_FLOAT}},
+      {GL_RGB32F, {GL_RGB, GL_FLOAT}},
+      {GL_RGBA, {GL_RGBA, GL_UNSIGNED_BYTE}},
+      {GL_RGBA8, {GL_RGBA, GL_UNSIGNED_BYTE}},
+      {GL_SRGB8_ALPHA8, {GL_RGBA, GL_UNSIGNED_BYTE}},
+      {GL_RGBA8_SNORM, {GL_RGBA, GL_BYTE}},
+      {GL_RGB5_A1, {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}},
+      {GL_RGBA4, {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}},
+      {GL_RGB10_A2, {GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV}},
+      {GL_RGBA16F, {GL_RGBA, GL_HALF_FLOAT}},
+      {GL_RGBA32F, {GL_RGBA, GL_FLOAT}},
+      {GL_LUMINANCE_ALPHA, {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE}},
+      {GL_LUMINANCE, {GL_LUMINANCE, GL_UNSIGNED_BYTE}},
+      {GL_ALPHA, {GL_ALPHA, GL_UNSIGNED_BYTE}},
+      {GL_BGRA, {GL_BGRA, GL_UNSIGNED_BYTE}},
+      {GL_R8, {GL_RED, GL_UNSIGNED_BYTE}},
+      {GL_R8_SNORM, {GL_RED, GL_BYTE}},
+      {GL_R16F, {GL_RED, GL_HALF_FLOAT}},
+      {GL_R32F, {GL_RED, GL_FLOAT}},
+      {GL_RG8, {GL_RG, GL_UNSIGNED_BYTE}},
+      {GL_RG8_SNORM, {GL_RG, GL_BYTE}},
+      {GL_RG16F, {GL_RG, GL_HALF_FLOAT}},
+      {GL_RG32F, {GL_RG, GL_FLOAT}},
+      {GL_R8UI, {GL_RED_INTEGER, GL_UNSIGNED_BYTE}},
+      {GL_R8I, {GL_RED_INTEGER, GL_BYTE}},
+      {GL_R16UI, {GL_RED_INTEGER, GL_UNSIGNED_SHORT}},
+      {GL_R16I, {GL_RED_INTEGER, GL_SHORT}},
+      {GL_R32UI, {GL_RED_INTEGER, GL_UNSIGNED_INT}},
+      {GL_R32I, {GL_RED_INTEGER, GL_INT}},
+      {GL_RG8UI, {GL_RG_INTEGER, GL_UNSIGNED_BYTE}},
+      {GL_RG8I, {GL_RG_INTEGER, GL_BYTE}},
+      {GL_RG16UI, {GL_RG_INTEGER, GL_UNSIGNED_SHORT}},
+      {GL_RG16I, {GL_RG_INTEGER, GL_SHORT}},
+      {GL_RG32UI, {GL_RG_INTEGER, GL_UNSIGNED_INT}},
+      {GL_RG32I, {GL_RG_INTEGER, GL_INT}},
+      {GL_RGB8UI, {GL_RGB_INTEGER, GL_UNSIGNED_BYTE}},
+      {GL_RGB8I, {GL_RGB_INTEGER, GL_BYTE}},
+      {GL_RGB16UI, {GL_RGB_INTEGER, GL_UNSIGNED_SHORT}},
+      {GL_RGB16I, {GL_RGB_INTEGER, GL_SHORT}},
+      {GL_RGB32UI, {GL_RGB_INTEGER, GL_UNSIGNED_INT}},
+      {GL_RGB32I, {GL_RGB_INTEGER, GL_INT}},
+      {GL_RGBA8UI, {GL_RGBA_INTEGER, GL_UNSIGNED_BYTE}},
+      {GL_RGBA8I, {GL_RGBA_INTEGER, GL_BYTE}},
+      {GL_RGB10_A2UI, {GL_RGBA_INTEGER, GL_UNSIGNED_INT_2_10_10_10_REV}},
+      {GL_RGBA16UI, {GL_RGBA_INTEGER, GL_UNSIGNED_SHORT}},
+      {GL_RGBA16I, {GL_RGBA_INTEGER, GL_SHORT}},
+      {GL_RGBA32I, {GL_RGBA_INTEGER, GL_INT}},
+      {GL_RGBA32UI, {GL_RGBA_INTEGER, GL_UNSIGNED_INT}},
+      {GL_DEPTH_COMPONENT16, {GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT}},
+      {GL_DEPTH_COMPONENT24, {GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}},
+      {GL_DEPTH_COMPONENT32, {GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}},
+      {GL_DEPTH_COMPONENT32F, {GL_DEPTH_COMPONENT, GL_FLOAT}},
+      {GL_DEPTH24_STENCIL8, {GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}},
+      {GL_DEPTH32F_STENCIL8, {GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV}},
+      {GL_STENCIL_INDEX8, {GL_STENCIL_INDEX, GL_UNSIGNED_BYTE}},
   };
   return kTable;
 }
@@ -177,102 +176,107 @@ class UploadBuilder {
 constexpr bool kSRGBKey = true;
 
 void AddIntegerRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({kR8I, kR8UI, kR16I, kR16UI, kR32I, kR32UI, kRG8I, kRG8UI, kRG16I, kRG16UI, kRG32I, kRG32UI, kRGBA8I,
-              kRGBA8UI, kRGBA16I, kRGBA16UI, kRGBA32I, kRGBA32UI});
+  set.insert({GL_R8I, GL_R8UI, GL_R16I, GL_R16UI, GL_R32I, GL_R32UI, GL_RG8I, GL_RG8UI, GL_RG16I, GL_RG16UI, GL_RG32I,
+              GL_RG32UI, GL_RGBA8I, GL_RGBA8UI, GL_RGBA16I, GL_RGBA16UI, GL_RGBA32I, GL_RGBA32UI});
 }
 
 /// What OpenGL ES 3.0 renders to, which WebGL 2 shares.
 void AddES3Renderables(std::unordered_set<unsigned>& set) {
-  set.insert({kR8, kRG8, kRGB8, kRGBA8, kRGB10A2, kRGB10A2UI, kSRGB8Alpha8});
+  set.insert({GL_R8, GL_RG8, GL_RGB8, GL_RGBA8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8});
   AddIntegerRenderables(set);
-  set.insert({kDepthComponent24, kDepthComponent32, kDepthComponent32F, kDepth24Stencil8, kDepth32FStencil8});
+  set.insert(
+      {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT32F, GL_DEPTH24_STENCIL8, GL_DEPTH32F_STENCIL8});
 }
 
 void AddSmallRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({kDepthComponent16, kRGBA4, kRGB5A1, kRGB565, kStencilIndex8});
+  set.insert({GL_DEPTH_COMPONENT16, GL_RGBA4, GL_RGB5_A1, GL_RGB565, GL_STENCIL_INDEX8});
 }
 
-void AddHalfFloatRenderables(std::unordered_set<unsigned>& set) { set.insert({kRGBA16F, kRGB16F, kRG16F, kR16F}); }
+void AddHalfFloatRenderables(std::unordered_set<unsigned>& set) {
+  set.insert({GL_RGBA16F, GL_RGB16F, GL_RG16F, GL_R16F});
+}
 
-void AddFloatRenderables(std::unordered_set<unsigned>& set) { set.insert({kRGBA32F, kRG32F, kR32F, kR11FG11FB10F}); }
+void AddFloatRenderables(std::unordered_set<unsigned>& set) {
+  set.insert({GL_RGBA32F, GL_RG32F, GL_R32F, GL_R11F_G11F_B10F});
+}
 
 void BuildDesktop(Tables& tables) {
   const std::uint32_t v = CurrentVersion;
   const __Caps::GL& caps = Caps.gl;
   UploadBuilder b(tables);
   if (CurrentProfile == GLProfile::Compat) {
-    for (unsigned format : {kAlpha, kLuminance, kLuminanceAlpha}) b.Add(format, kUnsignedByte, format, 0);
+    for (unsigned format : {GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA}) b.Add(format, GL_UNSIGNED_BYTE, format, 0);
   }
-  b.Add(kRGB, kUnsignedByte, kRGB, kRGB8);
-  b.Add(kRGB, kUnsignedShort565, kRGB, kRGB565);
-  b.Add(kRGBA, kUnsignedByte, kRGBA, kRGBA8);
-  b.Add(kRGBA, kUnsignedShort4444, kRGBA, kRGBA4);
-  b.Add(kRGBA, kUnsignedShort5551, kRGBA, kRGB5A1);
-  b.AddSized(kRGBA, kUnsignedInt2101010Rev, kRGB10A2);
+  b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
+  b.Add(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565);
+  b.Add(GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
+  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4);
+  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1);
+  b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
   if (v >= 120) {
-    b.Add(kBGRA, kUnsignedByte, kRGBA, kRGBA8);
-    b.Add(kBGR, kUnsignedByte, kRGB, kRGB8);
+    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
+    b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
   }
   const bool storage = TextureStorage2D != nullptr;
-  b.Add(kDepthComponent, kUnsignedShort, kDepthComponent, storage ? kDepthComponent16 : 0);
-  b.Add(kDepthComponent, kUnsignedInt, kDepthComponent, storage ? kDepthComponent32 : 0);
+  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT16 : 0);
+  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT32 : 0);
   image::SetGLHalfOES(false);
   if (v >= 300 || caps.ARB_texture_float) {
-    b.Add(kRGBA, kFloat, kRGBA, kRGBA32F);
-    b.Add(kRGB, kFloat, kRGB, kRGB32F);
-    b.Add(kRGBA, kHalfFloat, kRGBA, kRGBA16F);
-    b.Add(kRGB, kHalfFloat, kRGB, kRGB16F);
-    b.AddSized(kRed, kFloat, kR32F);
-    b.AddSized(kRed, kHalfFloat, kR16F);
-    b.AddSized(kRed, kUnsignedByte, kR8);
-    b.Add(kRG, kHalfFloat, kRG, kRG16F);
-    b.Add(kRG, kFloat, kRG, kRG32F);
-    b.Add(kRGB, kUnsignedInt10F11F11FRev, kRGB, kR11FG11FB10F);
+    b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
+    b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
+    b.Add(GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F);
+    b.Add(GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F);
+    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
+    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
+    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
+    b.Add(GL_RG, GL_HALF_FLOAT, GL_RG, GL_RG16F);
+    b.Add(GL_RG, GL_FLOAT, GL_RG, GL_RG32F);
+    b.Add(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F);
   }
   if (v >= 300) {
-    b.Add(kRed, kUnsignedShort, kRed, kR16);
-    b.Add(kRG, kUnsignedByte, kRG, kRG8);
-    b.Add(kRG, kUnsignedShort, kRG, kRG16);
-    b.AddSized(kRGInteger, kUnsignedShort, kRG16UI);
-    b.AddSized(kRGInteger, kInt, kRG32I);
-    b.AddSized(kRGInteger, kUnsignedInt, kRG32UI);
-    b.AddSized(kRedInteger, kUnsignedShort, kR16UI);
-    b.AddSized(kRedInteger, kInt, kR32I);
-    b.AddSized(kRedInteger, kUnsignedInt, kR32UI);
-    b.AddSized(kRGBAInteger, kUnsignedShort, kRGBA16UI);
-    b.AddSized(kRGBAInteger, kShort, kRGBA16I);
+    b.Add(GL_RED, GL_UNSIGNED_SHORT, GL_RED, GL_R16);
+    b.Add(GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8);
+    b.Add(GL_RG, GL_UNSIGNED_SHORT, GL_RG, GL_RG16);
+    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI);
+    b.AddSized(GL_RG_INTEGER, GL_INT, GL_RG32I);
+    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_INT, GL_RG32UI);
+    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI);
+    b.AddSized(GL_RED_INTEGER, GL_INT, GL_R32I);
+    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI);
+    b.AddSized(GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI);
+    b.AddSized(GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I);
   }
-  b.AddSized(kDepthComponent, kUnsignedInt248, kDepthComponent24);
-  b.AddSized(kDepthComponent, kFloat, kDepthComponent32F);
-  b.AddSized(kDepthStencil, kUnsignedInt248, kDepth24Stencil8);
-  b.AddSized(kDepthStencil, kFloat32UnsignedInt248Rev, kDepth32FStencil8);
+  b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT24);
+  b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
+  b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
+  b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
   if (v >= 210) {
-    b.AddSized(kRGB, kUnsignedByte, kSRGB8, kSRGBKey);
-    b.AddSized(kBGR, kUnsignedByte, kSRGB8, kSRGBKey);
-    b.AddSized(kRGBA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
-    b.AddSized(kBGRA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
+    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
+    b.AddSized(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
+    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
   }
-  if (v >= 440 || caps.ARB_texture_stencil8) b.AddSized(kStencilIndex, kUnsignedByte, kStencilIndex8);
+  if (v >= 440 || caps.ARB_texture_stencil8) b.AddSized(GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8);
   b.Normalise(420);
 
   auto& set = tables.renderable;
   AddSmallRenderables(set);
-  set.insert({kDepthComponent24, kDepthComponent32, kRGBA8, kRGB8, kDepth24Stencil8});
+  set.insert({GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_RGBA8, GL_RGB8, GL_DEPTH24_STENCIL8});
   AddHalfFloatRenderables(set);
-  set.insert({kR8, kRG8, kRGB10A2, kRGB10A2UI, kSRGB8Alpha8});
+  set.insert({GL_R8, GL_RG8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8});
   AddIntegerRenderables(set);
-  set.insert({kDepthComponent32F, kDepth32FStencil8});
+  set.insert({GL_DEPTH_COMPONENT32F, GL_DEPTH32F_STENCIL8});
   AddFloatRenderables(set);
 }
 
 /// The first entries of both ES builders.
 void AddESBasics(UploadBuilder& b) {
-  for (unsigned format : {kAlpha, kLuminance, kLuminanceAlpha}) b.Add(format, kUnsignedByte, format, 0);
-  b.Add(kRGB, kUnsignedByte, kRGB, kRGB8);
-  b.Add(kRGB, kUnsignedShort565, kRGB, kRGB565);
-  b.Add(kRGBA, kUnsignedByte, kRGBA, kRGBA8);
-  b.Add(kRGBA, kUnsignedShort4444, kRGBA, kRGBA4);
-  b.Add(kRGBA, kUnsignedShort5551, kRGBA, kRGB5A1);
+  for (unsigned format : {GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA}) b.Add(format, GL_UNSIGNED_BYTE, format, 0);
+  b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
+  b.Add(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565);
+  b.Add(GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
+  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4);
+  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1);
 }
 
 void BuildGLES(Tables& tables) {
@@ -281,87 +285,88 @@ void BuildGLES(Tables& tables) {
   UploadBuilder b(tables);
   AddESBasics(b);
   if (caps.APPLE_texture_format_BGRA8888) {
-    b.Add(kBGRA, kUnsignedByte, kRGBA, 0);
+    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, 0);
   } else if (caps.EXT_texture_format_BGRA8888) {
-    b.Add(kBGRA, kUnsignedByte, kBGRA, 0);
+    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_BGRA, 0);
   }
-  if (caps.NV_bgr) b.Add(kBGR, kUnsignedByte, kBGR, 0);
+  if (caps.NV_bgr) b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_BGR, 0);
   image::SetGLHalfOES(v < 300);
   if (v >= 300 || caps.OES_texture_float) {
-    b.Add(kRGBA, kFloat, kRGBA, kRGBA32F);
-    b.Add(kRGB, kFloat, kRGB, kRGB32F);
+    b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
+    b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
     if (v >= 300) {
-      b.Add(kRGBA, kHalfFloat, kRGBA, kRGBA16F);
-      b.Add(kRGB, kHalfFloat, kRGB, kRGB16F);
-      b.Add(kRGB, kUnsignedInt10F11F11FRev, kRGB, kR11FG11FB10F);
+      b.Add(GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F);
+      b.Add(GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F);
+      b.Add(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F);
     } else {
-      b.Add(kRGBA, kHalfFloatOES, kRGBA, kRGBA16F);
-      b.Add(kRGB, kHalfFloatOES, kRGB, kRGB16F);
+      b.Add(GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F);
+      b.Add(GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F);
     }
   }
   if (v >= 300) {
-    b.AddSized(kRed, kFloat, kR32F);
-    b.AddSized(kRed, kHalfFloat, kR16F);
-    b.AddSized(kRG, kHalfFloat, kRG16F);
-    b.AddSized(kRed, kUnsignedByte, kR8);
-    b.Add(kRG, kUnsignedByte, kRG, kRG8);
-    b.Add(kRG, kFloat, kRG, kRG32F);
-    b.AddSized(kDepthComponent, kUnsignedShort, kDepthComponent16);
-    b.AddSized(kDepthComponent, kUnsignedInt, kDepthComponent32);
-    b.AddSized(kDepthComponent, kUnsignedInt248, kDepthComponent24);
-    b.AddSized(kDepthComponent, kFloat, kDepthComponent32F);
-    b.AddSized(kDepthStencil, kUnsignedInt248, kDepth24Stencil8);
-    b.AddSized(kDepthStencil, kFloat32UnsignedInt248Rev, kDepth32FStencil8);
-    b.AddSized(kRGInteger, kUnsignedShort, kRG16UI);
-    b.AddSized(kRedInteger, kUnsignedShort, kR16UI);
-    b.AddSized(kRedInteger, kInt, kR32I);
-    b.AddSized(kRedInteger, kUnsignedInt, kR32UI);
-    b.AddSized(kRGBA, kUnsignedInt2101010Rev, kRGB10A2);
-    b.AddSized(kRGBAInteger, kUnsignedShort, kRGBA16UI);
-    b.AddSized(kRGBAInteger, kShort, kRGBA16I);
+    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
+    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
+    b.AddSized(GL_RG, GL_HALF_FLOAT, GL_RG16F);
+    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
+    b.Add(GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8);
+    b.Add(GL_RG, GL_FLOAT, GL_RG, GL_RG32F);
+    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT16);
+    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT32);
+    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT24);
+    b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
+    b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
+    b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
+    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI);
+    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI);
+    b.AddSized(GL_RED_INTEGER, GL_INT, GL_R32I);
+    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
+    b.AddSized(GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI);
+    b.AddSized(GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I);
   } else {
     if (caps.OES_depth_texture) {
       const bool storage = caps.EXT_texture_storage != 0;
-      b.Add(kDepthComponent, kUnsignedShort, kDepthComponent, storage ? kDepthComponent16 : 0);
-      b.Add(kDepthComponent, kUnsignedInt, kDepthComponent, storage ? kDepthComponent32 : 0);
+      b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT16 : 0);
+      b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT32 : 0);
     }
-    if (caps.OES_packed_depth_stencil) b.Add(kDepthStencil, kUnsignedInt248, kDepthStencil, kDepth24Stencil8);
-    if (caps.OES_depth24) b.Add(kDepthComponent, kUnsignedInt248, kDepthComponent, kDepthComponent24);
-    if (caps.OES_depth32) b.Add(kDepthComponent, kUnsignedInt, kDepthComponent, kDepthComponent32);
+    if (caps.OES_packed_depth_stencil)
+      b.Add(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8);
+    if (caps.OES_depth24) b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT24);
+    if (caps.OES_depth32) b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32);
   }
   if (v >= 300) {
-    b.AddSized(kRGB, kUnsignedByte, kSRGB8, kSRGBKey);
-    b.AddSized(kBGR, kUnsignedByte, kSRGB8, kSRGBKey);
-    b.AddSized(kRGBA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
-    b.AddSized(kBGRA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
+    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
+    b.AddSized(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
+    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
   } else if (caps.EXT_sRGB) {
-    b.Add(kRGB, kUnsignedByte, kSRGB, 0, kSRGBKey);
-    b.Add(kBGR, kUnsignedByte, kSRGB, 0, kSRGBKey);
-    b.AddSized(kRGBA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
-    b.AddSized(kBGRA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
+    b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
+    b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
+    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
   }
-  if (caps.OES_texture_stencil8) b.AddSized(kStencilIndex, kUnsignedByte, kStencilIndex8);
+  if (caps.OES_texture_stencil8) b.AddSized(GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8);
   b.Normalise(300);
 
   auto& set = tables.renderable;
   if (v >= 200) AddSmallRenderables(set);
   if (v >= 300) AddES3Renderables(set);
-  if (caps.OES_depth24) set.insert(kDepthComponent24);
-  if (caps.OES_depth32) set.insert(kDepthComponent32);
+  if (caps.OES_depth24) set.insert(GL_DEPTH_COMPONENT24);
+  if (caps.OES_depth32) set.insert(GL_DEPTH_COMPONENT32);
   if (caps.OES_rgb8_rgba8) {
-    set.insert({kRGBA8, kRGB8});
+    set.insert({GL_RGBA8, GL_RGB8});
   } else if (caps.ARM_rgba8) {
-    set.insert(kRGBA8);
+    set.insert(GL_RGBA8);
   }
-  if (caps.OES_packed_depth_stencil) set.insert(kDepth24Stencil8);
+  if (caps.OES_packed_depth_stencil) set.insert(GL_DEPTH24_STENCIL8);
   if (caps.EXT_color_buffer_half_float || caps.EXT_color_buffer_float) AddHalfFloatRenderables(set);
   if (caps.EXT_color_buffer_float) AddFloatRenderables(set);
 }
 
 void AddWebGLDepth(UploadBuilder& b) {
-  b.Add(kDepthComponent, kUnsignedShort, kDepthComponent, kDepthComponent16);
-  b.Add(kDepthComponent, kUnsignedInt, kDepthComponent, kDepthComponent32);
-  b.Add(kDepthStencil, kUnsignedInt248, kDepthStencil, kDepth24Stencil8);
+  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16);
+  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32);
+  b.Add(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8);
 }
 
 void BuildWebGL(Tables& tables) {
@@ -371,38 +376,38 @@ void BuildWebGL(Tables& tables) {
   AddESBasics(b);
   image::SetGLHalfOES(v < 200);
   if (v >= 200) {
-    b.AddSized(kRed, kUnsignedByte, kR8);
-    b.AddSized(kRed, kByte, kR8SNorm);
-    b.AddSized(kRG, kUnsignedByte, kRG8);
-    b.AddSized(kRG, kByte, kRG8SNorm);
-    b.AddSized(kRGB, kByte, kRGB8SNorm);
-    b.AddSized(kRGBA, kByte, kRGBA8SNorm);
-    b.AddSized(kRGBA, kUnsignedInt2101010Rev, kRGB10A2);
-    b.AddSized(kRGB, kUnsignedByte, kSRGB8, kSRGBKey);
-    b.AddSized(kRGBA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
-    b.AddSized(kRed, kHalfFloat, kR16F);
-    b.AddSized(kRG, kHalfFloat, kRG16F);
-    b.AddSized(kRGB, kHalfFloat, kRGB16F);
-    b.AddSized(kRGBA, kHalfFloat, kRGBA16F);
-    b.AddSized(kRed, kFloat, kR32F);
-    b.AddSized(kRG, kFloat, kRG32F);
-    b.AddSized(kRGB, kFloat, kRGB32F);
-    b.AddSized(kRGBA, kFloat, kRGBA32F);
-    b.AddSized(kRGB, kUnsignedInt10F11F11FRev, kR11FG11FB10F);
+    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
+    b.AddSized(GL_RED, GL_BYTE, GL_R8_SNORM);
+    b.AddSized(GL_RG, GL_UNSIGNED_BYTE, GL_RG8);
+    b.AddSized(GL_RG, GL_BYTE, GL_RG8_SNORM);
+    b.AddSized(GL_RGB, GL_BYTE, GL_RGB8_SNORM);
+    b.AddSized(GL_RGBA, GL_BYTE, GL_RGBA8_SNORM);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
+    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
+    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
+    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
+    b.AddSized(GL_RG, GL_HALF_FLOAT, GL_RG16F);
+    b.AddSized(GL_RGB, GL_HALF_FLOAT, GL_RGB16F);
+    b.AddSized(GL_RGBA, GL_HALF_FLOAT, GL_RGBA16F);
+    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
+    b.AddSized(GL_RG, GL_FLOAT, GL_RG32F);
+    b.AddSized(GL_RGB, GL_FLOAT, GL_RGB32F);
+    b.AddSized(GL_RGBA, GL_FLOAT, GL_RGBA32F);
+    b.AddSized(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F);
     AddWebGLDepth(b);
   } else {
     if (caps.OES_texture_float) {
-      b.Add(kRGBA, kFloat, kRGBA, kRGBA32F);
-      b.Add(kRGB, kFloat, kRGB, kRGB32F);
+      b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
+      b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
     }
     if (caps.OES_texture_half_float) {
-      b.Add(kRGBA, kHalfFloatOES, kRGBA, kRGBA16F);
-      b.Add(kRGB, kHalfFloatOES, kRGB, kRGB16F);
-      b.AddSized(kRGB, kUnsignedInt10F11F11FRev, kR11FG11FB10F);
+      b.Add(GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F);
+      b.Add(GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F);
+      b.AddSized(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F);
     }
     if (caps.EXT_sRGB) {
-      b.Add(kRGB, kUnsignedByte, kSRGB, 0, kSRGBKey);
-      b.AddSized(kRGBA, kUnsignedByte, kSRGB8Alpha8, kSRGBKey);
+      b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
+      b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
     }
     if (caps.WEBGL_depth_texture) AddWebGLDepth(b);
   }
@@ -423,32 +428,32 @@ void AddRange(std::unordered_set<unsigned>& set, unsigned first, unsigned last) 
 
 void BuildCopyable(Tables& tables) {
   auto& set = tables.copyable;
-  set.insert(
-      {kRGBA32UI, kRGBA32I, kRGBA32F, kRGBA16UI, kRGBA16I, kRGBA16F, kRG32F, kRG32UI, kRG32I, kRGBA16, kRGBA16SNorm});
-  AddRange(set, 0x83F0, 0x83F3);  // S3TC
-  AddRange(set, 0x8C4C, 0x8C4F);  // S3TC, sRGB
-  AddRange(set, 0x8DBB, 0x8DBE);  // RGTC
-  AddRange(set, 0x8E8C, 0x8E8F);  // BPTC
+  set.insert({GL_RGBA32UI, GL_RGBA32I, GL_RGBA32F, GL_RGBA16UI, GL_RGBA16I, GL_RGBA16F, GL_RG32F, GL_RG32UI, GL_RG32I,
+              GL_RGBA16, GL_RGBA16_SNORM});
+  AddRange(set, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);         // S3TC
+  AddRange(set, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT);  // S3TC, sRGB
+  AddRange(set, GL_COMPRESSED_RED_RGTC1, GL_COMPRESSED_SIGNED_RG_RGTC2);                    // RGTC
+  AddRange(set, GL_COMPRESSED_RGBA_BPTC_UNORM, GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT);      // BPTC
   const auto lists = [&tables](unsigned format) {
     return std::find(tables.compressed.begin(), tables.compressed.end(), format) != tables.compressed.end();
   };
-  if (lists(kCompressedRGB8ETC2)) AddRange(set, 0x9270, 0x9279);
-  if (lists(kCompressedRGBAASTC4x4)) {
-    AddRange(set, 0x93B0, 0x93BD);
-    AddRange(set, 0x93D0, 0x93DD);
+  if (lists(GL_COMPRESSED_RGB8_ETC2)) AddRange(set, GL_COMPRESSED_R11_EAC, GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC);
+  if (lists(GL_COMPRESSED_RGBA_ASTC_4x4_KHR)) {
+    AddRange(set, GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR);
+    AddRange(set, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR);
   }
-  if (lists(kCompressedRGBAASTC3x3x3)) {
-    AddRange(set, 0x93C0, 0x93C9);
-    AddRange(set, 0x93E0, 0x93E9);
+  if (lists(GL_COMPRESSED_RGBA_ASTC_3x3x3_OES)) {
+    AddRange(set, GL_COMPRESSED_RGBA_ASTC_3x3x3_OES, GL_COMPRESSED_RGBA_ASTC_6x6x6_OES);
+    AddRange(set, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_3x3x3_OES, GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6x6_OES);
   }
 }
 
 void ReadCompressedFormats(std::vector<unsigned>& list) {
   GLint count = 0;
-  GetIntegerv(kCompressedFormatCount, &count);
+  GetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
   if (count < 1) return;
   std::vector<GLint> values(static_cast<std::size_t>(count));
-  GetIntegerv(kCompressedFormats, values.data());
+  GetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, values.data());
   for (const GLint value : values) {
     if (value <= 0 || value > kLargestCompressedFormat) break;
     const auto format = static_cast<unsigned>(value);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "gl_constants.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/enum_names.h"
 #include "hvgl/interface.h"
@@ -16,13 +17,7 @@
 namespace halvo::gl {
 namespace {
 
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kArrayBuffer = 0x8892, kElementArrayBuffer = 0x8893, kPixelPackBuffer = 0x88EB,
-                 kPixelUnpackBuffer = 0x88EC, kUniformBuffer = 0x8A11, kDrawIndirectBuffer = 0x8F3F;
-constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9, kFramebuffer = 0x8D40;
-constexpr GLenum kRenderbuffer = 0x8D41;
-constexpr GLenum kTexture2D = 0x0DE1, kTexture3D = 0x806F, kTextureCubeMap = 0x8513, kTexture2DArray = 0x8C1A;
-constexpr GLenum kElementArrayBufferBinding = 0x8895;
+using namespace glenum;
 
 std::atomic<bool> installed{false};
 std::atomic<bool> logging{false};
@@ -62,22 +57,22 @@ void Set(std::uint32_t& field, std::uint32_t value) { Binding(field).store(value
 
 std::uint32_t* BufferBinding(GLStatesCache& cache, GLenum target) {
   switch (target) {
-    case kArrayBuffer: return &cache.array_buffer;
-    case kElementArrayBuffer: return &cache.element_array_buffer;
-    case kPixelPackBuffer: return &cache.pixel_pack_buffer;
-    case kPixelUnpackBuffer: return &cache.pixel_unpack_buffer;
-    case kUniformBuffer: return &cache.uniform_buffer;
-    case kDrawIndirectBuffer: return &cache.draw_indirect_buffer;
+    case GL_ARRAY_BUFFER: return &cache.array_buffer;
+    case GL_ELEMENT_ARRAY_BUFFER: return &cache.element_array_buffer;
+    case GL_PIXEL_PACK_BUFFER: return &cache.pixel_pack_buffer;
+    case GL_PIXEL_UNPACK_BUFFER: return &cache.pixel_unpack_buffer;
+    case GL_UNIFORM_BUFFER: return &cache.uniform_buffer;
+    case GL_DRAW_INDIRECT_BUFFER: return &cache.draw_indirect_buffer;
   }
   return nullptr;
 }
 
 std::uint32_t* TextureArray(GLStatesCache& cache, GLenum target) {
   switch (target) {
-    case kTexture2D: return cache.textures_2d;
-    case kTexture3D: return cache.textures_3d;
-    case kTextureCubeMap: return cache.textures_cube_map;
-    case kTexture2DArray: return cache.textures_2d_array;
+    case GL_TEXTURE_2D: return cache.textures_2d;
+    case GL_TEXTURE_3D: return cache.textures_3d;
+    case GL_TEXTURE_CUBE_MAP: return cache.textures_cube_map;
+    case GL_TEXTURE_2D_ARRAY: return cache.textures_2d_array;
   }
   return nullptr;
 }
@@ -87,7 +82,7 @@ unsigned FirstName(GLsizei count, const GLuint* names) { return count > 0 && nam
 /// The element-array binding belongs to the vertex array, so it changes with it.
 void ReadElementBinding(GLStatesCache& cache) {
   GLint element_buffer = 0;
-  if (GetIntegerv) GetIntegerv(kElementArrayBufferBinding, &element_buffer);
+  if (GetIntegerv) GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element_buffer);
   Set(cache.element_array_buffer, static_cast<std::uint32_t>(element_buffer));
 }
 
@@ -95,7 +90,7 @@ void HookActiveTexture(GLenum texture) {
   HALVO_HOOK_LOG("ActiveTexture(%s)", EnumText(texture).name);
   GLStatesCache* const cache = Cache();
   if (!cache) return saved<ActiveTexture>(texture);
-  if (texture < kTexture0 || texture - kTexture0 >= cache->unit_count) {
+  if (texture < GL_TEXTURE0 || texture - GL_TEXTURE0 >= cache->unit_count) {
     log::LogError(LogChannel, "ActiveTexture(%d) exceeds MaxTextureImageUnits %d", static_cast<int>(texture),
                   static_cast<int>(cache->unit_count));
     return;
@@ -122,15 +117,15 @@ void HookBindFramebuffer(GLenum target, GLuint framebuffer) {
   saved<BindFramebuffer>(target, framebuffer);
   GLStatesCache* const cache = Cache();
   if (!cache) return;
-  if (target == kReadFramebuffer || target == kFramebuffer) Set(cache->read_framebuffer, framebuffer);
-  if (target == kDrawFramebuffer || target == kFramebuffer) Set(cache->draw_framebuffer, framebuffer);
+  if (target == GL_READ_FRAMEBUFFER || target == GL_FRAMEBUFFER) Set(cache->read_framebuffer, framebuffer);
+  if (target == GL_DRAW_FRAMEBUFFER || target == GL_FRAMEBUFFER) Set(cache->draw_framebuffer, framebuffer);
 }
 
 void HookBindRenderbuffer(GLenum target, GLuint renderbuffer) {
   HALVO_HOOK_LOG("BindRenderBuffer(%s, %d)", EnumText(target).name, static_cast<int>(renderbuffer));
   saved<BindRenderbuffer>(target, renderbuffer);
   GLStatesCache* const cache = Cache();
-  if (cache && target == kRenderbuffer) Set(cache->renderbuffer, renderbuffer);
+  if (cache && target == GL_RENDERBUFFER) Set(cache->renderbuffer, renderbuffer);
 }
 
 void HookBindTexture(GLenum target, GLuint texture) {
@@ -138,7 +133,7 @@ void HookBindTexture(GLenum target, GLuint texture) {
   saved<BindTexture>(target, texture);
   GLStatesCache* const cache = Cache();
   if (!cache) return;
-  const std::uint32_t unit = cache->active_texture - kTexture0;  // Wraps above the count when never synced.
+  const std::uint32_t unit = cache->active_texture - GL_TEXTURE0;  // Wraps above the count when never synced.
   std::uint32_t* const array = TextureArray(*cache, target);
   if (array && unit < cache->unit_count) Set(array[unit], texture);
 }

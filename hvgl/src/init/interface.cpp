@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gl_constants.h"
 #include "hvgl/bugs.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
@@ -19,13 +20,11 @@ std::uint32_t CurrentVersion = 0;
 GLProfile CurrentProfile = GLProfile::None;
 GLSystem CurrentSystem = GLSystem::None;
 std::uint32_t CurrentSystemVersion = 0;
-std::uint32_t LogChannel = 0;
 
 namespace {
 
-constexpr GLenum kVersion = 0x1F02;
-constexpr GLenum kExtensions = 0x1F03;
-constexpr GLenum kExtensionCount = 0x821D;
+using namespace glenum;
+
 constexpr std::uint32_t kCoreProfileVersion = 320;
 
 template <class Enum, std::size_t N>
@@ -64,20 +63,20 @@ void WalkExtensions(ProcAddressGetter getter) {
   const Dispatcher dispatch = DispatcherOf(CurrentInterface);
   if (CurrentProfile == GLProfile::Core) {
     GLint count = 0;
-    if (GetIntegerv) GetIntegerv(kExtensionCount, &count);
+    if (GetIntegerv) GetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint index = 0; index < count && GetStringi; ++index) {
-      const auto* name = reinterpret_cast<const char*>(GetStringi(kExtensions, static_cast<GLuint>(index)));
+      const auto* name = reinterpret_cast<const char*>(GetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
       if (name) dispatch(name, getter);
     }
     return;
   }
-  if (GetString) WalkExtensionString(reinterpret_cast<const char*>(GetString(kExtensions)), dispatch, getter);
+  if (GetString) WalkExtensionString(reinterpret_cast<const char*>(GetString(GL_EXTENSIONS)), dispatch, getter);
 }
 
 bool LoadDesktop() {
   if (!LoadGLInterfaces()) return false;
   CurrentInterface = GLInterface::GL;
-  CurrentVersion = GetString ? ParseGLVersion(reinterpret_cast<const char*>(GetString(kVersion))) : 0;
+  CurrentVersion = GetString ? ParseGLVersion(reinterpret_cast<const char*>(GetString(GL_VERSION))) : 0;
   if (CurrentVersion == 0) return false;
   if (CurrentVersion < kCoreProfileVersion) {
     CurrentProfile = GLProfile::Compat;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <span>
 
+#include "gl_constants.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
 #include "states/thread_record.h"
@@ -16,31 +17,7 @@ using internal::current_thread;
 
 namespace {
 
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kActiveTexture = 0x84E0;
-constexpr GLenum kFramebufferBinding = 0x8CA6;
-constexpr GLenum kReadFramebufferBinding = 0x8CAA;
-constexpr GLenum kRenderbufferBinding = 0x8CA7;
-constexpr GLenum kTextureBinding2D = 0x8069;
-constexpr GLenum kTextureBinding3D = 0x806A;
-constexpr GLenum kTextureBinding2DArray = 0x8C1D;
-constexpr GLenum kTextureBindingCubeMap = 0x8514;
-constexpr GLenum kCurrentProgram = 0x8B8D;
-constexpr GLenum kVertexArrayBinding = 0x85B5;
-constexpr GLenum kArrayBufferBinding = 0x8894;
-constexpr GLenum kElementArrayBufferBinding = 0x8895;
-constexpr GLenum kPixelPackBufferBinding = 0x88ED;
-constexpr GLenum kPixelUnpackBufferBinding = 0x88EF;
-constexpr GLenum kUniformBufferBinding = 0x8A28;
-constexpr GLenum kDrawIndirectBufferBinding = 0x8F43;
-constexpr GLenum kAttribEnabled = 0x8622;
-constexpr GLenum kAttribSize = 0x8623;
-constexpr GLenum kAttribStride = 0x8624;
-constexpr GLenum kAttribType = 0x8625;
-constexpr GLenum kAttribNormalized = 0x886A;
-constexpr GLenum kAttribBufferBinding = 0x889F;
-constexpr GLenum kAttribDivisor = 0x88FE;
-constexpr GLenum kAttribPointer = 0x8645;
+using namespace glenum;
 
 std::atomic<StatesCacheDirectory*> directory{nullptr};
 
@@ -66,24 +43,24 @@ void Store(std::uint32_t& field, std::uint32_t value) { Binding(field).store(val
 /// The buffer bindings of the targets that this context has. The hooks skip binds that would not change them, so
 /// they must hold what GL holds: binds made before the hooks, or the fresh state of a cloned context, count.
 void SyncBuffers(GLStatesCache& cache) {
-  Store(cache.array_buffer, Query(kArrayBufferBinding));
-  Store(cache.element_array_buffer, Query(kElementArrayBufferBinding));
+  Store(cache.array_buffer, Query(GL_ARRAY_BUFFER_BINDING));
+  Store(cache.element_array_buffer, Query(GL_ELEMENT_ARRAY_BUFFER_BINDING));
   const bool pbo = SupportPBO();
-  Store(cache.pixel_pack_buffer, pbo ? Query(kPixelPackBufferBinding) : 0);
-  Store(cache.pixel_unpack_buffer, pbo ? Query(kPixelUnpackBufferBinding) : 0);
-  Store(cache.uniform_buffer, GetUniformBlockIndex ? Query(kUniformBufferBinding) : 0);
-  Store(cache.draw_indirect_buffer, DrawArraysIndirect ? Query(kDrawIndirectBufferBinding) : 0);
+  Store(cache.pixel_pack_buffer, pbo ? Query(GL_PIXEL_PACK_BUFFER_BINDING) : 0);
+  Store(cache.pixel_unpack_buffer, pbo ? Query(GL_PIXEL_UNPACK_BUFFER_BINDING) : 0);
+  Store(cache.uniform_buffer, GetUniformBlockIndex ? Query(GL_UNIFORM_BUFFER_BINDING) : 0);
+  Store(cache.draw_indirect_buffer, DrawArraysIndirect ? Query(GL_DRAW_INDIRECT_BUFFER_BINDING) : 0);
 }
 
 void SyncTextures(GLStatesCache& cache) {
   const bool cube_maps = SupportCubeMap();
   const bool three_d = TexImage3D != nullptr;
   for (std::uint32_t unit = 0; unit < cache.unit_count && ActiveTexture; ++unit) {
-    ActiveTexture(kTexture0 + unit);
-    Store(cache.textures_2d[unit], Query(kTextureBinding2D));
-    Store(cache.textures_cube_map[unit], cube_maps ? Query(kTextureBindingCubeMap) : 0);
-    Store(cache.textures_3d[unit], three_d ? Query(kTextureBinding3D) : 0);
-    Store(cache.textures_2d_array[unit], three_d ? Query(kTextureBinding2DArray) : 0);
+    ActiveTexture(GL_TEXTURE0 + unit);
+    Store(cache.textures_2d[unit], Query(GL_TEXTURE_BINDING_2D));
+    Store(cache.textures_cube_map[unit], cube_maps ? Query(GL_TEXTURE_BINDING_CUBE_MAP) : 0);
+    Store(cache.textures_3d[unit], three_d ? Query(GL_TEXTURE_BINDING_3D) : 0);
+    Store(cache.textures_2d_array[unit], three_d ? Query(GL_TEXTURE_BINDING_2D_ARRAY) : 0);
   }
 }
 
@@ -96,19 +73,19 @@ void SyncAttributes(GLStatesCache& cache) {
     return value;
   };
   for (std::uint32_t i = 0; i < cache.attribute_count; ++i) {
-    cache.attribute_enabled[i] = attribute(i, kAttribEnabled) == 1;
+    cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
     if (cache.attribute_enabled[i]) cache.enabled_mask |= std::uint64_t{1} << (i % 64);
     GLVertexAttribRecord& record = cache.attribute_pointers[i];
-    Store(record.buffer, static_cast<std::uint32_t>(attribute(i, kAttribBufferBinding)));
-    record.size = attribute(i, kAttribSize);
-    record.stride = attribute(i, kAttribStride);
-    record.type = static_cast<std::uint32_t>(attribute(i, kAttribType));
-    record.normalized = attribute(i, kAttribNormalized) != 0;
+    Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
+    record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
+    record.stride = attribute(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE);
+    record.type = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_TYPE));
+    record.normalized = attribute(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0;
     void* pointer = nullptr;
-    GetVertexAttribPointerv(i, kAttribPointer, &pointer);
+    GetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
     record.pointer = pointer;
     if (VertexAttribDivisor && cache.attribute_divisors) {
-      cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, kAttribDivisor));
+      cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
     }
   }
 }
@@ -213,20 +190,20 @@ void SyncStatesCache() {
   // After the table has been reset, a context may still be made current: nothing can be asked then.
   if (!cache || !GetIntegerv) return;
   if (BlitFramebuffer || RenderbufferStorageMultisampleANGLE) {
-    Store(cache->draw_framebuffer, Query(kFramebufferBinding));
-    Store(cache->read_framebuffer, Query(kReadFramebufferBinding));
+    Store(cache->draw_framebuffer, Query(GL_FRAMEBUFFER_BINDING));
+    Store(cache->read_framebuffer, Query(GL_READ_FRAMEBUFFER_BINDING));
   } else {
-    const std::uint32_t framebuffer = Query(kFramebufferBinding);
+    const std::uint32_t framebuffer = Query(GL_FRAMEBUFFER_BINDING);
     Store(cache->draw_framebuffer, framebuffer);
     Store(cache->read_framebuffer, framebuffer);
   }
-  Store(cache->renderbuffer, BindRenderbuffer ? Query(kRenderbufferBinding) : 0);
+  Store(cache->renderbuffer, BindRenderbuffer ? Query(GL_RENDERBUFFER_BINDING) : 0);
   SyncTextures(*cache);
-  Store(cache->program, UseProgram ? Query(kCurrentProgram) : 0);
-  if (ActiveTexture) ActiveTexture(kTexture0);
-  Store(cache->active_texture, Query(kActiveTexture));
+  Store(cache->program, UseProgram ? Query(GL_CURRENT_PROGRAM) : 0);
+  if (ActiveTexture) ActiveTexture(GL_TEXTURE0);
+  Store(cache->active_texture, Query(GL_ACTIVE_TEXTURE));
   SyncAttributes(*cache);
-  if (BindVertexArray) Store(cache->vertex_array, Query(kVertexArrayBinding));
+  if (BindVertexArray) Store(cache->vertex_array, Query(GL_VERTEX_ARRAY_BINDING));
   SyncBuffers(*cache);
 }
 

@@ -4,7 +4,8 @@
 
 namespace halvo::image {
 
-/// The channel of every line that the library logs. It is 0 until the host sets it, before using the library.
+/// Where this library logs. A channel that `halvo::log::RegisterChannel` gave, or 0 (the unnamed channel) until the
+/// host sets it, before other threads use the library.
 HVIMAGE_API extern unsigned LogChannel;
 
 }  // namespace halvo::image

@@ -135,9 +135,11 @@ constinit const std::shared_ptr<ImageCompBlks> ImageCompBlks::Null;
 MipmapType ImageCompBlks::Type() const { return MipmapType::Surface; }
 
 std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer || size < kHeaderSize) return Null;
-  Header header;
-  std::memcpy(&header, buffer.get(), sizeof header);
+  if (!buffer) return Null;
+  bytes::Reader in(bytes::AsBytes(buffer.get(), size));
+  const std::optional<Header> read = in.Read<Header>();
+  if (!read) return Null;
+  const Header& header = *read;
   if (std::string_view(header.magic.data(), header.magic.size()) != kMagic) {
     log::CLogError(LogChannel, "Invalid CompBlks Format");
     return Null;
@@ -171,19 +173,18 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
   image->Lay(shape, block.width, block.height, color, alpha,
              kHeaderSize + 4u * shape.vertexNum + 6u * shape.triangleNum);
-  if (image->color_offset_ + image->color_size_ + image->alpha_size_ > size) {
+  const auto vertices = in.Take(4u * shape.vertexNum);
+  const auto triangles = in.Take(6u * shape.triangleNum);
+  if (!vertices || !triangles || !in.Skip(image->color_size_ + image->alpha_size_)) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
     return Null;
   }
 
-  image->buffer_ = std::move(buffer);
-  const char* mesh = image->buffer_.get() + kHeaderSize;
   image->vertices_.resize(2u * shape.vertexNum);
   image->triangles_.resize(3u * shape.triangleNum);
-  std::copy_n(reinterpret_cast<const std::byte*>(mesh), image->vertices_.size() * sizeof(std::int16_t),
-              reinterpret_cast<std::byte*>(image->vertices_.data()));
-  std::copy_n(reinterpret_cast<const std::byte*>(mesh + 4u * shape.vertexNum),
-              image->triangles_.size() * sizeof(std::uint16_t), reinterpret_cast<std::byte*>(image->triangles_.data()));
+  std::copy_n(vertices->data(), vertices->size(), reinterpret_cast<std::byte*>(image->vertices_.data()));
+  std::copy_n(triangles->data(), triangles->size(), reinterpret_cast<std::byte*>(image->triangles_.data()));
+  image->buffer_ = std::move(buffer);
   return image;
 }
 
@@ -221,7 +222,7 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::CreateWithOldFormat(const std::sha
 
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
   image->Lay(shape, block.width, block.height, color, kNoFormat, kOldHeaderSize);
-  if (kOldHeaderSize + image->color_size_ > size) {
+  if (!in.Skip(image->color_size_)) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
     return Null;
   }

@@ -1,5 +1,6 @@
 #include "files/texture_levels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -27,8 +28,6 @@ bool LevelCursor::Skip(std::uint64_t count) {
   position_ += count;
   return true;
 }
-
-bool LevelCursor::SkipToFour() { return Skip((4 - position_ % 4) % 4); }
 
 std::shared_ptr<SurfaceDataSharedMemory> LevelCursor::TakeStore(PixelFormatDescriptor format, std::uint64_t width,
                                                                 std::uint64_t height, unsigned alignment) {

@@ -1,7 +1,6 @@
 // What the readers and writers of texture containers share: views of levels inside a file, and the sizes of a chain.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,16 +12,12 @@
 
 namespace halvo::image {
 
-/// The size of the next smaller level along one axis.
-constexpr std::uint64_t HalveSide(std::uint64_t side) { return std::max<std::uint64_t>(1, side / 2); }
-
 /// The sizes of one level.
 struct LevelExtent {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   std::uint64_t depth = 1;
 
-  LevelExtent Halved() const { return {HalveSide(width), HalveSide(height), HalveSide(depth)}; }
   bool operator==(const LevelExtent&) const = default;
 };
 
@@ -41,8 +36,6 @@ class LevelCursor {
   std::uint64_t Position() const { return position_; }
   std::uint64_t Remaining() const { return position_ <= size_ ? size_ - position_ : 0; }
   [[nodiscard]] bool Skip(std::uint64_t count);
-  /// Passes the padding up to the next multiple of four.
-  [[nodiscard]] bool SkipToFour();
 
   std::shared_ptr<SurfaceDataSharedMemory> TakeStore(PixelFormatDescriptor format, std::uint64_t width,
                                                      std::uint64_t height, unsigned alignment);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "bytes/checked.h"
+#include "bytes/inflate.h"
 #include "bytes/reader.h"
 #include "hvio/log_channel.h"
 #include "hvio/memory_input.h"
@@ -66,18 +67,12 @@ std::shared_ptr<char> Inflate(Input& archive, const ZipEntry& entry, const std::
   if (!deflated) return nullptr;
   auto contents = NewSharedBytes(entry.uncompressed_size);
 
-  z_stream stream = {};
-  if (const int status = inflateInit2(&stream, -MAX_WBITS); status != Z_OK) return InflateFailed(status, name);
-  stream.next_in = reinterpret_cast<Bytef*>(deflated.get());
-  stream.avail_in = entry.compressed_size;
-  stream.next_out = reinterpret_cast<Bytef*>(contents.get());
-  stream.avail_out = entry.uncompressed_size;
-  const int status = inflate(&stream, Z_FINISH);
-  const bool filled = stream.avail_out == 0 && status != Z_DATA_ERROR;
-  const bool ended = inflateEnd(&stream) == Z_OK;
-
-  if (!filled) return InflateFailed(status, name);
-  if (ended) return contents;
+  const bytes::Inflated inflated = bytes::Inflate(
+      bytes::AsBytes(deflated.get(), entry.compressed_size),
+      bytes::MutableView(reinterpret_cast<std::byte*>(contents.get()), entry.uncompressed_size), bytes::Deflate::Raw);
+  const bool filled = inflated.size == entry.uncompressed_size && inflated.status != Z_DATA_ERROR;
+  if (!filled) return InflateFailed(inflated.status, name);
+  if (inflated.released) return contents;
   log::LogError(LogChannel, "Failed to inflateEnd file %s", name.c_str());
   return nullptr;
 }

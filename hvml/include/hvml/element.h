@@ -6,11 +6,9 @@
 #include <string>
 
 #include "hvml/export.h"
+#include "hvml/log_channel.h"
 
 namespace halvo::xml {
-
-/// The channel on which failed loads and refused edits are logged. The host sets it.
-extern HVML_API unsigned LogChannel;
 
 /// One element of a text or a binary XML document.
 ///

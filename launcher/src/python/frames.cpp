@@ -4,7 +4,6 @@
 
 #include <charconv>
 
-#include "hvlogbase/log.h"
 #include "platform/descriptor.h"
 #include "transcode/code_point.h"
 
@@ -54,12 +53,6 @@ int FrameCursor::Line() const {
 
 std::string FrameCursor::Describe() const {
   return "File '" + ToUtf8(FileName()) + "', line " + std::to_string(Line()) + " ,in '" + ToUtf8(FunctionName()) + "'";
-}
-
-std::string DescribeStack() {
-  std::string text;
-  for (FrameCursor frame(PyThreadState_Get()); frame; ++frame) text += frame.Describe() + log::GetNewLine();
-  return text;
 }
 
 void WriteStack(const PyThreadState* thread, int descriptor) {

@@ -34,9 +34,6 @@ class FrameCursor {
   _PyInterpreterFrame* frame_;
 };
 
-/// The description of each of the calling thread's frames, with the log's line break. Needs the interpreter lock.
-std::string DescribeStack();
-
 /// Writes "x.py(3): f" and a line feed for each frame. Safe in a signal handler.
 void WriteStack(const PyThreadState* thread, int descriptor);
 

@@ -71,11 +71,6 @@ int BinaryXmlDoc::GetChildCount(const char* path) {
   return node ? static_cast<int>(node->Children().size()) : 0;
 }
 
-std::vector<const char*> BinaryXmlDoc::GetAllAttrNames(const char* path) const {
-  const TagbinNode* const node = NodeAt({path});
-  return node ? node->GetAllAttrNames() : std::vector<const char*>();
-}
-
 const char* BinaryXmlDoc::ElementName(const Place& place) {
   const TagbinNode* const node = NodeAt(place);
   return node ? node->Name() : nullptr;

@@ -25,21 +25,6 @@ class BinaryXmlDoc final : public IXmlDoc {
   int GetAttrCount() override { return decoder_ ? decoder_->GetAttrCount() : 0; }
   int GetChildCount(const char* path) override;
 
-  // What only a binary document offers. The names and values last as long as the data; null stands for none.
-
-  std::vector<const char*> GetAllAttrNames(const char* path) const;
-  const tagbin::TagbinElement* GetTextElement(const char* path) const { return ValueAt({path}); }
-  const tagbin::TagbinElement* GetAttrElement(const char* path, const char* name) const {
-    return ValueAt({path, {}, name});
-  }
-  const tagbin::TagbinElement* GetChildTextElement(const char* path, int child) const { return ValueAt({path, child}); }
-  const tagbin::TagbinElement* GetChildAttrElement(const char* path, int child, const char* name) const {
-    return ValueAt({path, child, name});
-  }
-  bool GetTextUInt(const char* path, std::uint32_t& value, std::uint32_t fallback) {
-    return ReadOr({path}, value, fallback);
-  }
-
   // Not supported
 
   bool GetChildDocs(const char*, std::vector<IXmlDoc*>&) override { return false; }

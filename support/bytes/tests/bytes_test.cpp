@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "bytes/checked.h"
+#include "bytes/inflate.h"
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 
@@ -76,6 +79,39 @@ TEST(Checked, RefusesWhatDoesNotFit) {
   EXPECT_FALSE(Narrow<std::int32_t>(0x80000000u));
   EXPECT_TRUE(Fits(4, 6, 10));
   EXPECT_FALSE(Fits(4, UINT64_MAX, 10));
+}
+
+// "hello", as zlib and Python's zlib module deflate it.
+constexpr auto kWrapped = "\x78\x9c\xcb\x48\xcd\xc9\xc9\x07\x00\x06\x2c\x02\x15"sv;
+constexpr auto kRaw = "\xcb\x48\xcd\xc9\xc9\x07\x00"sv;
+
+TEST(Inflate, FillsTheBufferAndTellsWhetherTheStreamEnded) {
+  struct Case {
+    const char* name;
+    std::string_view deflated;
+    Deflate kind;
+    std::size_t room;
+    int status;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"wrapped", kWrapped, Deflate::Zlib, 5, Z_STREAM_END, "hello"},
+      {"raw", kRaw, Deflate::Raw, 5, Z_STREAM_END, "hello"},
+      {"room to spare", kRaw, Deflate::Raw, 8, Z_STREAM_END, "hello"},
+      {"too little room", kWrapped, Deflate::Zlib, 3, Z_BUF_ERROR, "hel"},
+      {"cut short", kWrapped.substr(0, 9), Deflate::Zlib, 5, Z_BUF_ERROR, "hello"},
+      {"wrong checksum", "\x78\x9c\xcb\x48\xcd\xc9\xc9\x07\x00\x06\x2c\x02\x16"sv, Deflate::Zlib, 5, Z_DATA_ERROR,
+       "hello"},
+      {"raw taken as wrapped", kRaw, Deflate::Zlib, 5, Z_DATA_ERROR, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out(c.room, '\0');
+    const Inflated result = Inflate(AsBytes(c.deflated), std::as_writable_bytes(std::span(out)), c.kind);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(out.substr(0, result.size), c.written);
+    EXPECT_TRUE(result.released);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "bytes/checked.h"
+#include "bytes/inflate.h"
 
 namespace halvo {
 namespace {
@@ -22,10 +23,10 @@ bool CompressZlib(const char* source, std::size_t source_size, char* destination
 }
 
 bool DecompressZlib(const char* source, std::size_t source_size, char* destination, std::size_t uncompressed_size) {
-  uLongf size = uncompressed_size;
-  const int status =
-      uncompress(reinterpret_cast<Bytef*>(destination), &size, reinterpret_cast<const Bytef*>(source), source_size);
-  return status == Z_OK && size == uncompressed_size;
+  const bytes::Inflated inflated = bytes::Inflate(
+      bytes::AsBytes(source, source_size),
+      bytes::MutableView(reinterpret_cast<std::byte*>(destination), uncompressed_size), bytes::Deflate::Zlib);
+  return inflated.status == Z_STREAM_END && inflated.size == uncompressed_size;
 }
 
 template <bool kHighCompression>

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/export.h"
+
 namespace halvo::http {
 
 inline constexpr int kStatusOk = 200;
@@ -27,7 +29,7 @@ struct Receiver {
 };
 
 /// Follows redirections, but never from HTTPS to HTTP.
-Result Get(const std::string& url, const Receiver& receiver, std::stop_token stop = {});
+HTTP_API Result Get(const std::string& url, const Receiver& receiver, std::stop_token stop = {});
 
 struct Form {
   struct Field {
@@ -38,6 +40,6 @@ struct Form {
 };
 
 /// Posts multipart/form-data and discards the answer's body.
-Result Post(const std::string& url, const Form& form, std::stop_token stop = {});
+HTTP_API Result Post(const std::string& url, const Form& form, std::stop_token stop = {});
 
 }  // namespace halvo::http

@@ -4,12 +4,14 @@
 #include <memory>
 #include <stop_token>
 
+#include "http/export.h"
+
 namespace halvo::http {
 
 /// A thread that runs transfers one after another. Thread-safe.
 ///
 /// Keep it in a function-local static. It loads libcurl first, so at exit it stops before the TLS library cleans up.
-class Worker {
+class HTTP_API Worker {
  public:
   using Task = std::function<void(std::stop_token)>;
 

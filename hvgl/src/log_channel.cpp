@@ -1,0 +1,7 @@
+#include "hvgl/log_channel.h"
+
+namespace halvo::gl {
+
+unsigned LogChannel = 0;
+
+}  // namespace halvo::gl

@@ -100,7 +100,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
   if (search.next == search.entries.size()) return Fail(ERROR_NO_MORE_FILES);
   const Entry& entry = search.entries[search.next++];
   found->dwFileAttributes = Attributes(entry.is_directory);
-  return CopyResult(transcode::ToWide(entry.name), found->cFileName, MAX_PATH);
+  return CopyResult(transcode::ToUtf16(entry.name), found->cFileName, MAX_PATH);
 }
 
 BOOL FindClose(HANDLE handle) {

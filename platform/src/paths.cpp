@@ -61,7 +61,7 @@ using namespace halvo::platform;
 DWORD GetCurrentDirectoryW(DWORD capacity, wchar_t* buffer) {
   char host[PATH_MAX];
   if (!getcwd(host, sizeof host)) return FailFromErrno(0);
-  const std::wstring path = transcode::ToWide(WindowsPath(host));
+  const std::wstring path = transcode::ToUtf16(WindowsPath(host));
   const auto length = static_cast<DWORD>(path.size());
   return CopyResult(path, buffer, capacity) ? length : length + 1;
 }
@@ -103,5 +103,5 @@ BOOL SHGetSpecialFolderPathW(HWND, wchar_t* path, int folder, BOOL create) {
   if (folder != CSIDL_LOCAL_APPDATA || create) return Fail(ERROR_INVALID_PARAMETER);
   const std::string directory = LocalDataDirectory();
   if (directory.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-  return CopyResult(transcode::ToWide(WindowsPath(directory)), path, MAX_PATH);
+  return CopyResult(transcode::ToUtf16(WindowsPath(directory)), path, MAX_PATH);
 }

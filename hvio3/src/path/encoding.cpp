@@ -12,7 +12,7 @@ std::basic_string_view<Unit> ViewOf(const Unit* text, std::uint64_t length) {
 }  // namespace
 
 std::wstring ToUtf16(const char* text, std::uint64_t length) {
-  return transcode::ToWide(ViewOf(text, length), transcode::BadUtf8::kDrop);
+  return transcode::ToUtf16(ViewOf(text, length), transcode::BadUtf8::kDrop);
 }
 
 std::string ToUtf8(const wchar_t* text, std::uint64_t length) {

@@ -57,7 +57,7 @@ const char* SkipAsciiBlocks(const char* next, const char* end) {
 
 }  // namespace
 
-std::wstring ToWide(std::string_view utf8, BadUtf8 bad) {
+std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad) {
   std::wstring wide(utf8.size(), L'\0');  // No sequence has more units than bytes.
   wchar_t* out = wide.data();
   for (const char *next = utf8.data(), *end = next + utf8.size(); next != end;) {

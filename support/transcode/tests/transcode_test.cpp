@@ -42,8 +42,8 @@ TEST(Transcode, AgreesWithIconvOnEveryScalarValue) {
     for (const auto& [to, expected] : kTexts) EXPECT_TRUE(Converted(from, source, to, expected.size()) == expected);
   }
   EXPECT_TRUE(IsValidUtf8(utf8));
-  EXPECT_EQ(ToWide(utf8).size(), utf16.size() / 2);
-  EXPECT_TRUE(ToUtf8(ToWide(utf8)) == utf8);
+  EXPECT_EQ(ToUtf16(utf8).size(), utf16.size() / 2);
+  EXPECT_TRUE(ToUtf8(ToUtf16(utf8)) == utf8);
 }
 
 TEST(Transcode, MalformedUtf8IsRefusedReplacedOrDropped) {
@@ -65,8 +65,8 @@ TEST(Transcode, MalformedUtf8IsRefusedReplacedOrDropped) {
     SCOPED_TRACE(testing::PrintToString(text));
     EXPECT_FALSE(IsValidUtf8(text));
     EXPECT_FALSE(Converted(Form::kUtf8, text, Form::kUtf16, 64));
-    EXPECT_EQ(ToWide(text), replaced);
-    EXPECT_EQ(ToWide(text, BadUtf8::kDrop), dropped);
+    EXPECT_EQ(ToUtf16(text), replaced);
+    EXPECT_EQ(ToUtf16(text, BadUtf8::kDrop), dropped);
   }
 }
 

@@ -9,7 +9,7 @@
 
 namespace halvo::transcode {
 
-/// What `ToWide` makes of a malformed UTF-8 sequence.
+/// What `ToUtf16` makes of a malformed UTF-8 sequence.
 enum class BadUtf8 {
   kReplace,  ///< U+FFFD.
   kDrop,     ///< Nothing.
@@ -22,7 +22,7 @@ enum class LoneSurrogate {
 };
 
 /// UTF-8 to UTF-16, one unit an element whatever the width of `wchar_t`.
-std::wstring ToWide(std::string_view utf8, BadUtf8 bad = BadUtf8::kReplace);
+std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad = BadUtf8::kReplace);
 
 /// UTF-16 to UTF-8.
 std::string ToUtf8(std::wstring_view utf16, LoneSurrogate lone = LoneSurrogate::kReplace);

@@ -10,8 +10,8 @@
 namespace halvo::io {
 namespace {
 
-using transcode::ToUtf8;
 using transcode::ToUtf16;
+using transcode::ToUtf8;
 
 constexpr std::int64_t kFileTimeTicksPerSecond = 10'000'000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;

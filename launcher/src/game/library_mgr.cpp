@@ -22,7 +22,7 @@ using foundation::StringAlgo;
 std::uint32_t KeyOf(const char* name) {
   std::string text = StringAlgo::ToLowerCopy(name);
   MakeStandardPath(text, text.c_str());
-  return NameHashMurmur3(std::string(pathtext::NameOf(text, "/")).c_str());
+  return NameHashMurmur3(text.c_str() + pathtext::NameStart(text, "/"));
 }
 
 std::optional<EntryPoints> LoadFromDisk(const char* name) {

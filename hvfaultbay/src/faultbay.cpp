@@ -10,6 +10,7 @@
 #include "hvwin32/file_version.h"
 #include "hvwin32/process.h"
 #include "hvwin32/text.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::faultbay {
 
@@ -29,11 +30,7 @@ Stored& State() {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
-FaultBayFile FileAt(const char* path) {
-  const std::size_t separator = std::string_view(path).find_last_of("\\/");
-  const char* base_name = separator == std::string_view::npos ? path : path + separator + 1;
-  return initWithFile(base_name, 0, path);
-}
+FaultBayFile FileAt(const char* path) { return initWithFile(path + pathtext::NameStart(path), 0, path); }
 
 void OnFaultBayCrash() {
   if (!State().handler) return;

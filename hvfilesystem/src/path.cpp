@@ -3,21 +3,17 @@
 #include <algorithm>
 
 #include "hvio/opener.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::filesystem {
 namespace {
 
 constexpr char kSeparator = '\\';
+/// Standard paths hold no forward slash, so only the backslash separates them.
+constexpr std::string_view kSeparators = "\\";
 
 bool IsRefused(char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == '"' || byte == '\'' || byte == '<' || byte == '>';
-}
-
-/// The first component of a standard path, and the path without it.
-std::pair<std::string_view, std::string_view> SplitFirst(std::string_view path) {
-  const std::size_t separator = path.find(kSeparator);
-  if (separator == std::string_view::npos) return {path, {}};
-  return {path.substr(0, separator), path.substr(separator + 1)};
 }
 
 }  // namespace
@@ -46,33 +42,29 @@ std::pair<bool, std::string> MakeRelative(const std::string& from, const std::st
   if (!from_is_valid || !to_is_valid) return {};
 
   std::string_view up = standard_from, down = standard_to;
-  while (!up.empty() && SplitFirst(up).first == SplitFirst(down).first) {
-    up = SplitFirst(up).second;
-    down = SplitFirst(down).second;
+  while (!up.empty()) {
+    std::string_view up_rest = up, down_rest = down;
+    if (pathtext::TakeFirst(up_rest, kSeparators) != pathtext::TakeFirst(down_rest, kSeparators)) break;
+    up = up_rest;
+    down = down_rest;
   }
   std::string way;
-  for (; !up.empty(); up = SplitFirst(up).second) way += "..\\";
+  while (!up.empty()) {
+    pathtext::TakeFirst(up, kSeparators);
+    way += "..\\";
+  }
   return {true, way.append(down)};
 }
 
-std::string FileName(const std::string& path) {
-  const std::size_t separator = path.rfind(kSeparator);
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
+std::string FileName(const std::string& path) { return std::string(pathtext::NameOf(path, kSeparators)); }
 
 std::string FileNameWithoutExtension(const std::string& path) {
-  const std::string name = FileName(path);
-  return name.substr(0, name.rfind('.'));
+  const std::string_view name = pathtext::NameOf(path, kSeparators);
+  return std::string(name.substr(0, pathtext::ExtensionStart(name, kSeparators)));
 }
 
-std::string Extension(const std::string& path) {
-  const std::string name = FileName(path);
-  return name.substr(std::min(name.rfind('.'), name.size()));
-}
+std::string Extension(const std::string& path) { return std::string(pathtext::ExtensionOf(path, kSeparators)); }
 
-std::string ParentPath(const std::string& path) {
-  const std::size_t separator = path.rfind(kSeparator);
-  return separator == std::string::npos ? "" : path.substr(0, separator);
-}
+std::string ParentPath(const std::string& path) { return std::string(pathtext::ParentOf(path, kSeparators)); }
 
 }  // namespace halvo::filesystem

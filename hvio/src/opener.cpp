@@ -4,6 +4,7 @@
 
 #include "hvio/log_channel.h"
 #include "os/openers.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::io {
 namespace {
@@ -43,23 +44,7 @@ bool StandardizePathASCII(const std::string& path, std::string& out) {
 }
 
 std::optional<std::string> ResolveRelativePath(std::string_view path, char separator) {
-  std::string resolved;
-  resolved.reserve(path.size());
-  for (auto start = path.begin(); start != path.end();) {
-    const auto end = std::find_if(start, path.end(), [](char byte) { return byte == '\\' || byte == '/'; });
-    const std::string_view component(start, end);
-    start = end == path.end() ? end : end + 1;
-
-    if (component == "..") {
-      if (resolved.empty()) return std::nullopt;
-      const std::size_t last = resolved.rfind(separator);
-      resolved.erase(last == std::string::npos ? 0 : last);
-    } else if (!component.empty() && component != ".") {
-      if (!resolved.empty()) resolved += separator;
-      resolved += component;
-    }
-  }
-  return resolved;
+  return pathtext::ResolveDots(path, separator, pathtext::Above::kFail);
 }
 
 }  // namespace halvo::io

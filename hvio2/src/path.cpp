@@ -4,13 +4,14 @@
 
 #include "basekit/text.h"
 #include "hvio3/path.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::hvio {
 namespace {
 
 constexpr char kMetaExtension[] = ".hvasset";
 
-constexpr bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+using pathtext::IsSeparator;
 
 /// The length of the directories that both paths begin with.
 std::size_t CommonDirectoryLength(const char* a, const char* b) {

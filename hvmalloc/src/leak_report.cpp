@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "pathtext/pathtext.h"
 #include "platform/paths.h"
 
 namespace halvo::hvmalloc {
@@ -32,8 +33,7 @@ std::string FormatSize(std::int64_t size) {
 
 /// Before the file name's extension, or at the end when it has none.
 std::string WithSuffix(std::string path, const char* suffix) {
-  const std::size_t mark = path.find_last_of("./\\");
-  return path.insert(mark != std::string::npos && path[mark] == '.' ? mark : path.size(), suffix);
+  return path.insert(std::min(pathtext::ExtensionStart(path), path.size()), suffix);
 }
 
 class ReportFile {

@@ -24,13 +24,13 @@ std::optional<Record> QueryRecord(const std::vector<std::byte>& block, const wch
 std::wstring StringTablePath(DWORD translation) {
   char path[32];
   std::snprintf(path, sizeof path, "\\StringFileInfo\\%08x\\", translation);
-  return transcode::ToWide(path);
+  return transcode::ToUtf16(path);
 }
 
 std::wstring FormatVersion(DWORD high, DWORD low) {
   char text[32];
   std::snprintf(text, sizeof text, "%u, %u, %u, %u", HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
-  return transcode::ToWide(text);
+  return transcode::ToUtf16(text);
 }
 
 }  // namespace

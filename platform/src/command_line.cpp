@@ -27,7 +27,7 @@ std::wstring ReadCommandLine() {
   std::ifstream arguments("/proc/self/cmdline");
   std::wstring line;
   for (std::string argument; std::getline(arguments, argument, '\0');) {
-    line += (line.empty() ? L"" : L" ") + Quoted(transcode::ToWide(argument));
+    line += (line.empty() ? L"" : L" ") + Quoted(transcode::ToUtf16(argument));
   }
   return line;
 }

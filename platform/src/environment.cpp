@@ -44,7 +44,7 @@ const wchar_t* _wgetenv(const wchar_t* name) {
   if (!value) return nullptr;
 
   thread_local std::wstring result;
-  result = transcode::ToWide(variable == kSearchPath ? WindowsSearchPath(value) : value);
+  result = transcode::ToUtf16(variable == kSearchPath ? WindowsSearchPath(value) : value);
   return result.c_str();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "pathtext/pathtext.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "text_result.h"
@@ -76,7 +77,7 @@ DWORD GetFileAttributesW(const wchar_t* path) {
 HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* found) {
   std::string host = HostPath(pattern);
   if (!host.starts_with('/')) host.insert(0, "./");
-  const std::size_t name_start = host.rfind('/') + 1;
+  const std::size_t name_start = pathtext::NameStart(host, "/");
   const std::string directory = host.substr(0, name_start);
   const std::string wildcards = HostWildcards(host.substr(name_start));
 
@@ -99,7 +100,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found) {
   if (search.next == search.entries.size()) return Fail(ERROR_NO_MORE_FILES);
   const Entry& entry = search.entries[search.next++];
   found->dwFileAttributes = Attributes(entry.is_directory);
-  return CopyResult(transcode::ToWide(entry.name), found->cFileName, MAX_PATH);
+  return CopyResult(transcode::ToUtf16(entry.name), found->cFileName, MAX_PATH);
 }
 
 BOOL FindClose(HANDLE handle) {

@@ -7,30 +7,16 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "pathtext/pathtext.h"
 #include "text_result.h"
 #include "transcode/transcode.h"
 
 namespace halvo::platform {
 namespace {
 
-bool IsSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
+using pathtext::IsSeparator;
 
 bool HasDrive(std::wstring_view path) { return path.size() >= 2 && path[1] == L':' && !IsSeparator(path[0]); }
-
-/// The components that are left once "." and ".." are resolved, each behind a backslash.
-std::wstring ResolveDots(std::wstring_view path) {
-  std::wstring resolved;
-  while (!path.empty()) {
-    const std::wstring_view component = path.substr(0, path.find_first_of(L"\\/"));
-    path.remove_prefix(std::min(component.size() + 1, path.size()));
-    if (component == L"..") {
-      if (!resolved.empty()) resolved.erase(resolved.rfind(L'\\'));
-    } else if (!component.empty() && component != L".") {
-      (resolved += L'\\') += component;
-    }
-  }
-  return resolved;
-}
 
 /// An absolute path from the environment, or "".
 std::string DirectoryFrom(const char* variable) {
@@ -75,13 +61,14 @@ using namespace halvo::platform;
 DWORD GetCurrentDirectoryW(DWORD capacity, wchar_t* buffer) {
   char host[PATH_MAX];
   if (!getcwd(host, sizeof host)) return FailFromErrno(0);
-  const std::wstring path = transcode::ToWide(WindowsPath(host));
+  const std::wstring path = transcode::ToUtf16(WindowsPath(host));
   const auto length = static_cast<DWORD>(path.size());
   return CopyResult(path, buffer, capacity) ? length : length + 1;
 }
 
 BOOL SetCurrentDirectoryW(const wchar_t* path) { return chdir(HostPath(path).c_str()) == 0 ? TRUE : FailFromErrno(); }
 
+// Windows' own rule, not pathtext's last component: a closing separator belongs to the name before it.
 const wchar_t* PathFindFileNameW(const wchar_t* path) {
   const wchar_t* name = path;
   for (; *path; ++path) {
@@ -91,12 +78,8 @@ const wchar_t* PathFindFileNameW(const wchar_t* path) {
 }
 
 const wchar_t* PathFindExtensionW(const wchar_t* path) {
-  const wchar_t* dot = nullptr;
-  for (; *path; ++path) {
-    if (IsSeparator(*path)) dot = nullptr;
-    if (*path == L'.') dot = path;
-  }
-  return dot ? dot : path;
+  const std::wstring_view text = path;
+  return path + std::min(pathtext::ExtensionStart(text), text.size());
 }
 
 BOOL PathAppendW(wchar_t* path, const wchar_t* more) {
@@ -110,15 +93,15 @@ BOOL PathIsRelativeW(const wchar_t* path) { return !IsSeparator(path[0]) && !Has
 
 BOOL PathCanonicalizeW(wchar_t* buffer, const wchar_t* path) {
   const bool has_drive = HasDrive(path);
-  const std::wstring resolved = ResolveDots(has_drive ? path + 2 : path);
-  if (PathIsRelativeW(path) && !resolved.empty()) return CopyResult(resolved.substr(1), buffer, kLongPath);
+  const std::wstring resolved = *pathtext::ResolveDots(has_drive ? path + 2 : path, L'\\', pathtext::Above::kStay);
+  if (PathIsRelativeW(path) && !resolved.empty()) return CopyResult(resolved, buffer, kLongPath);
   const std::wstring drive(has_drive ? path : L"Z:", 2);
-  return CopyResult(drive + (resolved.empty() ? L"\\" : resolved), buffer, kLongPath);
+  return CopyResult(drive + L'\\' + resolved, buffer, kLongPath);
 }
 
 BOOL SHGetSpecialFolderPathW(HWND, wchar_t* path, int folder, BOOL create) {
   if (folder != CSIDL_LOCAL_APPDATA || create) return Fail(ERROR_INVALID_PARAMETER);
   const std::string directory = LocalDataDirectory();
   if (directory.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-  return CopyResult(transcode::ToWide(WindowsPath(directory)), path, MAX_PATH);
+  return CopyResult(transcode::ToUtf16(WindowsPath(directory)), path, MAX_PATH);
 }

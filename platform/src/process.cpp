@@ -26,7 +26,7 @@ DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD capacity) {
   const std::string program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return Fail(ERROR_FILE_NOT_FOUND, 0);
 
-  const std::wstring path = transcode::ToWide(WindowsPath(program));
+  const std::wstring path = transcode::ToUtf16(WindowsPath(program));
   CopyResult(path.substr(0, capacity - 1), buffer, capacity);
   return path.size() < capacity ? static_cast<DWORD>(path.size()) : Fail(ERROR_INSUFFICIENT_BUFFER, capacity);
 }
@@ -38,7 +38,7 @@ BOOL GetUserNameW(wchar_t* buffer, DWORD* size) {
   getpwuid_r(geteuid(), &entry, texts, sizeof texts, &found);
   if (!found) return Fail(ERROR_GEN_FAILURE);
 
-  const std::wstring name = transcode::ToWide(found->pw_name);
+  const std::wstring name = transcode::ToUtf16(found->pw_name);
   return CopyResult(name, buffer, std::exchange(*size, static_cast<DWORD>(name.size() + 1)));
 }
 

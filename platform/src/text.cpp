@@ -87,10 +87,10 @@ int Deliver(const std::basic_string<Unit>& result, Unit* buffer, int capacity) {
 
 int MultiByteToWideChar(UINT code_page, DWORD flags, const char* text, int length, wchar_t* buffer, int capacity) {
   if (flags != 0 || !text || length == 0 || capacity < 0) return Fail(ERROR_INVALID_PARAMETER, 0);
-  if (IsUtf8(code_page)) return Deliver(transcode::ToWide(ViewOf(text, length)), buffer, capacity);
+  if (IsUtf8(code_page)) return Deliver(transcode::ToUtf16(ViewOf(text, length)), buffer, capacity);
 
   const auto utf8 = Recode(ViewOf(text, length), IconvName(code_page), kUtf8);
-  return utf8 ? Deliver(transcode::ToWide(*utf8), buffer, capacity) : Fail(ERROR_INVALID_PARAMETER, 0);
+  return utf8 ? Deliver(transcode::ToUtf16(*utf8), buffer, capacity) : Fail(ERROR_INVALID_PARAMETER, 0);
 }
 
 int WideCharToMultiByte(UINT code_page, DWORD flags, const wchar_t* text, int length, char* buffer, int capacity,

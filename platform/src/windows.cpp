@@ -31,7 +31,7 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 }
 
 std::wstring Text(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
-std::wstring Widen(const char* text) { return text ? halvo::transcode::ToWide(text) : std::wstring(); }
+std::wstring Widen(const char* text) { return text ? halvo::transcode::ToUtf16(text) : std::wstring(); }
 
 struct WindowClass {
   std::wstring name;

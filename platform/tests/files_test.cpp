@@ -61,7 +61,7 @@ TEST(Files, RemovingATreeNeverFollowsALink) {
 TEST(Files, CanonicalPathsHaveADriveAndNoDots) {
   const std::pair<const wchar_t*, const wchar_t*> kCases[] = {
       {LR"(Z:\a\.\b\..\c\)", LR"(Z:\a\c)"}, {L"/a//b", LR"(Z:\a\b)"}, {LR"(\..\..)", LR"(Z:\)"}, {L"C:", LR"(C:\)"},
-      {LR"(a\..\b\...)", LR"(b\...)"},
+      {LR"(a\..\b\...)", LR"(b\...)"},      {LR"(a\..)", LR"(Z:\)"},
   };
   wchar_t buffer[kLongPath];
   for (const auto& [path, canonical] : kCases) {

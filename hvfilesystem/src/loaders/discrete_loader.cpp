@@ -3,6 +3,7 @@
 #include "hvfilesystem/zip_package.h"
 #include "loaders/ccz_hook.h"
 #include "logging.h"
+#include "pathtext/pathtext.h"
 #include "read_file.h"
 
 namespace halvo::filesystem {
@@ -83,9 +84,9 @@ std::int64_t HVDiscreteFileLoader::GetTimestamp(const std::string& path) const {
 }
 
 bool HVDiscreteFileLoader::EnsureDirectoryOf(const std::string& real_path) const {
-  const std::size_t separator = real_path.rfind('\\');
-  if (separator == std::string::npos || separator == 0 || real_path[separator - 1] == ':') return true;
-  const std::string directory = real_path.substr(0, separator);
+  // The opener's standard form separates with backslashes only. A drive, or nothing, before the last is a root.
+  const std::string directory(pathtext::ParentOf(real_path, "\\"));
+  if (directory.empty() || directory.back() == ':') return true;
   // The second look is for another thread that has made it in between.
   if (Opener()->IsDirectory(directory) || Opener()->CreateDirectories(directory) || Opener()->IsDirectory(directory)) {
     return true;

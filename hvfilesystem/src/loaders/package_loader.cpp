@@ -5,6 +5,7 @@
 
 #include "hvfilesystem/path.h"
 #include "logging.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::filesystem {
 
@@ -53,7 +54,7 @@ void HVPackageFileLoader::MountTree(io::Opener& opener, const std::string& root,
       }
       const auto [is_reachable, relative] = MakeStandard(path.substr(root.size()));
       if (!is_reachable) continue;
-      if (const auto archive = Mount(opener, path, relative.substr(0, relative.rfind('.')))) {
+      if (const auto archive = Mount(opener, path, relative.substr(0, pathtext::ExtensionStart(relative)))) {
         log::Log(io::LogChannel, 0, "Package %s under opener %s is loaded.", archive->Path().c_str(),
                  opener.Tag().c_str());
       }

@@ -9,6 +9,7 @@
 #include "hpk/codec.h"
 #include "logging.h"
 #include "packages/plain_entry.h"
+#include "pathtext/pathtext.h"
 #include "read_file.h"
 
 namespace halvo::filesystem {
@@ -48,8 +49,8 @@ std::optional<std::vector<std::string>> ParseSubFileNames(std::string_view index
 }
 
 std::shared_ptr<io::Input> OpenBeside(io::Input& index, const std::string& name) {
-  const std::size_t separator = index.Path().find_last_of("\\/");
-  const std::string path = separator == std::string::npos ? name : index.Path().substr(0, separator) + '\\' + name;
+  const std::size_t separator = pathtext::LastSeparator(index.Path());
+  const std::string path = separator == pathtext::kNone ? name : index.Path().substr(0, separator) + '\\' + name;
   std::shared_ptr<io::Input> sub_file(index.Owner() ? index.Owner()->OpenInput(path) : nullptr);
   if (!sub_file) log::LogError(io::LogChannel, "PPK Sub real file %s open failed", path.c_str());
   return sub_file;

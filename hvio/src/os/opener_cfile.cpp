@@ -48,7 +48,7 @@ class OutputCFile final : public StreamCFile<FileOutput> {
 
 template <class Opened>
 Opened* Open(const std::string& path, Opener* owner, const wchar_t* mode) {
-  std::FILE* file = _wfopen(transcode::ToWide(path).c_str(), mode);
+  std::FILE* file = _wfopen(transcode::ToUtf16(path).c_str(), mode);
   return file ? new Opened(path, owner, file) : nullptr;
 }
 

@@ -29,7 +29,7 @@ struct MMapDeleter {
 };
 
 MappedFile MapFile(const std::string& path) {
-  const Handle file = OpenForReading(transcode::ToWide(path), 0);
+  const Handle file = OpenForReading(transcode::ToUtf16(path), 0);
   LARGE_INTEGER size = {};
   Handle mapping;
   if (file && GetFileSizeEx(file.get(), &size)) {

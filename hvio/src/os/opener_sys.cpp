@@ -47,7 +47,7 @@ class OutputSys final : public StreamSys<FileOutput> {
 template <class Opened>
 Opened* Open(const std::string& path, Opener* owner, int flags, int permission) {
   const int descriptor =
-      _wsopen(transcode::ToWide(path).c_str(), flags | _O_BINARY | _O_RANDOM, _SH_DENYNO, permission);
+      _wsopen(transcode::ToUtf16(path).c_str(), flags | _O_BINARY | _O_RANDOM, _SH_DENYNO, permission);
   if (descriptor < 0) return nullptr;
   const std::int64_t size = _filelengthi64(descriptor);
   if (size >= 0) return new Opened(path, owner, descriptor, size);

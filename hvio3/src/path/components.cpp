@@ -2,12 +2,15 @@
 #include <algorithm>
 
 #include "hvio3/path.h"
-#include "path/separators.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::hvio3 {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
+
+/// A device's colon ends a component too, where the header says so; extensions know only the slashes.
+constexpr std::string_view kSeparatorsAndColon = "/\\:";
 constexpr std::string_view kMetaExtension = ".hvasset";
 
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -29,12 +32,9 @@ std::string_view GetPathWithoutDevice(std::string_view path) {
   return rest;
 }
 
-std::string_view GetDirName(std::string_view path) {
-  const std::size_t last = path.find_last_of(kSeparatorsAndColon);
-  return path.substr(0, last == kNone ? 0 : last + 1);
-}
+std::string_view GetDirName(std::string_view path) { return pathtext::DirectoryOf(path, kSeparatorsAndColon); }
 
-std::string_view GetFileName(std::string_view path) { return path.substr(GetDirName(path).size()); }
+std::string_view GetFileName(std::string_view path) { return pathtext::NameOf(path, kSeparatorsAndColon); }
 
 std::string_view GetParentDirName(std::string_view path) {
   const std::string_view directory = GetDirName(path);
@@ -45,14 +45,14 @@ bool IsFileSpec(const char* text) { return GetDirName(text).empty(); }
 
 bool IsFullPath(std::string_view path) {
   const auto [device, rest] = SplitDevice(path);
-  return StartsWithSeparator(device.empty() ? path : rest);
+  return pathtext::StartsWithSeparator(device.empty() ? path : rest);
 }
 
 bool IsRelativePath(std::string_view path) { return !IsFullPath(path); }
 
 std::string_view RemoveFileExtension(std::string_view path) {
-  const std::size_t dot = path.find_last_of("./\\");
-  return dot != kNone && dot != 0 && path[dot] == '.' ? path.substr(0, dot) : path;
+  const std::size_t dot = pathtext::ExtensionStart(path);
+  return dot != kNone && dot != 0 ? path.substr(0, dot) : path;
 }
 
 std::string_view GetFileExtension(std::string_view path) { return path.substr(RemoveFileExtension(path).size()); }

@@ -2,14 +2,19 @@
 #include <algorithm>
 
 #include "hvio3/path.h"
-#include "path/separators.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::hvio3 {
 namespace {
 
+using pathtext::EndsWithSeparator;
+using pathtext::IsSeparator;
+using pathtext::StartsWithSeparator;
+
 constexpr std::size_t kNone = std::string_view::npos;
 
-/// Resolves "//", "/./" and "/../" in a path that has no device and no backslash.
+/// Resolves "//", "/./" and "/../" in a path that has no device and no backslash. This is FormatPath's own rule, not
+/// pathtext::ResolveDots: a closing "/..", a "../" at the start and a name that ends in a dot all stay.
 std::string Simplify(std::string_view rest) {
   std::string done;
   done.reserve(rest.size());
@@ -106,7 +111,9 @@ std::string GetRelativeDir(std::string_view from, std::string_view to) {
   to.remove_prefix(std::min(common, to.size()));
 
   std::string way;
-  while (!TakeComponent(from).empty()) way += "../";
+  while (!from.empty()) {
+    if (!pathtext::TakeFirst(from).empty()) way += "../";
+  }
   AppendPathInplace(way, to);
   return way;
 }

@@ -8,6 +8,7 @@
 #include "hvfoundation/string_algo.h"
 #include "hvlogbase/log.h"
 #include "namehash/namehash.h"
+#include "pathtext/pathtext.h"
 #include "platform/libraries.h"
 #include "utils/log_channels.h"
 
@@ -21,7 +22,7 @@ using foundation::StringAlgo;
 std::uint32_t KeyOf(const char* name) {
   std::string text = StringAlgo::ToLowerCopy(name);
   MakeStandardPath(text, text.c_str());
-  return NameHashMurmur3(text.substr(text.rfind('/') + 1).c_str());
+  return NameHashMurmur3(text.c_str() + pathtext::NameStart(text, "/"));
 }
 
 std::optional<EntryPoints> LoadFromDisk(const char* name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hvfilesystem/path.h"
+#include "pathtext/pathtext.h"
 
 namespace halvo::game {
 
@@ -17,8 +18,10 @@ void MakeStandardPath(std::string& output, const char* path) { output = Standard
 void UseForwardSlashes(std::string& path) { std::ranges::replace(path, '\\', '/'); }
 
 std::string PackageRoot(std::string_view package_path) {
-  const std::size_t dot = package_path.rfind('.'), separator = package_path.find_last_of("/\\");
-  return std::string(separator < dot ? package_path.substr(0, dot) : package_path);
+  // Only an extension behind a directory goes: "patch.hpk" stays as it is.
+  const std::size_t dot = pathtext::ExtensionStart(package_path);
+  const bool has_directory = pathtext::LastSeparator(package_path) != pathtext::kNone;
+  return std::string(has_directory ? package_path.substr(0, dot) : package_path);
 }
 
 }  // namespace halvo::game

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "pathtext/pathtext.h"
 #include "utils/directories.h"
 
 namespace halvo::utils {
 namespace {
+
+// The launcher's paths follow Windows' rules on top of pathtext: only the backslash separates, a colon also ends a
+// component where a function says so, a closing backslash is a component of its own, and a network prefix is a root.
 
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr char kSeparator[] = "\\";
@@ -135,18 +139,10 @@ std::string CanonicalPath(std::string_view path) {
   const bool is_drive = full.size() == 2 && full[1] == ':';
   if (!is_drive && !IsAbsolutePath(full)) full = JoinBelow(WorkingDirectoryOrEmpty(), full);
 
-  std::vector<std::string> kept;
-  for (std::string& name : NamesBelowRoot(full)) {
-    if (name == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (name != ".") {
-      kept.push_back(std::move(name));
-    }
-  }
-
-  std::string canonical = RootName(full);
-  for (const std::string& name : kept) canonical = JoinBelow(canonical, name);
-  return canonical;
+  const std::string root = RootName(full);
+  const std::string_view below_root = std::string_view(full).substr(root.size());
+  const std::string names = *pathtext::ResolveDots(below_root, '\\', pathtext::Above::kStay, kComponentEnds);
+  return names.empty() ? root : JoinBelow(root, names);
 }
 
 bool ComputeRelativePath(std::string_view base, std::string_view target, std::string& output) {

@@ -1,6 +1,7 @@
 #include "utils/text.h"
 
 #include "basekit/text.h"
+#include "hvwin32/text.h"
 #include "platform/text.h"
 
 namespace halvo::utils {
@@ -17,12 +18,8 @@ std::unique_ptr<wchar_t[]> Utf8ToUtf16Array(const char* text) {
 std::string Utf16ToUtf8(const wchar_t* text) { return common::Utf16ToUtf8(text); }
 
 std::string Utf8ToAnsi(const std::string& text) {
-  const std::wstring wide = Utf8ToUtf16(text.c_str());
-  const auto convert = [&](char* buffer, int capacity) {
-    return WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, buffer, capacity, nullptr, nullptr);
-  };
-  std::string ansi(convert(nullptr, 0), '\0');
-  convert(ansi.data(), static_cast<int>(ansi.size()));
+  std::string ansi;
+  if (!win32::UTF8ToCodePage(CP_ACP, text.c_str(), ansi)) return "";
   return ansi.c_str();
 }
 

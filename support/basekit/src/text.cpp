@@ -14,9 +14,9 @@ std::basic_string_view<Unit> View(const Unit* text, std::size_t length) {
 
 }  // namespace
 
-std::wstring Utf8ToUtf16(const std::string& text) { return transcode::ToWide(text); }
+std::wstring Utf8ToUtf16(const std::string& text) { return transcode::ToUtf16(text); }
 
-std::wstring Utf8ToUtf16(const char* text, std::size_t length) { return transcode::ToWide(View(text, length)); }
+std::wstring Utf8ToUtf16(const char* text, std::size_t length) { return transcode::ToUtf16(View(text, length)); }
 
 std::string Utf16ToUtf8(const std::wstring& text) { return transcode::ToUtf8(text); }
 

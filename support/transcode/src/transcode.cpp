@@ -57,23 +57,27 @@ const char* SkipAsciiBlocks(const char* next, const char* end) {
 
 }  // namespace
 
-std::wstring ToWide(std::string_view utf8) {
+std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad) {
   std::wstring wide(utf8.size(), L'\0');  // No sequence has more units than bytes.
   wchar_t* out = wide.data();
   for (const char *next = utf8.data(), *end = next + utf8.size(); next != end;) {
-    out = EncodeUtf16(OrReplacement(DecodeUtf8(next, end)), out);
+    const char32_t value = DecodeUtf8(next, end);
+    if (value != kMalformed || bad == BadUtf8::kReplace) out = EncodeUtf16(OrReplacement(value), out);
   }
   wide.resize(out - wide.data());
   return wide;
 }
 
-std::string ToUtf8(std::wstring_view utf16) {
+std::string ToUtf8(std::wstring_view utf16, LoneSurrogate lone) {
   std::string utf8;
   utf8.reserve(utf16.size());
   for (const wchar_t *next = utf16.data(), *end = next + utf16.size(); next != end;) {
+    const auto unit = static_cast<char16_t>(*next);
     const char32_t value = DecodeUtf16(next, end);
     if (value < 0x80) {
       utf8.push_back(static_cast<char>(value));
+    } else if (value == kMalformed && lone == LoneSurrogate::kEncode) {
+      AppendUtf8(utf8, unit);
     } else {
       AppendUtf8(utf8, OrReplacement(value));
     }

@@ -42,26 +42,49 @@ TEST(Transcode, AgreesWithIconvOnEveryScalarValue) {
     for (const auto& [to, expected] : kTexts) EXPECT_TRUE(Converted(from, source, to, expected.size()) == expected);
   }
   EXPECT_TRUE(IsValidUtf8(utf8));
-  EXPECT_EQ(ToWide(utf8).size(), utf16.size() / 2);
-  EXPECT_TRUE(ToUtf8(ToWide(utf8)) == utf8);
+  EXPECT_EQ(ToUtf16(utf8).size(), utf16.size() / 2);
+  EXPECT_TRUE(ToUtf8(ToUtf16(utf8)) == utf8);
 }
 
-TEST(Transcode, MalformedUtf8IsRefusedOrReplaced) {
-  // The replacements are those of Python's errors="replace".
-  const std::pair<std::string_view, std::wstring_view> kCases[] = {
-      {"\x80z", L"\uFFFDz"},
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},
-      {"\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD"},
-      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},
-      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"\xE6\xB8z", L"\uFFFDz"},
-      {"z\xF0\x9F\x98", L"z\uFFFD"},
+TEST(Transcode, MalformedUtf8IsRefusedReplacedOrDropped) {
+  // The replacements are those of Python's errors="replace", and what is dropped is what they replace.
+  struct Case {
+    std::string_view text;
+    std::wstring_view replaced, dropped;
   };
-  for (const auto& [text, replaced] : kCases) {
+  const Case kCases[] = {
+      {"\x80z", L"\uFFFDz", L"z"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD", L""},
+      {"\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD", L""},
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD", L""},
+      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD", L""},
+      {"\xE6\xB8z", L"\uFFFDz", L"z"},
+      {"z\xF0\x9F\x98", L"z\uFFFD", L"z"},
+  };
+  for (const auto& [text, replaced, dropped] : kCases) {
     SCOPED_TRACE(testing::PrintToString(text));
     EXPECT_FALSE(IsValidUtf8(text));
     EXPECT_FALSE(Converted(Form::kUtf8, text, Form::kUtf16, 64));
-    EXPECT_EQ(ToWide(text), replaced);
+    EXPECT_EQ(ToUtf16(text), replaced);
+    EXPECT_EQ(ToUtf16(text, BadUtf8::kDrop), dropped);
+  }
+}
+
+TEST(Transcode, LoneSurrogatesAreReplacedOrEncoded) {
+  struct Case {
+    std::wstring_view text;
+    std::string_view replaced, encoded;
+  };
+  const Case kCases[] = {
+      {L"\xD83Dz", "\uFFFDz", "\xED\xA0\xBDz"},
+      {L"z\xDE00", "z\uFFFD", "z\xED\xB8\x80"},
+      {L"\xDE00\xD83D", "\uFFFD\uFFFD", "\xED\xB8\x80\xED\xA0\xBD"},
+      {L"\xD83D\xDE00", "😀", "😀"},
+  };
+  for (const auto& [text, replaced, encoded] : kCases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(ToUtf8(text), replaced);
+    EXPECT_EQ(ToUtf8(text, LoneSurrogate::kEncode), encoded);
   }
 }
 
@@ -71,7 +94,6 @@ TEST(Transcode, RefusesMalformedWideTextAndASmallTarget) {
   EXPECT_FALSE(Converted(Form::kUtf16, "a\0b"sv, Form::kUtf8, 64));
   EXPECT_FALSE(Converted(Form::kUtf32, "\x00\x00\x11\x00"sv, Form::kUtf8, 64));
   EXPECT_FALSE(Converted(Form::kUtf8, "😀", Form::kUtf16, 3));
-  EXPECT_EQ(ToUtf8(L"\xD83Dz"), "\uFFFDz");
 }
 
 }  // namespace

@@ -10,11 +10,23 @@
 
 namespace halvo::transcode {
 
-/// UTF-8 to UTF-16, one unit an element whatever the width of `wchar_t`. Malformed sequences become U+FFFD.
-std::wstring ToWide(std::string_view utf8);
+/// What `ToUtf16` makes of a malformed UTF-8 sequence.
+enum class BadUtf8 {
+  kReplace,  ///< U+FFFD.
+  kDrop,     ///< Nothing.
+};
 
-/// UTF-16 to UTF-8. Unpaired surrogates become U+FFFD.
-std::string ToUtf8(std::wstring_view utf16);
+/// What `ToUtf8` makes of an unpaired surrogate.
+enum class LoneSurrogate {
+  kReplace,  ///< U+FFFD.
+  kEncode,   ///< The three bytes it would have if it were a scalar value, as some systems store file names.
+};
+
+/// UTF-8 to UTF-16, one unit an element whatever the width of `wchar_t`.
+std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad = BadUtf8::kReplace);
+
+/// UTF-16 to UTF-8.
+std::string ToUtf8(std::wstring_view utf16, LoneSurrogate lone = LoneSurrogate::kReplace);
 
 bool IsValidUtf8(std::string_view text);
 

@@ -43,7 +43,9 @@ class HVIO3_API PackageEnvVariables final : public IEnvVariables {
 /// file "packages.json" beside the program.
 class HVIO3_API PackageManager {
  public:
+  /// The one manager, which lives until the process ends.
   static PackageManager* Instance();
+
 
   /// Loads the package's dependencies, whose failures are ignored, and sets up its file-system entries. False when no
   /// usable manifest is found, then and ever after, and while the package is itself being loaded.

@@ -98,7 +98,8 @@ class HVFILESYSTEM_API HVStreamFile : public HVFile {
   std::uint64_t offset_ = 0;
 };
 
-/// An archive that is itself a file of the virtual file system.
+/// An archive that is itself a file of the virtual file system. A missing entry gives the empty handle. Loads may run
+/// on several threads at once; `SetRealFile` and `Close` need it to themselves. Its files have inputs of their own.
 class HVFILESYSTEM_API HVStream {
  public:
   virtual ~HVStream();

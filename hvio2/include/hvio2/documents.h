@@ -45,7 +45,6 @@ class HVIO2_API XmlData : public hvio3::XmlData {
   int Load(std::string_view path);
   /// Takes text only, not binary XML. Gives 0 or the `tinyxml2::XMLError`.
   int Load(const char* text, std::size_t length);
-
 };
 
 }  // namespace halvo::hvio

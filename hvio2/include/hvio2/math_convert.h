@@ -45,7 +45,6 @@ struct HVIO2_API DataConvert<math3d::_Rotation<float>> {
 };
 
 /// From one number, its least significant byte first; false for anything else.
-
 template <>
 struct HVIO2_API DataConvert<math3d::Color32> {
   static bool Convert(math3d::Color32& out, const VariantData& value);

@@ -59,7 +59,6 @@ class HVIO3_API EbfInStreamAdapter final : public ebf::InStream {
 /// Borrows the stream, which must outlive it, and shares its thread. Positions count from where the stream stood when
 /// the adapter was made.
 class HVIO3_API EbfOutStreamAdapter final : public ebf::OutStream {
-
  public:
   explicit EbfOutStreamAdapter(Stream& stream) : base_(stream.Position()), stream_(&stream) {}
 

@@ -70,7 +70,6 @@ class HVIO3_API IFileDevice {
   /// The caller owns the file, and ends it with `Release`.
   virtual IFile* OpenRead(std::string_view path) = 0;
 
-
   /// An empty file to write, in the place of any that was there.
   virtual IFile* OpenNew(std::string_view path) = 0;
 

@@ -39,7 +39,6 @@ HVIO3_API void ResetFileSystem();
 // The operations of `IFileDevice`, on the device that the path names. An opened file is the caller's, to end with
 // `Release`.
 
-
 HVIO3_API IFile* OpenRead(std::string_view path);
 HVIO3_API IFile* OpenNew(std::string_view path);
 HVIO3_API bool Exists(std::string_view path);

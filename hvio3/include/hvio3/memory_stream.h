@@ -19,7 +19,6 @@ class HVIO3_API MemoryStream : public Stream {
 
   /// Closes, then attaches the buffer; false when it is null or empty. An owned buffer must come from `malloc`, and is
   /// given to `free` by the last copy.
-
   bool Open(void* buffer, std::uint64_t size, bool owned);
   void Close();
 

@@ -46,7 +46,6 @@ class HVIO3_API PackageManager {
   /// The one manager, which lives until the process ends.
   static PackageManager* Instance();
 
-
   /// Loads the package's dependencies, whose failures are ignored, and sets up its file-system entries. False when no
   /// usable manifest is found, then and ever after, and while the package is itself being loaded.
   bool LoadPackage(const std::string& name);

@@ -12,7 +12,7 @@
 
 namespace halvo::faultbay {
 
-/// The channel that this library logs on. The host sets it.
+/// The channel that this library logs on. The host sets it before `Setup`.
 extern HVFAULTBAY_API unsigned LogChannel;
 
 inline constexpr char kScriptErrorType[] = "SCRIPT_ERROR";
@@ -75,7 +75,8 @@ HVFAULTBAY_API bool SafelyUnbindCondition(const char* key, const char* value);
 HVFAULTBAY_API void ExtendFunc(const char* json);
 HVFAULTBAY_API void FrameCallback();
 
-// Reports. The first three also change the parameter "error_type", for later reports too.
+// Reports, which any thread may post. The first three also change the parameter "error_type", for later reports too, so
+// two of different kinds posted at once may swap their types.
 
 HVFAULTBAY_API void PostScriptError(const char* identify, const char* message);
 HVFAULTBAY_API void PostOtherError(const char* identify, const char* message);

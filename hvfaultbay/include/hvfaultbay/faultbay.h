@@ -76,7 +76,7 @@ HVFAULTBAY_API void ExtendFunc(const char* json);
 HVFAULTBAY_API void FrameCallback();
 
 // Reports, which any thread may post. The first three also change the parameter "error_type", for later reports too, so
-// two of different kinds posted at once may swap their types.
+// of two posted at once, one may carry the other's type.
 
 HVFAULTBAY_API void PostScriptError(const char* identify, const char* message);
 HVFAULTBAY_API void PostOtherError(const char* identify, const char* message);

@@ -59,7 +59,7 @@ struct FileReleaser {
 using UniqueFile = std::unique_ptr<IFile, FileReleaser>;
 
 /// A source of files. Every operation takes the whole path, device prefix included. What a device cannot do gives
-/// false, null or nothing; none logs or throws. Each device says how far it is thread-safe.
+/// false, null or nothing, and none throws. Each device says how far it is thread-safe.
 class HVIO3_API IFileDevice {
  public:
   virtual bool Exists(std::string_view path) = 0;

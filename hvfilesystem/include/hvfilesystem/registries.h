@@ -17,7 +17,8 @@ HVFILESYSTEM_API void UnregisterOpener(const std::string& tag);
 /// False for the built-in tags.
 HVFILESYSTEM_API bool IsOpenerRegistered(const std::string& tag);
 
-/// Makes the loaders of one kind.
+/// Makes the loaders of one kind. The built-in creators have no state and live until the process ends, so any thread
+/// may use them.
 class HVFILESYSTEM_API HVFileLoaderCreator {
  public:
   virtual ~HVFileLoaderCreator();

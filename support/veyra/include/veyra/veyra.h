@@ -27,7 +27,7 @@ class VEYRA_API IKitwellDownloadInterface {
   virtual void setDownloadListener(IKitwellDownloadListener* listener) = 0;
 
   /// Takes "<http or https URL> <destination file>" and returns at once. The file appears only when it is complete; a
-  /// failure, a malformed request included, is told only through `onFinished`.
+  /// failure, a malformed request included, is told only through `onFinished`. `request` must not be null.
   virtual void extendFunc(const char* request) = 0;
 
  protected:

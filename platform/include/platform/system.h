@@ -1,5 +1,5 @@
-// Facts about the machine, and this process's share of it. Thread-safe. A call that fails gives FALSE and sets the last
-// error; one that is given a record of the wrong size fails so too.
+// Facts about the machine, and this process's share of it. Thread-safe. A call that gives a BOOL fails, also for a
+// record of the wrong size, with FALSE and the last error set.
 #pragma once
 
 #include <optional>

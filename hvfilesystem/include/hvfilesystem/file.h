@@ -28,7 +28,8 @@ class HVFILESYSTEM_API HVFile {
   virtual void Close() = 0;
   virtual bool Closed() const = 0;
   virtual std::uint64_t Size() const = 0;
-  /// The whole contents; null for a stream and once closed.
+  /// The whole contents, valid until the file is closed or goes; null for a stream and once closed. `SharedBuffer`
+  /// shares them.
   virtual char* Buffer() const = 0;
   virtual std::shared_ptr<char> SharedBuffer() = 0;
   /// The virtual path that the file was opened by.
@@ -98,7 +99,8 @@ class HVFILESYSTEM_API HVStreamFile : public HVFile {
   std::uint64_t offset_ = 0;
 };
 
-/// An archive that is itself a file of the virtual file system.
+/// An archive that is itself a file of the virtual file system. A missing entry gives the empty handle. Loads may run
+/// on several threads at once; `SetRealFile` and `Close` need it to themselves. Its files have inputs of their own.
 class HVFILESYSTEM_API HVStream {
  public:
   virtual ~HVStream();

@@ -42,7 +42,7 @@ struct HVFileSystemConfig {
 /// -1, "" or an empty handle.
 ///
 /// Thread-safe. Questions run side by side; what changes the list, a loader or the blacklist waits for them and runs
-/// alone. Opened files stay readable whatever happens to their loader.
+/// alone. Opened files stay readable whatever happens to their loader. It logs on `io::LogChannel` and never throws.
 class HVFILESYSTEM_API HVFileSystem {
  public:
   HVFileSystem();
@@ -66,7 +66,8 @@ class HVFILESYSTEM_API HVFileSystem {
   bool HasFile(const std::string& path);
   std::string AbsolutePath(const std::string& path);
 
-  /// The shortest virtual path of a real one, and the loader that it belongs to.
+  /// The shortest virtual path of a real one, and the loader that it belongs to; null when none has it. The loader
+  /// stays this file system's, and lives while it is in the list.
   HVFileLoader* RelativePath(const std::string& path, std::string* out) const;
   std::int64_t GetTimestamp(const std::string& path);
 

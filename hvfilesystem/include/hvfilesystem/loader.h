@@ -26,9 +26,9 @@ class HVFILESYSTEM_API HVFileLoaderHook {
 
 /// One source of files: everything under one root, reached through one opener that outlives the loader.
 ///
-/// A call that finds nothing gives false, -1 or an empty handle. Look-ups may run on several threads at once;
-/// `Initialize`, `Reload`, `Unload`, `SetKey`, `SetHook` and `ForceHasher` need the loader to themselves, which its
-/// file system sees to. A loader never calls back into its file system.
+/// A call that finds nothing gives false, -1 or an empty handle; errors are logged on `io::LogChannel`. Look-ups may
+/// run on several threads at once; `Initialize`, `Reload`, `Unload`, `SetKey`, `SetHook` and `ForceHasher` need the
+/// loader to themselves, which its file system sees to. A loader never calls back into its file system.
 class HVFILESYSTEM_API HVFileLoader {
  public:
   static const std::shared_ptr<HVFileLoader> Null;

@@ -17,7 +17,8 @@ HVFILESYSTEM_API void UnregisterOpener(const std::string& tag);
 /// False for the built-in tags.
 HVFILESYSTEM_API bool IsOpenerRegistered(const std::string& tag);
 
-/// Makes the loaders of one kind.
+/// Makes the loaders of one kind. The built-in creators have no state and live until the process ends, so any thread
+/// may use them.
 class HVFILESYSTEM_API HVFileLoaderCreator {
  public:
   virtual ~HVFileLoaderCreator();
@@ -34,9 +35,10 @@ class HVFILESYSTEM_API HVFileLoaderCreator {
 /// Creators by tag, which it does not own. It starts with "discrete", "indexed_discrete", "hpk", "zip" and "ppk".
 class HVFILESYSTEM_API HVFileLoaderCreatorManager {
  public:
+  /// The one manager, which lives until the process ends.
   static HVFileLoaderCreatorManager* Instance();
 
-  /// Logs an error and gives false for null and for a tag that is taken.
+  /// Logs an error and gives false for null and for a tag that is taken. The creator must outlive its registration.
   bool RegisterCreator(HVFileLoaderCreator* creator);
   void UnRegisterCreator(const std::string& tag);
   void UnRegisterCreator(HVFileLoaderCreator* creator);

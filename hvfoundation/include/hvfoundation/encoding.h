@@ -28,8 +28,10 @@ class HVFOUNDATION_API EncodingConverter {
   Encoding destination_;
 };
 
+/// Stateless and thread-safe.
 class HVFOUNDATION_API EncodingConverterFactory {
  public:
+  /// The one factory, which lives until the process ends.
   static EncodingConverterFactory& Instance();
 
   /// Empty when the units of both encodings have the same size.

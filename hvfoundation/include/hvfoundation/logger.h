@@ -4,9 +4,11 @@
 
 namespace halvo::foundation {
 
-/// Writes to the debugger's output, whether or not it has been initialised. Any thread may trace.
+/// Writes to the debugger's output, whether or not it has been initialised. Any thread may trace; the other calls are
+/// for one thread at a time. A trace cannot fail.
 class HVFOUNDATION_API Logger {
  public:
+  /// The one logger, which lives until the process ends.
   static Logger& Instance();
 
   /// False when it is initialised already.

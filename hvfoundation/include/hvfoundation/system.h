@@ -1,4 +1,5 @@
-// Facts about the machine. Each instance is made on first use, and any thread may read it.
+// Facts about the machine. Each instance is made on first use and lives until the process ends, and any thread may read
+// it. A fact that the system does not give reads as 0 or empty.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,8 @@ class HVFOUNDATION_API System {
 
   /// Always empty.
   const std::string& GetDeviceManufacturer() const;
-  /// The primary display adapter's name; empty while there is none. One thread at a time.
+  /// The primary display adapter's name; empty while there is none. One thread at a time. The text lives until the
+  /// process ends, and does not change once it is set.
   const std::string& GetDeviceModel() const;
 
  private:

@@ -7,7 +7,7 @@
 
 namespace halvo::foundation {
 
-/// Three numbers and a text. The text follows the numbers only on construction and in `BuildString`.
+/// Three numbers and a text. The text follows the numbers only on construction and in `BuildString`. Not thread-safe.
 class HVFOUNDATION_API Version {
  public:
   Version() : Version(0, 0, 0) {}

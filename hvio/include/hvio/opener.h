@@ -1,4 +1,5 @@
-// File devices. Paths are UTF-8. Nothing throws: a call fails with null, false or -1.
+// File devices. Paths are UTF-8. Nothing throws: a call fails with null, false or -1, and the "mmap" and zip openers
+// also log on `io::LogChannel`.
 #pragma once
 
 #include <cstdint>

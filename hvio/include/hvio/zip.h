@@ -6,7 +6,8 @@
 
 namespace halvo::io {
 
-/// Opens the archive through `opener`, which has to outlive the result. Null when it does not open or has no entry.
+/// Opens the archive through `opener`, which has to outlive the result. Null, and logged on `io::LogChannel`, when it
+/// does not open; null also when it has no entry. The caller ends the result with `UnloadZip`.
 HVIO_API Opener* LoadZip(const std::string& path, Opener* opener);
 /// The same through the "cfile" opener.
 HVIO_API Opener* LoadZip(const std::string& path);

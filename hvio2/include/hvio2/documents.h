@@ -1,4 +1,5 @@
 // The loaders and documents of hvio3, for resources: a path is loaded through the device "res:", but saved as it is.
+// Each owns, fails and locks as its base does.
 #pragma once
 
 #include <cstddef>
@@ -37,11 +38,12 @@ class HVIO2_API JsonData : public hvio3::JsonData {
 
 class HVIO2_API XmlData : public hvio3::XmlData {
  public:
+  /// The document belongs to this object.
   tinyxml2::XMLDocument* GetDocument() const;
 
   using hvio3::XmlData::Load;
   int Load(std::string_view path);
-  /// Takes text only, not binary XML.
+  /// Takes text only, not binary XML. Gives 0 or the `tinyxml2::XMLError`.
   int Load(const char* text, std::size_t length);
 };
 

@@ -22,7 +22,7 @@ enum class FileSystemType : int {
 };
 
 /// The file stream of hvio3, for paths that mean resources unless the call says otherwise. A type other than the two
-/// reads like `kResource` and writes like `kDirect`.
+/// reads like `kResource` and writes like `kDirect`. It owns, fails and locks as its base does.
 class HVIO2_API FileStream : public hvio3::FileStream {
  public:
   using enum FileSystemType;

@@ -1,5 +1,5 @@
 // `DataConvert` for the math types. All but `Color32` are read from a dict of numbers, in which a key that is missing
-// or holds no number counts as 0.
+// or holds no number counts as 0. Each gives false, and leaves `out` as it was, for a value that is no dict.
 #pragma once
 
 #include "hvio2/export.h"
@@ -44,7 +44,7 @@ struct HVIO2_API DataConvert<math3d::_Rotation<float>> {
   static bool Convert(math3d::_Rotation<float>& out, const VariantData& value);
 };
 
-/// From one number, its least significant byte first.
+/// From one number, its least significant byte first; false for anything else.
 template <>
 struct HVIO2_API DataConvert<math3d::Color32> {
   static bool Convert(math3d::Color32& out, const VariantData& value);

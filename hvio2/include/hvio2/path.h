@@ -1,4 +1,5 @@
-// Paths as C strings, which are never null. Nothing here touches the file system or fails.
+// Paths as C strings, which are never null. Nothing here touches the file system or fails, and everything is
+// thread-safe.
 //
 // A function without a comment follows its namesake in hvio3/path.h. The others differ from it, and callers rely on
 // how.

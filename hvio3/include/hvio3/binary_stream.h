@@ -8,7 +8,8 @@
 
 namespace halvo::hvio3 {
 
-/// Borrows its stream. Bytes of a number that the stream cannot give count as zero.
+/// Borrows its stream, which must outlive it, and shares its thread. Bytes of a number that the stream cannot give
+/// count as zero.
 class HVIO3_API BinaryStreamReader {
  public:
   explicit BinaryStreamReader(Stream& stream) : stream_(&stream) {}
@@ -61,7 +62,8 @@ class HVIO3_API BinaryStreamReader {
   Stream* stream_;
 };
 
-/// Borrows its stream. It does not notice when the stream takes fewer bytes than it is given.
+/// Borrows its stream, which must outlive it, and shares its thread. It does not notice when the stream takes fewer
+/// bytes than it is given.
 class HVIO3_API BinaryStreamWriter {
  public:
   explicit BinaryStreamWriter(Stream& stream) : stream_(&stream) {}

@@ -5,6 +5,7 @@
 
 namespace ebf {
 
+/// A source of bytes. It reports nothing: a read past the end leaves the rest of the destination as it was.
 class HVIO3_API InStream {
  public:
   /// The next byte, or 0 at the end.
@@ -19,6 +20,7 @@ class HVIO3_API InStream {
   ~InStream() = default;
 };
 
+/// A sink of bytes. It reports nothing, not even a short write.
 class HVIO3_API OutStream {
  public:
   virtual void Write(const void* source, std::uint64_t count) = 0;
@@ -35,7 +37,8 @@ class HVIO3_API OutStream {
 
 namespace halvo::hvio3 {
 
-/// Borrows the stream. Positions count from where the stream stood when the adapter was made.
+/// Borrows the stream, which must outlive it, and shares its thread. Positions count from where the stream stood when
+/// the adapter was made.
 class HVIO3_API EbfInStreamAdapter final : public ebf::InStream {
  public:
   explicit EbfInStreamAdapter(Stream& stream) : base_(stream.Position()), stream_(&stream) {}
@@ -54,7 +57,8 @@ class HVIO3_API EbfInStreamAdapter final : public ebf::InStream {
   Stream* stream_;
 };
 
-/// Borrows the stream. Positions count from where the stream stood when the adapter was made.
+/// Borrows the stream, which must outlive it, and shares its thread. Positions count from where the stream stood when
+/// the adapter was made.
 class HVIO3_API EbfOutStreamAdapter final : public ebf::OutStream {
  public:
   explicit EbfOutStreamAdapter(Stream& stream) : base_(stream.Position()), stream_(&stream) {}

@@ -61,7 +61,7 @@ struct FileReleaser {
 using UniqueFile = std::unique_ptr<IFile, FileReleaser>;
 
 /// A source of files. Every operation takes the whole path, device prefix included. What a device cannot do gives
-/// false, null or nothing.
+/// false, null or nothing, and none throws. Each device says how far it is thread-safe.
 class HVIO3_API IFileDevice {
  public:
   virtual bool Exists(std::string_view path) = 0;
@@ -69,6 +69,7 @@ class HVIO3_API IFileDevice {
   virtual bool IsDir(std::string_view path) = 0;
   virtual std::string GetRealPath(std::string_view path) = 0;
 
+  /// The caller owns the file, and ends it with `Release`.
   virtual IFile* OpenRead(std::string_view path) = 0;
 
   /// An empty file to write, in the place of any that was there.

@@ -9,10 +9,13 @@ namespace halvo::hvio3 {
 /// A stream over a file of the device layer; its paths may name a device. It does not buffer. Without a file, every
 /// operation gives 0 or null.
 ///
-/// A copy shares the file and its position. An owned file stays open until the last copy lets go of it.
+/// A copy shares the file and its position, so all copies belong to one thread at a time. An owned file stays open
+/// until the last copy lets go of it. The static functions are as thread-safe as the device registry.
 class HVIO3_API FileStream : public Stream {
  public:
   FileStream() = default;
+
+  /// Takes the file when `owned`; otherwise borrows it, and it must outlive every copy.
   FileStream(IFile* file, bool owned);
 
   /// Both close first, and own the file that they open.

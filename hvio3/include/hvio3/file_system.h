@@ -24,7 +24,7 @@ HVIO3_API IFileDevice* GetFileDevice(std::string_view name, bool fallback);
 /// Appends the registered devices in the order of their names. The names point into the registry.
 HVIO3_API void GetFileDeviceList(std::vector<std::pair<std::string_view, IFileDevice*>>& devices);
 
-/// Replaces any device of that name. Always true.
+/// Replaces any device of that name, which the registry then shares. Always true.
 HVIO3_API bool SetFileDevice(std::string_view name, const std::shared_ptr<IFileDevice>& device);
 
 /// Registers a device over a new virtual file system, and gives that file system, which the device owns; null when it
@@ -36,7 +36,8 @@ HVIO3_API filesystem::HVFileSystem* SetupFileDevice(const std::string& name,
 /// Removes every registered device.
 HVIO3_API void ResetFileSystem();
 
-// The operations of `IFileDevice`, on the device that the path names
+// The operations of `IFileDevice`, on the device that the path names. An opened file is the caller's, to end with
+// `Release`.
 
 HVIO3_API IFile* OpenRead(std::string_view path);
 HVIO3_API IFile* OpenNew(std::string_view path);

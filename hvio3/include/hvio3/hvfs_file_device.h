@@ -36,6 +36,7 @@ class HVIO3_API HvfsFileDevice final : public IFileDevice {
   explicit HvfsFileDevice(std::shared_ptr<filesystem::HVFileSystem> file_system)
       : file_system_(std::move(file_system)) {}
 
+  /// Lives at least as long as the device.
   filesystem::HVFileSystem* GetFileSystem() const { return file_system_.get(); }
 
   bool Exists(std::string_view path) override { return IsFile(path); }

@@ -14,10 +14,11 @@ class HVIO3_API MemoryStream : public Stream {
  public:
   MemoryStream() = default;
 
-  /// Borrows the buffer.
+  /// Borrows the buffer, which must outlive every copy.
   MemoryStream(void* buffer, int size);
 
-  /// Closes, then attaches the buffer; false when it is null or empty. An owned buffer must come from `malloc`.
+  /// Closes, then attaches the buffer; false when it is null or empty. An owned buffer must come from `malloc`, and is
+  /// given to `free` by the last copy.
   bool Open(void* buffer, std::uint64_t size, bool owned);
   void Close();
 

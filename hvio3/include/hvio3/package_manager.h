@@ -43,6 +43,7 @@ class HVIO3_API PackageEnvVariables final : public IEnvVariables {
 /// file "packages.json" beside the program.
 class HVIO3_API PackageManager {
  public:
+  /// The one manager, which lives until the process ends.
   static PackageManager* Instance();
 
   /// Loads the package's dependencies, whose failures are ignored, and sets up its file-system entries. False when no

@@ -1,7 +1,8 @@
 // The log that every library writes to. It formats lines and hands them to the targets of hvlogbase/target.h.
 //
 // Every function may be called from any thread, also while libraries are loaded and from static destructors.
-// Functions named C... take a finished text, those named V... a va_list, and the others printf's arguments.
+// Functions named C... take a finished text, those named V... a va_list, and the others printf's arguments. Logging
+// gives the caller nothing to check: a line that cannot be formatted is logged empty.
 #pragma once
 
 #include <cstdarg>
@@ -35,6 +36,7 @@ HVLOGBASE_API int GetLevel();
 /// The character that stands for a thread in line headers.
 enum ThreadType : std::int32_t { ThreadType_None = 0, ThreadType_Main = 'M' };
 
+/// For the calling thread only.
 HVLOGBASE_API void SetThreadType(ThreadType type);
 HVLOGBASE_API ThreadType GetThreadType();
 HVLOGBASE_API void EnableThreadId(bool enable);

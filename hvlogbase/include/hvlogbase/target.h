@@ -1,5 +1,5 @@
 // Where log lines go. Targets and the listener belong to whoever installs them, and have to outlive their use. They
-// are called on the logging thread with no lock held, so they must be thread-safe themselves.
+// are called on the thread that logs, with no lock held, so they must be thread-safe themselves.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // Scopes that say what a thread is busy with. Each warning and error lists the thread's open scopes, innermost first.
-// A scope ends on the thread that opened it, in reverse order of opening.
+// A scope ends on the thread that opened it, in reverse order of opening. Each keeps a copy of its text.
 #pragma once
 
 #include "hvlogbase/export.h"

@@ -93,9 +93,10 @@ class HVWIN32_API IPluginMgr {
 };
 
 /// Makes the window, runs the loop until the quit message, and removes the window again. Gives 0 then, or -1 when the
-/// window class cannot be registered or the window cannot be made (also without a display). May be called again.
+/// window class cannot be registered or the window cannot be made (also without a display). May be called again. The
+/// thread that calls it is the loop's.
 HVWIN32_API int Run(Win32Config* config);
-/// The record of the running `Run`, null outside it.
+/// The record of the running `Run`, null outside it. Any thread may ask.
 HVWIN32_API const Win32Config* GetConfig();
 /// Ends the loop when called on its thread, after the current message.
 HVWIN32_API void Terminate();

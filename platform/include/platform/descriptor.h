@@ -7,7 +7,8 @@
 
 namespace halvo::platform {
 
-/// Owns one of the host's file descriptors. For this layer and for the src/posix/ folders of the support libraries.
+/// Owns one of the host's file descriptors, and closes it when it goes. For this layer and for the src/posix/ folders
+/// of the support libraries. The calls below fail with an empty object or false.
 class PLATFORM_API Descriptor {
  public:
   /// A negative number, as a failed call gives it, makes an empty object.

@@ -10,6 +10,7 @@ namespace halvo::platform {
 
 /// This process's place among the user's processes that use the same name: the job that a named mutex and a named
 /// mapping do on Windows. A process that is killed leaves the count too. A process holds one object for each name.
+/// Nothing fails: the worst is a process that counts as alone. Any thread may ask.
 class PLATFORM_API InstanceSlot {
  public:
   /// When it cannot join the others, the object behaves as the only instance.

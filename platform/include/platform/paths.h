@@ -1,4 +1,5 @@
-// Paths. The host's file system appears as the one drive Z:, so "/home/me" is "Z:\home\me".
+// Paths. The host's file system appears as the one drive Z:, so "/home/me" is "Z:\home\me". Thread-safe, though the
+// current directory is the whole process's. A Windows call that fails gives 0 or FALSE and sets the last error.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// This process and its threads.
+// This process and its threads. Thread-safe. A call that fails gives 0, FALSE or null and sets the last error.
 #pragma once
 
 #include "platform/types.h"

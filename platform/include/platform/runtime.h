@@ -1,4 +1,5 @@
 // The file and time calls that Windows' C run time adds to the standard ones. They fail with -1 or null.
+// Thread-safe, but the threads that share a descriptor share its position.
 //
 // A directory does not open. No descriptor is inherited by child processes, and new files get mode 0666 less the umask.
 #pragma once

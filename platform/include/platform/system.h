@@ -1,4 +1,5 @@
-// Facts about the machine, and this process's share of it.
+// Facts about the machine, and this process's share of it. Thread-safe. A call that gives a BOOL fails, also for a
+// record of the wrong size, with FALSE and the last error set.
 #pragma once
 
 #include <optional>
@@ -48,6 +49,7 @@ struct ProcessorDescription {
   DWORD megahertz = 0;
 };
 
+/// Nothing when the system does not say.
 PLATFORM_API std::optional<ProcessorDescription> DescribeProcessor();
 
 /// The names of the display adapters, the primary one first. A machine without a screen may have none.

@@ -1,4 +1,5 @@
-// Text between code pages and UTF-16. A wide string holds one UTF-16 unit an element.
+// Text between code pages and UTF-16. A wide string holds one UTF-16 unit an element. Thread-safe; a call that fails
+// sets the last error.
 #pragma once
 
 #include "platform/types.h"

@@ -1,4 +1,4 @@
-// Clocks.
+// Clocks. Thread-safe, and no call fails.
 #pragma once
 
 #include "platform/types.h"

@@ -1,4 +1,5 @@
-// The version resource of a Windows program or library (a PE file). An ELF file has none.
+// The version resource of a Windows program or library (a PE file). An ELF file has none. Thread-safe; a call that
+// fails gives 0 or FALSE and sets the last error.
 #pragma once
 
 #include "platform/types.h"

@@ -5,5 +5,6 @@
 
 #include "binding/handles.h"
 
-/// A new module around the process's one set of types; null with an exception set on failure.
+/// A new module around the process's one set of types; null with an exception set on failure. The import system calls
+/// it with the interpreter lock held.
 PyMODINIT_FUNC PyInit_hvio3();

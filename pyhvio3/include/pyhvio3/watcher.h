@@ -17,7 +17,8 @@ struct halvo::binding::BoxClass<halvo::hvio3::FileSystemWatcher> {
 
 namespace halvo::hvio3 {
 
-/// The Python type "FileSystemWatcher". `binding::TypeTraits<FileSystemWatcher>` gives and takes its objects.
+/// The Python type "FileSystemWatcher". `binding::TypeTraits<FileSystemWatcher>` gives and takes its objects. A box
+/// owns its watcher, and is used with the interpreter lock held.
 class PYHVIO3_API PyFileSystemWatcher : public binding::PyBoxedValue<FileSystemWatcher> {
  public:
   static binding::Type* Class();

@@ -1,6 +1,7 @@
 // HTTP and HTTPS transfers, through libcurl. Certificates are verified, and no other protocol is spoken.
 //
-// A call blocks until the transfer has ended, has stalled for a minute, or is asked to stop. Thread-safe.
+// A call blocks until the transfer has ended, has stalled for a minute, or is asked to stop, and calls back only on the
+// calling thread. Thread-safe; nothing throws or logs, and a failure shows in the `Result`.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,7 @@ class HTTP_API Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
+  /// The task runs on the worker's thread, and its token asks it to stop.
   void Add(Task task);
 
  private:

@@ -9,7 +9,8 @@
 
 namespace halvo::tagbin {
 
-/// An attribute of a node, or its text: a view of one value in the buffer of a `TagbinDecoder`.
+/// An attribute of a node, or its text: a view of one value in the buffer of a `TagbinDecoder`, valid until the decoder
+/// reads again or goes.
 ///
 /// The readers convert from whatever type is stored. A string converts as TinyXML-2 converts an attribute, and a float
 /// loses its fraction to become an integer. They give false, and leave `out` alone, when the value is no number or

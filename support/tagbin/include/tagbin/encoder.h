@@ -11,7 +11,7 @@ namespace halvo::tagbin {
 ///
 /// An attribute gets a number or bool type only when decoding restores its exact text; everything else is a string.
 /// The format has room for one text an element, which is the text before its first child element. Text after that,
-/// comments and declarations are left out.
+/// comments and declarations are left out. It has no state, so any thread may use it.
 class TagbinEncoder {
  public:
   /// Replaces the contents of `bytes` with the document's first element and gives their size. Gives 0, and no bytes,

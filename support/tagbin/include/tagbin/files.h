@@ -1,4 +1,5 @@
-// Whole files, for the XML documents that stand outside the file devices. Paths are in the engine's form.
+// Whole files, for the XML documents that stand outside the file devices. Paths are in the engine's form. Thread-safe;
+// nothing is logged.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,7 @@
 
 namespace halvo::tagbin {
 
+/// Nothing when the file cannot be opened or read.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 
 /// Makes or truncates the file. True only when every byte was written.

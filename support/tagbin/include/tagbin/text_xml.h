@@ -8,7 +8,8 @@
 
 namespace halvo::tagbin {
 
-/// Prints into memory in the layout of the engine's files: tabs, one attribute a line, and a blank before "/>".
+/// Prints into memory in the layout of the engine's files: tabs, one attribute a line, and a blank before "/>". Not
+/// thread-safe.
 class HVMLPrinter final : public tinyxml2::XMLPrinter {
  public:
   using XMLPrinter::VisitEnter;

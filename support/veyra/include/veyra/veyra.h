@@ -20,12 +20,14 @@ class VEYRA_API IKitwellDownloadListener {
 /// Thread-safe. At exit the running download is given up, without an event.
 class VEYRA_API IKitwellDownloadInterface {
  public:
+  /// The one downloader, which lives until the process ends.
   static IKitwellDownloadInterface* getDLInst();
 
   /// Null removes the listener. An event may still be inside the one that is replaced, so keep that alive too.
   virtual void setDownloadListener(IKitwellDownloadListener* listener) = 0;
 
-  /// Takes "<http or https URL> <destination file>" and returns at once. The file appears only when it is complete.
+  /// Takes "<http or https URL> <destination file>" and returns at once. The file appears only when it is complete; a
+  /// failure, a malformed request included, is told only through `onFinished`. `request` must not be null.
   virtual void extendFunc(const char* request) = 0;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,11 @@ void SetUploadTarget(const char* url_or_host) {
   }
 }
 
+/// Setting the type and posting are one step, so that a report posted at the same time on another thread cannot carry
+/// this one's type.
 void Post(const std::string& name, const void* data, std::uint64_t size, const char* error_type) {
+  static std::mutex posting;
+  const std::lock_guard lock(posting);
   setParam("error_type", error_type);
   const auto post = std::strcmp(error_type, kScriptErrorType) == 0 ? postScriptError : postOtherError;
   post(data, static_cast<std::uint32_t>(size), name.c_str());

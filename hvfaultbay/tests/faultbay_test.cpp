@@ -5,6 +5,7 @@
 #include <csignal>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "hvlogbase/target.h"
 #include "platform/paths.h"
@@ -83,6 +84,22 @@ TEST_F(FaultBayTest, EachPostHasItsNameAndType) {
   const char* paths[] = {"a\\one.txt", "two.txt"};
   PostFiles(paths, 2, "OTHER");
   EXPECT_EQ(Reported("files/one.txt") + Reported("files/two.txt"), "12");
+}
+
+TEST_F(FaultBayTest, PostsFromTwoThreadsEachKeepTheirOwnType) {
+  const auto post = [](void (*report)(const char*, const char*)) {
+    for (int i = 0; i < 40; ++i) report("race", "x");
+  };
+  std::thread scripts(post, PostScriptError);
+  post(PostOtherError);
+  scripts.join();
+
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "dumps")) {
+    if (!entry.is_directory()) continue;
+    const std::string report = testkit::ReadFile(entry.path() / "report.txt");
+    const bool script = report.find("kind: script error") != std::string::npos;
+    EXPECT_THAT(report, HasSubstr(script ? "error_type: SCRIPT_ERROR\n" : "error_type: OTHER\n")) << entry.path();
+  }
 }
 
 TEST_F(FaultBayTest, TheTargetIsAUrlOrAHost) {

@@ -73,8 +73,8 @@ HVFAULTBAY_API bool SafelyUnbindCondition(const char* key, const char* value);
 HVFAULTBAY_API void ExtendFunc(const char* json);
 HVFAULTBAY_API void FrameCallback();
 
-// Reports, which any thread may post. The first three also change the parameter "error_type", for later reports too, so
-// of two posted at once, one may carry the other's type.
+// Reports, which any thread may post. The first three also set the parameter "error_type", which later reports keep;
+// each report carries the type that it was posted with.
 
 HVFAULTBAY_API void PostScriptError(const char* identify, const char* message);
 HVFAULTBAY_API void PostOtherError(const char* identify, const char* message);

@@ -10,7 +10,7 @@ function(halvo_find_modules)
   endforeach()
 endfunction()
 
-# The system's interpreter, whichever python3 leads PATH.
+# Debian's own interpreter, whatever python3 leads PATH.
 set(Python3_EXECUTABLE /usr/bin/python3.11 CACHE FILEPATH "The interpreter to embed")
 find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development)
 # A library takes the interpreter's symbols from the program that loads it, which may be python3.11 itself. So

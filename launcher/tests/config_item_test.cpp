@@ -35,21 +35,22 @@ TEST_F(ConfigItem, TheScriptHostHasTwo) {
 TEST_F(ConfigItem, LoadsAndNotifiesOfEveryChange) {
   const struct {
     const char* xml;
-    bool loaded, value, present;
+    bool loaded, value;
     std::vector<std::pair<bool, bool>> changes;
   } kSteps[] = {
-      {"<r><a/></r>", false, true, false, {}},
-      {"<r><a><b On='maybe'/></a></r>", false, true, true, {{true, false}}},
-      {"<r><a><b On='FALSE'/></a></r>", true, false, true, {{true, true}}},
-      {"<r><a><b On='false'/></a></r>", true, false, true, {}},
-      {"<r/>", false, false, false, {{false, true}}},
+      // A callback names the present flag that the step before it left; without a callback the flag stayed.
+      {"<r><a/></r>", false, true, {}},
+      {"<r><a><b On='maybe'/></a></r>", false, true, {{true, false}}},
+      {"<r><a><b On='FALSE'/></a></r>", true, false, {{true, true}}},
+      {"<r><a><b On='false'/></a></r>", true, false, {}},
+      {"<r/>", false, false, {{false, true}}},
+      {"<r/>", false, false, {}},
   };
   for (const auto& step : kSteps) {
     SCOPED_TRACE(step.xml);
     const XmlDocHolder document = Document(step.xml);
     EXPECT_EQ(item_.LoadAndNotify(&document), step.loaded);
     EXPECT_EQ(item_.Value(), step.value);
-    EXPECT_EQ(item_.IsPresent(), step.present);
     EXPECT_EQ(std::exchange(changes_, {}), step.changes);
   }
 }

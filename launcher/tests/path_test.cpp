@@ -16,6 +16,7 @@ TEST(Path, Splits) {
       {R"(C:\app.exe)", "app.exe", "C:", ".exe", "C:", true, true},
       {R"(C:app.exe)", "app.exe", "C:", ".exe", "C:", false, false},
       {R"(C:\a.b\\\c)", "c", R"(C:\a.b)", R"(.b\\\c)", "C:", true, true},
+      {R"(a\b:c)", "b:c", "a", "", "a\\b:", false, false},
       {R"(C:\dir\)", R"(\)", R"(C:\dir)", "", "C:", true, true},
       {R"(\x)", "x", R"(\)", "", "", true, false},
       {R"(\\server)", R"(\\server)", "", "", "", false, false},

@@ -1,4 +1,5 @@
-// hpk archives in the virtual file system. Entries are found by the hash of their standard path.
+// hpk archives in the virtual file system. Entries are found by the hash of their standard path. Threads share a
+// package as every `HVPackage` allows: loads run at once; `Initialize`, `SetKey` and `ForceHasher` need it alone.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,9 @@ class HVFILESYSTEM_API HVHpk : public HVPackage {
   /// By the hash of its name.
   std::shared_ptr<HVFile> Load(int id, bool stream);
   std::shared_ptr<HVFile> Load(const HalvoIndex* record, bool stream);
+  /// The entry read as a zip archive where it lies, through an input of its own; an archive without entries for an
+  /// empty entry. The empty handle for an entry that is missing, compressed, encrypted or not inside the archive, and
+  /// when the archive does not reopen or its file has changed size since.
   std::shared_ptr<HVStream> LoadZip(const HvPackageIndex* index) override;
   std::shared_ptr<HVStream> LoadZip(const std::string& name) override;
   std::shared_ptr<HVStream> LoadZip(const HalvoIndex* record);

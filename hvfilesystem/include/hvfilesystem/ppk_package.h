@@ -1,4 +1,5 @@
 // Patch packages: a small index file, and beside it the sub-files that hold the entries. See docs/packages.md.
+// Threads share a package as every `HVPackage` allows: loads run at once, `Initialize` needs it to itself.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 // Zip archives in the virtual file system, as packages and as files. hvio/zip_format.h says how much of zip is read.
+// Threads share a package as every `HVPackage` allows, and a stream as every `HVStream` does.
 #pragma once
 
 #include <unordered_map>

@@ -8,7 +8,8 @@
 
 namespace halvo::gl {
 
-/// Each byte is 0 or 1. Filled at every successful initialisation, read freely afterwards.
+/// Each byte is 0 or 1. Filled at every successful initialisation, read freely afterwards. The probes write it without
+/// a lock, so they run on the thread whose context is current while no other thread reads it.
 struct __Bugs {
   /// The driver gives size 4 for a 20-element uniform array of which elements 1, 3 and 4 are used.
   std::uint8_t ActiveUniformArraySize;

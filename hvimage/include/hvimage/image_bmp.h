@@ -1,4 +1,5 @@
 // Windows and OS/2 bitmaps.
+// Reading and writing keep no state between calls, so any number of threads may do both at once.
 #pragma once
 
 #include <cstddef>

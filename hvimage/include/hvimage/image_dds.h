@@ -1,4 +1,5 @@
 // DirectDraw Surface files.
+// Reading and writing keep no state between calls, so any number of threads may do both at once.
 #pragma once
 
 #include <cstddef>

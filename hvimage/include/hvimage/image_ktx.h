@@ -1,4 +1,5 @@
 // Version 1.1 texture files of the Khronos group.
+// Reading and writing keep no state between calls, so any number of threads may do both at once.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // PVR texture files, of version 3 and of the older version 2.
+// Reading and writing keep no state between calls, so any number of threads may do both at once.
 #pragma once
 
 #include <cstddef>

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "bytes/reader.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -35,17 +37,10 @@ void OnWarning(png_structp, png_const_charp message) { log::Log(LogChannel, 0, "
 
 // Reading.
 
-struct ReadCursor {
-  const std::uint8_t* next;
-  std::size_t remaining;
-};
-
 void OnRead(png_structp png, png_bytep out, std::size_t count) {
-  auto* cursor = static_cast<ReadCursor*>(png_get_io_ptr(png));
-  if (cursor->remaining < count) png_error(png, "Read error: invalid or corrupted PNG file");
-  std::memcpy(out, cursor->next, count);
-  cursor->next += count;
-  cursor->remaining -= count;
+  const auto taken = static_cast<bytes::Reader*>(png_get_io_ptr(png))->Take(count);
+  if (!taken) png_error(png, "Read error: invalid or corrupted PNG file");
+  std::memcpy(out, taken->data(), count);
 }
 
 class ReadStructs {
@@ -102,7 +97,7 @@ Choice ChooseFormat(int colour_type, int depth, bool transparency) {
   return {};
 }
 
-bool ReadHeader(png_structp png, png_infop info, ReadCursor* cursor) {
+bool ReadHeader(png_structp png, png_infop info, bytes::Reader* cursor) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, cursor, OnRead);
   png_set_sig_bytes(png, kSignatureBytes);
@@ -138,7 +133,7 @@ std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) 
   if (size < kSignatureBytes || png_sig_cmp(file, 0, kSignatureBytes) != 0) return nullptr;
   ReadStructs structs;
   if (!structs.info) return nullptr;
-  ReadCursor cursor = {file + kSignatureBytes, size - kSignatureBytes};
+  bytes::Reader cursor(bytes::AsBytes(file + kSignatureBytes, size - kSignatureBytes));
   if (!ReadHeader(structs.png, structs.info, &cursor)) return nullptr;
 
   const png_uint_32 width = png_get_image_width(structs.png, structs.info);
@@ -152,7 +147,7 @@ std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) 
   }
   // The rows as the file stores them, each behind its filter byte, have to come out of the bytes that are left.
   const std::uint64_t stored_row = (std::uint64_t{width} * png_get_channels(structs.png, structs.info) * depth + 7) / 8;
-  if (height * (stored_row + 1) / kLargestInflation > cursor.remaining) {
+  if (height * (stored_row + 1) / kLargestInflation > cursor.Remaining()) {
     log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
     return nullptr;
   }

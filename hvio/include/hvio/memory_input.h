@@ -1,3 +1,4 @@
+// Inputs over bytes in memory. Like every stream, one is for one thread at a time, except for `ReadAt`.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 // A zip archive as a read-only opener. Its paths have the form of `StandardizePathASCII`; stored entries are read from
-// the archive on demand, deflated ones are inflated when they are opened.
+// the archive on demand, deflated ones are inflated when they are opened. The opener never changes once it is made,
+// so any number of threads may use it at once.
 #pragma once
 
 #include "hvio/opener.h"

@@ -68,8 +68,8 @@ bool MatchFileExtension(std::string_view path, std::string_view extension, bool 
 
 std::string_view GetFileNameWithoutExtension(std::string_view path) {
   const std::string_view name = GetFileName(path);
-  const std::size_t first_wildcard = name.find_first_of("*?");
-  return name.substr(0, name.rfind('.', first_wildcard));
+  // The last dot before the first wildcard; without one the name stays whole.
+  return name.substr(0, pathtext::ExtensionStart(name.substr(0, name.find_first_of("*?"))));
 }
 
 std::string GetMetaFileName(std::string_view path, std::string_view extension) {

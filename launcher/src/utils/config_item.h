@@ -17,7 +17,7 @@ class HalvoConfigItemBase {
 
   /// True when the entry is there and reads as a value. Otherwise the value stays as it is.
   virtual bool Load(const XmlDocHolder* document) = 0;
-  /// `Load`, and the item's callback if that changed the value or `IsPresent`.
+  /// `Load`, and the item's callback if that changed the value or whether the entry is there.
   virtual bool LoadAndNotify(const XmlDocHolder* document) = 0;
   /// Appends the section, the key, the value and the description.
   virtual void Save(std::vector<std::string>& texts) const = 0;
@@ -27,10 +27,8 @@ class HalvoConfigItemBase {
   virtual std::string GetKey() const = 0;
   virtual std::string GetValueText() const = 0;
 
-  /// Whether the document that it was last loaded from had the entry.
-  bool IsPresent() const { return present_; }
-
  protected:
+  /// Whether the document that it was last loaded from had the entry.
   bool present_ = false;
 };
 

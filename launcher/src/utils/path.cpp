@@ -58,8 +58,9 @@ void AssignPath(std::string& target, std::string_view source) {
 std::size_t FileNamePosition(std::string_view path) {
   if (path == "\\\\") return 0;
   if (path.ends_with('\\')) return path.size() - 1;
-  std::size_t last = path.rfind('\\');
-  if (last == kNone) last = path.rfind(':');
+  // The last backslash, and only without one the last colon: the name of a\b:c is b:c.
+  std::size_t last = pathtext::LastSeparator(path, kSeparator);
+  if (last == kNone) last = pathtext::LastSeparator(path, ":");
   const bool ends_network_prefix = last == 1 && path[0] == '\\';
   return last == kNone || ends_network_prefix ? 0 : last + 1;
 }
@@ -67,8 +68,8 @@ std::size_t FileNamePosition(std::string_view path) {
 std::string FileName(std::string_view path) { return std::string(path.substr(FileNamePosition(path))); }
 
 std::string Extension(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  return dot == kNone ? "" : NormalizeDirectory(std::string(path.substr(dot)));
+  // No separator ends the search, so a dot in a directory's name counts as well.
+  return NormalizeDirectory(std::string(pathtext::ExtensionOf(path, "")));
 }
 
 std::string ParentPath(std::string_view path) {

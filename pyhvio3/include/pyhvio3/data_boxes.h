@@ -1,7 +1,7 @@
 // Handles of any data tree as Python objects, for native modules to hand to scripts: see `binding::TypeTraits`.
 //
 // A box owns nothing. Whoever boxes a handle keeps its tree alive for as long as scripts can reach the box. Everything
-// here needs the interpreter lock, and fails with a Python exception set.
+// here runs on a thread that holds the interpreter lock, and fails with a Python exception set.
 #pragma once
 
 #include <cstdint>

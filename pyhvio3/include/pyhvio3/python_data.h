@@ -1,4 +1,4 @@
-// Live Python objects as a data tree. Everything here needs the interpreter lock.
+// Live Python objects as a data tree. Everything here runs on a thread that holds the interpreter lock.
 #pragma once
 
 #include "binding/handles.h"

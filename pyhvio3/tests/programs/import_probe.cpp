@@ -4,10 +4,11 @@
 // ARCHIVE (its path without ".hpk"), and runs the statements. The importer is in place before the interpreter imports
 // its first module from outside, so that those come from the archive too. Exits with 1 when anything fails.
 
+#include <Python.h>
+
 #include <cstdio>
 #include <exception>
 
-#include "binding/handles.h"
 #include "hvfilesystem/file_system.h"
 #include "hvio3/file_system.h"
 #include "pyhvio3/importer.h"

@@ -114,8 +114,9 @@ endfunction()
 
 # halvo_fuzzers(<name> [LINK <library>...])
 #
-# One libFuzzer program fuzz_<name>_<stem> for each fuzz/<stem>.cpp. tools/fuzz runs fuzz/seeds.py, if there is one,
-# with a directory to fill: the first inputs of a target go into its folder <stem>.
+# One libFuzzer program fuzz_<name>_<stem> for each fuzz/<stem>.cpp, whose entry is HALVO_FUZZ_TARGET of
+# testkit/fuzz.h. tools/fuzz runs fuzz/seeds.py, if there is one, with a directory to fill: the first inputs of a
+# target go into its folder <stem>.
 function(halvo_fuzzers name)
   if(NOT HALVO_FUZZERS)
     return()

@@ -3,21 +3,21 @@
 #include "bytes/writer.h"
 #include "hpk_zstd/zstd_codec.h"
 #include "hvfilesystem/ppk_package.h"
-#include "testkit/files.h"
+#include "testkit/fuzz.h"
 
 using namespace halvo;
 
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
-  static const testkit::TempDir dir;
+HALVO_FUZZ_TARGET(input) {
   RegisterZSTD();
-  bytes::Reader in(bytes::AsBytes(data, size));
+  bytes::Reader in(bytes::AsBytes(input));
   std::string index(in.TakeText(in.Read<std::uint8_t>().value_or(0)).value_or(""));
   bytes::Writer(index).Write(NameHashLegacy(index.data(), index.size()));
-  dir.Write("input.ppk", index);
-  dir.Write("31323334", bytes::AsText(in.Rest()));
+  std::string package = testkit::FuzzInputFile("input.ppk", index);
+  testkit::FuzzInputFile("31323334", bytes::AsText(in.Rest()));
+  package.resize(package.size() - std::string_view(".ppk").size());
 
   const auto loader =
-      filesystem::HVPpkLoaderCreator::Instance()->Create(io::GetOpener(io::OpenerType_Sys), dir / "input", 0, false);
+      filesystem::HVPpkLoaderCreator::Instance()->Create(io::GetOpener(io::OpenerType_Sys), package, 0, false);
   for (const char* name : {"a", "b"}) {
     char buffer[4096];
     for (const bool stream : {false, true}) {
@@ -25,5 +25,4 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
     }
     loader->OpenZip(name);
   }
-  return 0;
 }

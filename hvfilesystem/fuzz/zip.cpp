@@ -2,7 +2,7 @@
 #include "hvio/zip.h"
 
 #include "hvfilesystem/zip_package.h"
-#include "testkit/files.h"
+#include "testkit/fuzz.h"
 
 using namespace halvo;
 
@@ -15,11 +15,10 @@ void ReadAll(auto& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
-  static const testkit::TempDir dir;
-  const std::string path = dir.Write("input.zip", {data, size});
+HALVO_FUZZ_TARGET(input) {
+  const std::string path = testkit::FuzzInputFile("input.zip", input);
   const std::unique_ptr<io::Opener> opener(io::LoadZip(path));
-  if (!opener) return 0;
+  if (!opener) return;
   filesystem::HVZipStream stream;
   stream.SetRealFile(std::shared_ptr<io::Input>(io::GetOpener(io::OpenerType_MMap)->OpenInput(path)));
 
@@ -29,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
   for (const std::string& name : names) {
     if (opener->IsDirectory(name)) opener->ListPathsUnderDirectory(name, ignored);
     opener->GetTimestamp(name);
-    if (const std::unique_ptr<io::Input> input{opener->OpenInput(name)}) ReadAll(*input);
+    if (const std::unique_ptr<io::Input> entry{opener->OpenInput(name)}) ReadAll(*entry);
     if (const auto file = stream.Load(name)) ReadAll(*file);
   }
-  return 0;
 }

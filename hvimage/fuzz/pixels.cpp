@@ -2,6 +2,7 @@
 #include "bytes/reader.h"
 #include "hvimage/format_codes.h"
 #include "hvimage/volume_data.h"
+#include "testkit/fuzz.h"
 
 namespace halvo::image {
 namespace {
@@ -60,7 +61,4 @@ void Exercise(bytes::View input) {
 }  // namespace
 }  // namespace halvo::image
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  halvo::image::Exercise(halvo::bytes::AsBytes(data, size));
-  return 0;
-}
+HALVO_FUZZ_TARGET(input) { halvo::image::Exercise(halvo::bytes::AsBytes(input)); }

@@ -18,8 +18,7 @@ std::shared_ptr<halvo::image::Image> Read(std::shared_ptr<char> buffer, std::siz
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  halvo::image::fuzz::ReadAndUse(&Read, data, size);
-  halvo::image::fuzz::ReadAndUse(&ReadPart, data, size);
-  return 0;
+HALVO_FUZZ_TARGET(input) {
+  halvo::image::fuzz::ReadAndUse(&Read, input);
+  halvo::image::fuzz::ReadAndUse(&ReadPart, input);
 }

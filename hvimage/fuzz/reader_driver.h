@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "hvimage/format_literal.h"
 #include "hvimage/image.h"
@@ -12,6 +12,7 @@
 #include "hvimage/pyramid.h"
 #include "hvimage/surface_data.h"
 #include "hvimage/volume.h"
+#include "testkit/fuzz.h"
 
 namespace halvo::image::fuzz {
 
@@ -70,13 +71,12 @@ inline std::shared_ptr<Image> FromFactory(std::shared_ptr<char> buffer, std::siz
   return ImageFactory::Instance()->Create(std::move(buffer), size);
 }
 
-/// Hands the reader a buffer of exactly the input's size.
-/// Hands what the writers make of the image to the factory.
-inline void ReadAndUse(Reader reader, const std::uint8_t* data, std::size_t size) {
+/// Hands the reader a buffer of exactly the input's size, and what the writers make of the image to the factory.
+inline void ReadAndUse(Reader reader, std::string_view input) {
   const Reader rereader = &FromFactory;
-  std::shared_ptr<char> buffer(new char[size], array_deleter<char>());
-  if (size != 0) std::memcpy(buffer.get(), data, size);
-  const std::shared_ptr<Image> image = reader(std::move(buffer), size);
+  std::shared_ptr<char> buffer(new char[input.size()], array_deleter<char>());
+  input.copy(buffer.get(), input.size());
+  const std::shared_ptr<Image> image = reader(std::move(buffer), input.size());
   if (!image) return;
   unsigned sum = static_cast<unsigned>(image->Width() + image->Height()) + static_cast<unsigned>(image->Type());
   sum += image->IsArray() + image->HasSeparateAlpha() + static_cast<unsigned>(image->Origin());
@@ -89,8 +89,5 @@ inline void ReadAndUse(Reader reader, const std::uint8_t* data, std::size_t size
 }  // namespace halvo::image::fuzz
 
 /// The whole of a reader's fuzz target.
-#define HALVO_IMAGE_READER_FUZZER(reader)                                             \
-  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-    halvo::image::fuzz::ReadAndUse(reader, data, size);                               \
-    return 0;                                                                         \
-  }
+#define HALVO_IMAGE_READER_FUZZER(reader) \
+  HALVO_FUZZ_TARGET(input) { halvo::image::fuzz::ReadAndUse(reader, input); }

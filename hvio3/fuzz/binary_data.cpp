@@ -2,12 +2,12 @@
 
 #include "../tests/byte_strings.h"
 #include "../tests/tree_text.h"
+#include "testkit/fuzz.h"
 
 using namespace halvo::hvio3;
 
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
-  MemoryStream stream = StreamOf({data, size});
+HALVO_FUZZ_TARGET(input) {
+  MemoryStream stream = StreamOf(input);
   BinaryData loader;
   if (loader.Load(stream)) TreeText(loader.GetRoot());
-  return 0;
 }

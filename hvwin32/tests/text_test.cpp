@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/process.h"
+#include "testkit/iconv.h"
 
 namespace halvo::win32 {
 namespace {
 
 using namespace std::literals;
-
-std::string WithIconv(const std::string& utf8, const std::string& encoding) {
-  testkit::Child iconv({{"iconv", "-f", "UTF-8", "-t", encoding}});
-  iconv.Write(utf8);
-  return iconv.Wait().output;
-}
 
 TEST(Text, CodePagesAgreeWithIconv) {
   std::string long_text;
@@ -26,7 +20,7 @@ TEST(Text, CodePagesAgreeWithIconv) {
     SCOPED_TRACE(encoding);
     std::string text = utf8;
     ASSERT_TRUE(UTF8ToCodePage(code_page, text, text));
-    EXPECT_EQ(text, WithIconv(utf8, encoding));
+    EXPECT_EQ(text, testkit::WithIconv(utf8, "UTF-8", encoding.c_str()));
     ASSERT_TRUE(CodePageToUTF8(code_page, text, text));
     EXPECT_EQ(text, utf8);
   }

@@ -3,8 +3,8 @@
 #include <Python.h>
 #include <gtest/gtest.h>
 
+#include "pythonkit/interpreter.h"
 #include "testkit/files.h"
-#include "testkit/process.h"
 
 namespace {
 
@@ -12,16 +12,7 @@ class ModuleTest : public testing::Test {
  protected:
   ModuleTest() {
     std::filesystem::current_path(dir_.Path());
-    PyPreConfig early;
-    PyPreConfig_InitIsolatedConfig(&early);
-    early.allocator = PYMEM_ALLOCATOR_MALLOC;  // The sanitizers cannot see into Python's own arenas.
-    Py_PreInitialize(&early);
-
-    PyConfig config;
-    PyConfig_InitIsolatedConfig(&config);
-    PyConfig_SetBytesString(&config, &config.executable, halvo::testkit::Python({}).arguments[0].c_str());
-    Py_InitializeFromConfig(&config);
-    PyConfig_Clear(&config);
+    halvo::pythonkit::StartInterpreter();
   }
 
   static bool Passes(const char* script) { return !PyErr_Occurred() && PyRun_SimpleString(script) == 0; }

@@ -4,6 +4,7 @@
 
 #include "benchkit/bench.h"
 #include "binding/handles.h"
+#include "pythonkit/interpreter.h"
 #include "testkit/files.h"
 
 namespace halvo::hvio3 {
@@ -70,24 +71,9 @@ void Run(const std::string& statements) {
   Require(static_cast<bool>(result));
 }
 
-void StartInterpreter() {
-  PyConfig config;
-  PyConfig_InitIsolatedConfig(&config);
-  config.module_search_paths_set = 1;
-  for (const std::string& directory :
-       {testkit::BuiltFile(""), std::string(HALVO_PYTHON_STDLIB), std::string(HALVO_PYTHON_EXTENSIONS)}) {
-    wchar_t* const wide = Py_DecodeLocale(directory.c_str(), nullptr);
-    Require(wide && !PyStatus_Exception(PyWideStringList_Append(&config.module_search_paths, wide)));
-    PyMem_RawFree(wide);
-  }
-  const PyStatus status = Py_InitializeFromConfig(&config);
-  PyConfig_Clear(&config);
-  Require(!PyStatus_Exception(status));
-}
-
 HALVO_BENCHMARK(ImportCompiledModules) {
   const testkit::TempDir dir;
-  StartInterpreter();
+  pythonkit::StartInterpreter();
   Run("DIR, COUNT = '" + dir.Path() + "', " + std::to_string(kModuleCount) + kSetup);
   for (const char* way : {"hpk", "loose", "zip"}) Run(std::string("import_all('") + way + "')");
 

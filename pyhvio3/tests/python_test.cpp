@@ -1,6 +1,7 @@
 #include "python_test.h"
 
 #include "binding/handles.h"
+#include "pythonkit/interpreter.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -33,34 +34,6 @@ def write(relative, contents):
         file.write(contents)
     return path
 )";
-
-void AppendToSearchPath(PyConfig& config, const std::string& directory) {
-  wchar_t* const wide = Py_DecodeLocale(directory.c_str(), nullptr);
-  ASSERT_TRUE(wide && !PyStatus_Exception(PyWideStringList_Append(&config.module_search_paths, wide)));
-  PyMem_RawFree(wide);
-}
-
-void StartInterpreter() {
-  PyPreConfig preconfig;
-  PyPreConfig_InitIsolatedConfig(&preconfig);
-  preconfig.utf8_mode = 1;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  preconfig.allocator = PYMEM_ALLOCATOR_MALLOC;  // The sanitizers cannot see into Python's own.
-#endif
-  ASSERT_FALSE(PyStatus_Exception(Py_PreInitialize(&preconfig)));
-
-  PyConfig config;
-  PyConfig_InitIsolatedConfig(&config);
-  config.module_search_paths_set = 1;
-  // The built module's folder, as a user who packs with it puts it on PYTHONPATH.
-  for (const std::string& directory :
-       {testkit::BuiltFile(""), std::string(HALVO_PYTHON_STDLIB), std::string(HALVO_PYTHON_EXTENSIONS)}) {
-    AppendToSearchPath(config, directory);
-  }
-  const PyStatus status = Py_InitializeFromConfig(&config);
-  PyConfig_Clear(&config);
-  ASSERT_FALSE(PyStatus_Exception(status));
-}
 
 std::string TextOf(PyObject* object) {
   const Ref text(PyObject_Str(object));
@@ -100,7 +73,7 @@ PyObject* MainGlobals() { return PyModule_GetDict(PyImport_AddModule("__main__")
 }  // namespace
 
 PythonTest::PythonTest() {
-  if (!Py_IsInitialized()) StartInterpreter();
+  if (!Py_IsInitialized()) pythonkit::StartInterpreter();
   const Ref directory(PyUnicode_FromString(dir_.Path().c_str()));
   PyDict_SetItemString(MainGlobals(), "DIR", directory.Get());
   const Ref prelude(PyRun_String(kPrelude, Py_file_input, MainGlobals(), MainGlobals()));

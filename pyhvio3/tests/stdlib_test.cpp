@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "pythonkit/interpreter.h"
 #include "testkit/files.h"
 #include "testkit/hpk.h"
 #include "testkit/process.h"
@@ -58,7 +59,7 @@ class StandardLibrary : public testing::TestWithParam<std::string> {
   static void SetUpTestSuite() {
     compiled_ = new testkit::TempDir;
     std::istringstream modules(
-        testkit::OutputOf(testkit::Python({"-c", kCompile, HALVO_PYTHON_STDLIB, compiled_->Path()})));
+        testkit::OutputOf(testkit::Python({"-c", kCompile, pythonkit::StandardLibrary(), compiled_->Path()})));
     modules_ = new std::vector<std::string>;
     for (std::string line; std::getline(modules, line);) modules_->push_back(line);
   }
@@ -75,8 +76,8 @@ class StandardLibrary : public testing::TestWithParam<std::string> {
     std::map<std::string, std::string> entries;
     for (const std::string& module : *modules_) {
       const fs::path file =
-          is_compiled ? fs::path(compiled_->Path()) / (module + 'c') : fs::path(HALVO_PYTHON_STDLIB) / module;
-      std::string name = file.lexically_relative(is_compiled ? compiled_->Path() : HALVO_PYTHON_STDLIB);
+          is_compiled ? fs::path(compiled_->Path()) / (module + 'c') : fs::path(pythonkit::StandardLibrary()) / module;
+      std::string name = file.lexically_relative(is_compiled ? compiled_->Path() : pythonkit::StandardLibrary());
       std::ranges::replace(name, '/', '\\');
       entries.emplace(std::move(name), testkit::ReadFile(file));
     }

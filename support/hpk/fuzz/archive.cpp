@@ -5,6 +5,7 @@
 #include "hpk/reader.h"
 #include "hpk_zstd/zstd_codec.h"
 #include "hvio/memory_input.h"
+#include "testkit/fuzz.h"
 
 using namespace halvo;
 
@@ -25,17 +26,16 @@ void MendHashes(std::string& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
+HALVO_FUZZ_TARGET(input) {
   RegisterZSTD();
-  const auto file = std::make_shared<std::string>(data, size);
+  const auto file = std::make_shared<std::string>(input);
   MendHashes(*file);
-  io::InputMemory input("", nullptr, {file, file->data()}, size);
+  io::InputMemory memory("", nullptr, {file, file->data()}, file->size());
 
   HpkReader reader;
-  reader.Open(&input);
+  reader.Open(&memory);
   reader.FileNames();
   for (const HalvoIndex& record : reader.Indices()) {
     reader.Load(io::NewSharedBytes(record.uncompress_size).get(), reader.GetIndex(record.id));
   }
-  return 0;
 }

@@ -1,8 +1,9 @@
 #include "hpk/conflict_resolver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size) {
+#include "testkit/fuzz.h"
+
+HALVO_FUZZ_TARGET(input) {
   halvo::HpkConflictResolver resolver;
-  resolver.Load(data, size);
+  resolver.Load(input.data(), input.size());
   resolver.Resolve(1);
-  return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "testkit/fuzz.h"
+
 namespace {
 
 using halvo::tagbin::TagbinElement;
@@ -20,9 +22,9 @@ void ReadEveryWay(const TagbinElement& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVO_FUZZ_TARGET(input) {
   halvo::tagbin::TagbinDecoder decoder;
-  if (!decoder.ReadFromBuffer(reinterpret_cast<const char*>(data), size) || decoder.Nodes().empty()) return 0;
+  if (!decoder.ReadFromBuffer(input.data(), input.size()) || decoder.Nodes().empty()) return;
 
   for (const auto& node : decoder.Nodes()) {
     ReadEveryWay(node.Text());
@@ -31,5 +33,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text;
   decoder.dfs(decoder.GetNodeByIndex(0), text, 0);
   if (!decoder.Read(std::string(decoder.Bytes()))) std::abort();
-  return 0;
 }

@@ -1,25 +1,14 @@
 #include "transcode/transcode.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
+#include "testkit/iconv.h"
 #include "transcode/code_point.h"
 
 namespace halvo::transcode {
 namespace {
 
 using namespace std::literals;
-
-std::string WithIconv(std::string text, const char* from, const char* to) {
-  std::string result(text.size() * 4, '\0');
-  char *in = text.data(), *out = result.data();
-  std::size_t in_left = text.size(), out_left = result.size();
-  const iconv_t converter = iconv_open(to, from);
-  EXPECT_EQ(iconv(converter, &in, &in_left, &out, &out_left), 0u);
-  iconv_close(converter);
-  result.resize(result.size() - out_left);
-  return result;
-}
 
 std::optional<std::string> Converted(Form from, std::string_view source, Form to, std::size_t capacity) {
   std::string target(capacity, '\0');
@@ -33,8 +22,8 @@ TEST(Transcode, AgreesWithIconvOnEveryScalarValue) {
   for (char32_t value = 0; value <= 0x10FFFF; ++value) {
     if (IsScalarValue(value)) utf32.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
-  const std::string utf8 = WithIconv(utf32, "UTF-32LE", "UTF-8");
-  const std::string utf16 = WithIconv(utf32, "UTF-32LE", "UTF-16LE");
+  const std::string utf8 = testkit::WithIconv(utf32, "UTF-32LE", "UTF-8");
+  const std::string utf16 = testkit::WithIconv(utf32, "UTF-32LE", "UTF-16LE");
 
   const std::pair<Form, std::string_view> kTexts[] = {
       {Form::kUtf8, utf8}, {Form::kUtf16, utf16}, {Form::kUtf32, utf32}};

@@ -108,17 +108,19 @@ void IPluginMgr::AddPending() {
   }
 }
 
+// The list is the call's own: a plug-in may run a modal loop (a menu, a dialog) while it handles an event, and the
+// frames of that loop deliver the events queued since, while this walk is still on its list.
 void IPluginMgr::DeliverEvents(const Win32Config* config, HWND window) {
+  std::list<PluginEvent> delivering;
   {
     const std::lock_guard lock(event_mutex_);
-    delivering_.swap(events_);
+    delivering.swap(events_);
   }
-  for (const PluginEvent& event : delivering_) {
+  for (const PluginEvent& event : delivering) {
     for (const auto& [name, plugin] : plugins_) {
       plugin->OnPluginEvent(config, window, event.name.c_str(), event.id, event.data);
     }
   }
-  delivering_.clear();
 }
 
 void IPluginMgr::OnFrame(const Win32Config* config, HWND window) {

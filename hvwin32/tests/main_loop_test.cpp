@@ -29,6 +29,7 @@ class Recorder final : public IPlugin {
 
   std::function<void(HWND, int frame)> on_frame = [](HWND, int) {};
   std::function<bool(UINT, WPARAM, LPARAM)> on_message = [](UINT, WPARAM, LPARAM) { return false; };
+  std::function<void(HWND, const char* name)> on_event = [](HWND, const char*) {};
 
   void OnQuit(const Win32Config*, HWND) override { calls_.push_back(name_ + ".quit"); }
   void OnFrame(const Win32Config*, HWND window) override {
@@ -38,10 +39,11 @@ class Recorder final : public IPlugin {
   bool OnMessage(const Win32Config*, HWND, std::uint32_t message, WPARAM wparam, LPARAM lparam) override {
     return on_message(message, wparam, lparam);
   }
-  void OnPluginEvent(const Win32Config*, HWND, const char* name, std::uint32_t id,
+  void OnPluginEvent(const Win32Config*, HWND window, const char* name, std::uint32_t id,
                      std::shared_ptr<void> data) override {
     calls_.push_back(name_ + ".event " + name + ' ' + std::to_string(id) + ' ' +
                      *static_cast<std::string*>(data.get()));
+    on_event(window, name);
   }
   const char* GetName() override { return name_.c_str(); }
 
@@ -303,6 +305,41 @@ TEST(MainLoop, RunsFramesWhileAMenuIsShown) {
   MSG quit;
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(quit.message, WM_QUIT);
+}
+
+// A plug-in that opens a context menu while it handles an event runs the menu's loop inside the delivery: its frames
+// are frames like any other, with events of their own, and the outer delivery goes on afterwards.
+TEST(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
+  const testkit::VirtualDisplay display;
+  Calls calls;
+  auto a = std::make_shared<Recorder>("a", calls);
+  auto b = std::make_shared<Recorder>("b", calls);
+  IPluginMgr* const manager = IPluginMgr::Instance();
+  ASSERT_TRUE(manager->DirectRegister(a));
+  ASSERT_TRUE(manager->DirectRegister(b));
+  a->on_frame = [&](HWND, int frame) {
+    if (frame == 1) {
+      manager->AddPluginEvent("menu", 1, std::make_shared<std::string>("open"));
+      manager->AddPluginEvent("after", 2, std::make_shared<std::string>("x"));
+    }
+    if (frame == 3) manager->AddPluginEvent("inside", 3, std::make_shared<std::string>("y"));
+    if (frame == 5) Terminate();  // The menu's loop ends on the message, and then the window's loop.
+  };
+  a->on_event = [&](HWND window, const char* name) {
+    if (std::string(name) == "menu") manager->OnMessage(GetConfig(), window, WM_ENTERIDLE, 2, 0);
+  };
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_THAT(calls, ElementsAre("a.frame", "b.frame",                        // The first frame.
+                                 "a.event menu 1 open",                       // The second: the menu opens.
+                                 "a.frame", "b.frame",                        // Its frames: the first two,
+                                 "a.frame", "b.frame",                        //
+                                 "a.event inside 3 y", "b.event inside 3 y",  // the third,
+                                 "a.frame", "b.frame",                        //
+                                 "a.frame", "b.frame",                        // and the last.
+                                 "b.event menu 1 open",                       // The delivery goes on.
+                                 "a.event after 2 x", "b.event after 2 x",    //
+                                 "a.frame", "b.frame", "a.quit", "b.quit"));
 }
 
 TEST(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {

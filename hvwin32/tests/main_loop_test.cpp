@@ -128,6 +128,19 @@ class Peer {
 
   unsigned ScanCode(KeySym symbol) { return XKeysymToKeycode(display_.get(), symbol) - 8u; }
 
+  /// A window of this connection's own, already destroyed again: any question about it finds nothing.
+  HWND VanishedWindow() {
+    const Window window = XCreateSimpleWindow(display_.get(), DefaultRootWindow(display_.get()), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display_.get(), window);
+    XSync(display_.get(), False);
+    return reinterpret_cast<HWND>(window);
+  }
+
+  void Destroy(HWND window) {
+    XDestroyWindow(display_.get(), Of(window));
+    XSync(display_.get(), False);
+  }
+
   std::pair<unsigned, unsigned> Size(HWND window) {
     Window root;
     int x, y;
@@ -340,6 +353,74 @@ TEST(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
                                  "b.event menu 1 open",                       // The delivery goes on.
                                  "a.event after 2 x", "b.event after 2 x",    //
                                  "a.frame", "b.frame", "a.quit", "b.quit"));
+}
+
+// Another program's window may vanish between two requests. The error of a question about it belongs to that
+// question alone: it answers nothing and leaves nothing for the requests that follow.
+TEST(MainLoop, MakesItsWindowAfterAQuestionAboutAVanishedOne) {
+  const testkit::VirtualDisplay display;
+  const testkit::LogCapture log;
+  Peer peer;
+  const HWND gone = peer.VanishedWindow();
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_EQ(GetPropA(gone, "WM_STATE"), nullptr);
+  EXPECT_EQ(EnumWindows([](HWND, LPARAM) { return TRUE; }, 0), TRUE);
+
+  Calls calls;
+  auto plugin = std::make_shared<Recorder>("after", calls);
+  plugin->on_frame = [&](HWND window, int) {
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(gone));
+    Terminate();
+  };
+  ASSERT_TRUE(IPluginMgr::Instance()->DirectRegister(plugin));
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_THAT(calls, ElementsAre("after.frame", "after.quit"));
+  EXPECT_THAT(log.Lines(), ElementsAre());
+}
+
+// As on Windows, a window that goes away gets WM_DESTROY, whoever destroyed it, and the loop ends.
+TEST(MainLoop, EndsWhenAnotherProgramDestroysTheWindow) {
+  const testkit::VirtualDisplay display;
+  Peer peer;
+  Calls calls;
+  auto plugin = std::make_shared<Recorder>("victim", calls);
+  HWND destroyed = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  plugin->on_frame = [&](HWND window, int frame) {
+    if (frame == 1) {
+      destroyed = window;
+      peer.Destroy(window);
+    }
+    EndAfterAWhile(start);
+  };
+  ASSERT_TRUE(IPluginMgr::Instance()->DirectRegister(plugin));
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_EQ(calls.back(), "victim.quit");
+  EXPECT_FALSE(IsWindow(destroyed));
+  // Nothing of the window is left: the class goes, and the next run makes a window of its own.
+  plugin->on_frame = [](HWND, int) { Terminate(); };
+  EXPECT_EQ(win32::Run(&config), 0);
+}
+
+// When the display goes away under a running loop, the process ends, but not without a word.
+TEST(MainLoopDeathTest, SaysSoWhenTheDisplayIsLost) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto display = std::make_unique<testkit::VirtualDisplay>();
+        Calls calls;
+        auto plugin = std::make_shared<Recorder>("lost", calls);
+        plugin->on_frame = [&](HWND, int frame) {
+          if (frame == 1) display.reset();
+        };
+        IPluginMgr::Instance()->DirectRegister(plugin);
+        Win32Config config = Config();
+        win32::Run(&config);
+      },
+      ::testing::ExitedWithCode(1), "Lost the connection to the display");
 }
 
 TEST(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {

@@ -1,4 +1,4 @@
-// The seventeen hooks and their installation.
+// The hooks and their installation.
 #include "hvgl/hooks.h"
 
 #include <array>
@@ -49,7 +49,7 @@ struct EnumText {
     ();                                                                               \
   } while (false)
 
-GLStatesCache* Cache() { return internal::current_thread.cache; }
+GLStatesCache* Cache() { return internal::current_thread.LiveCache(); }
 
 std::uint32_t Load(const std::uint32_t& field) { return Binding(const_cast<std::uint32_t&>(field)).load(kRelaxed); }
 
@@ -79,12 +79,15 @@ std::uint32_t* TextureArray(GLStatesCache& cache, GLenum target) {
 
 unsigned FirstName(GLsizei count, const GLuint* names) { return count > 0 && names ? names[0] : 0; }
 
-/// The element-array binding belongs to the vertex array, so it changes with it.
-void ReadElementBinding(GLStatesCache& cache) {
-  GLint element_buffer = 0;
-  if (GetIntegerv) GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element_buffer);
-  Set(cache.element_array_buffer, static_cast<std::uint32_t>(element_buffer));
+/// Where GL itself decides what a binding becomes, the cache asks it.
+void ReadBinding(std::uint32_t& field, GLenum name) {
+  GLint value = 0;
+  if (GetIntegerv) GetIntegerv(name, &value);
+  Set(field, static_cast<std::uint32_t>(value));
 }
+
+/// The driver's own ActiveTexture, past the hook.
+PFNGLACTIVETEXTUREPROC DriverActiveTexture();
 
 void HookActiveTexture(GLenum texture) {
   HALVO_HOOK_LOG("ActiveTexture(%s)", EnumText(texture).name);
@@ -138,19 +141,67 @@ void HookBindTexture(GLenum target, GLuint texture) {
   if (array && unit < cache->unit_count) Set(array[unit], texture);
 }
 
+// The attribute state and the element-array binding belong to the vertex array, so they change with it.
 void HookBindVertexArray(GLuint array) {
   HALVO_HOOK_LOG("VertexArray(%d)", static_cast<int>(array));
   saved<BindVertexArray>(array);
   GLStatesCache* const cache = Cache();
   if (!cache) return;
   Set(cache->vertex_array, array);
-  ReadElementBinding(*cache);
+  internal::SyncVertexArrayState(*cache);
+}
+
+// Each of these sets the generic binding of the target as well as the indexed one.
+void HookBindBufferBase(GLenum target, GLuint index, GLuint buffer) {
+  HALVO_HOOK_LOG("BindBufferBase(%s, %d, %d)", EnumText(target).name, static_cast<int>(index),
+                 static_cast<int>(buffer));
+  saved<BindBufferBase>(target, index, buffer);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBufferRange(GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size) {
+  HALVO_HOOK_LOG("BindBufferRange(%s, %d, %d)", EnumText(target).name, static_cast<int>(index),
+                 static_cast<int>(buffer));
+  saved<BindBufferRange>(target, index, buffer, offset, size);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBuffersBase(GLenum target, GLuint first, GLsizei count, const GLuint* buffers) {
+  HALVO_HOOK_LOG("BindBuffersBase(%s, %d, %d)", EnumText(target).name, static_cast<int>(first), count);
+  saved<BindBuffersBase>(target, first, count, buffers);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBuffersRange(GLenum target, GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets,
+                          const GLsizeiptr* sizes) {
+  HALVO_HOOK_LOG("BindBuffersRange(%s, %d, %d)", EnumText(target).name, static_cast<int>(first), count);
+  saved<BindBuffersRange>(target, first, count, buffers, offsets, sizes);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+// Each texture goes to the target of its own kind, which only GL knows: the units are read back.
+void HookBindTextures(GLuint first, GLsizei count, const GLuint* textures) {
+  HALVO_HOOK_LOG("BindTextures(%d, %d)", static_cast<int>(first), count);
+  saved<BindTextures>(first, count, textures);
+  GLStatesCache* const cache = Cache();
+  if (!cache || count <= 0 || !cache->textures_2d) return;
+  const PFNGLACTIVETEXTUREPROC activate = DriverActiveTexture();
+  if (!activate) return;
+  internal::SyncTextureUnits(*cache, first, static_cast<std::uint32_t>(count), activate);
+  activate(Load(cache->active_texture));
 }
 
 void HookDeleteBuffers(GLsizei count, const GLuint* names) {
   HALVO_HOOK_LOG("DeleteBuffers(%d)", FirstName(count, names));
   ForgetBuffers(count, names);
   saved<DeleteBuffers>(count, names);
+  // A driver may also reset the generic uniform binding when the buffer was bound only at an indexed point.
+  GLStatesCache* const cache = Cache();
+  if (cache && GetUniformBlockIndex) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
 }
 
 void HookDeleteFramebuffers(GLsizei count, const GLuint* names) {
@@ -159,9 +210,10 @@ void HookDeleteFramebuffers(GLsizei count, const GLuint* names) {
   saved<DeleteFramebuffers>(count, names);
 }
 
+// A program in use stays in use, in every context, until another one replaces it: only then does GL delete it. The
+// cached program is therefore left as it is.
 void HookDeleteProgram(GLuint program) {
   HALVO_HOOK_LOG("DeleteProgram(%d)", static_cast<int>(program));
-  ForgetProgram(program);
   saved<DeleteProgram>(program);
 }
 
@@ -181,8 +233,10 @@ void HookDeleteVertexArrays(GLsizei count, const GLuint* names) {
   HALVO_HOOK_LOG("DeleteVertexArrays(%d)", FirstName(count, names));
   ForgetVertexArrays(count, names);
   saved<DeleteVertexArrays>(count, names);
-  // Deleting the bound vertex array binds array 0, and with it that array's element buffer.
-  if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) ReadElementBinding(*cache);
+  // Deleting the bound vertex array binds array 0, and with it that array's attributes and element buffer.
+  if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) {
+    internal::SyncVertexArrayState(*cache);
+  }
 }
 
 void HookDisableVertexAttribArray(GLuint index) {
@@ -239,10 +293,11 @@ template <auto& Entry>
 struct Hooked {
   using Function = std::remove_reference_t<decltype(Entry)>;
 
-  static void Install(Function hook) {
-    if (!Entry) return;
+  static bool Install(Function hook) {
+    if (!Entry) return false;
     saved<Entry> = Entry;
     Entry = hook;
+    return true;
   }
   /// Where the table was reloaded or reset since, the entry holds no hook any more and keeps what it holds.
   static void Remove(Function hook) {
@@ -250,11 +305,17 @@ struct Hooked {
   }
 };
 
+PFNGLACTIVETEXTUREPROC DriverActiveTexture() {
+  return ActiveTexture == HookActiveTexture ? saved<ActiveTexture> : ActiveTexture;
+}
+
+/// Installing gives the number of entries that took their hook.
 template <bool Install>
-void SwapAll() {
-  const auto swap = []<auto & Entry>(std::remove_reference_t<decltype(Entry)> hook) {
+int SwapAll() {
+  int swapped = 0;
+  const auto swap = [&swapped]<auto & Entry>(std::remove_reference_t<decltype(Entry)> hook) {
     if constexpr (Install) {
-      Hooked<Entry>::Install(hook);
+      swapped += Hooked<Entry>::Install(hook);
     } else {
       Hooked<Entry>::Remove(hook);
     }
@@ -265,6 +326,11 @@ void SwapAll() {
   swap.template operator()<BindRenderbuffer>(HookBindRenderbuffer);
   swap.template operator()<BindTexture>(HookBindTexture);
   swap.template operator()<BindVertexArray>(HookBindVertexArray);
+  swap.template operator()<BindBufferBase>(HookBindBufferBase);
+  swap.template operator()<BindBufferRange>(HookBindBufferRange);
+  swap.template operator()<BindBuffersBase>(HookBindBuffersBase);
+  swap.template operator()<BindBuffersRange>(HookBindBuffersRange);
+  swap.template operator()<BindTextures>(HookBindTextures);
   swap.template operator()<DeleteBuffers>(HookDeleteBuffers);
   swap.template operator()<DeleteFramebuffers>(HookDeleteFramebuffers);
   swap.template operator()<DeleteProgram>(HookDeleteProgram);
@@ -276,6 +342,7 @@ void SwapAll() {
   swap.template operator()<UseProgram>(HookUseProgram);
   swap.template operator()<VertexAttribDivisor>(HookVertexAttribDivisor);
   swap.template operator()<VertexAttribPointer>(HookVertexAttribPointer);
+  return swapped;
 }
 
 }  // namespace
@@ -286,12 +353,13 @@ void EnableHookLog(bool on) { logging.store(on, kRelaxed); }
 
 void HookBindAPI(bool on) {
   if (installed.load(kRelaxed) == on) return;
-  installed.store(on, kRelaxed);
   if (on) {
+    // Without a loaded table there is nothing to hook: the flag stays clear, and a later call installs them.
     SyncStatesCache();
-    SwapAll<true>();
+    installed.store(SwapAll<true>() > 0, kRelaxed);
   } else {
     SwapAll<false>();
+    installed.store(false, kRelaxed);
   }
 }
 

@@ -5,9 +5,14 @@
 #include <atomic>
 #include <span>
 
+// Without Xlib, whose macros would meet our names.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+
 #include "gl_constants.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
+#include "platform/wgl.h"
 #include "states/thread_record.h"
 
 namespace halvo::gl {
@@ -20,6 +25,9 @@ namespace {
 using namespace glenum;
 
 std::atomic<StatesCacheDirectory*> directory{nullptr};
+
+const void* CurrentEGLContext() { return eglGetCurrentContext(); }
+const void* CurrentWGLContext() { return wglGetCurrentContext(); }
 
 template <class T>
 T* ZeroedArray(std::uint32_t count) {
@@ -53,10 +61,17 @@ void SyncBuffers(GLStatesCache& cache) {
 }
 
 void SyncTextures(GLStatesCache& cache) {
+  if (ActiveTexture) internal::SyncTextureUnits(cache, 0, cache.unit_count, ActiveTexture);
+}
+
+}  // namespace
+
+void internal::SyncTextureUnits(GLStatesCache& cache, std::uint32_t first, std::uint32_t count,
+                                PFNGLACTIVETEXTUREPROC activate) {
   const bool cube_maps = SupportCubeMap();
   const bool three_d = TexImage3D != nullptr;
-  for (std::uint32_t unit = 0; unit < cache.unit_count && ActiveTexture; ++unit) {
-    ActiveTexture(GL_TEXTURE0 + unit);
+  for (std::uint32_t unit = first; unit < cache.unit_count && unit - first < count; ++unit) {
+    activate(GL_TEXTURE0 + unit);
     Store(cache.textures_2d[unit], Query(GL_TEXTURE_BINDING_2D));
     Store(cache.textures_cube_map[unit], cube_maps ? Query(GL_TEXTURE_BINDING_CUBE_MAP) : 0);
     Store(cache.textures_3d[unit], three_d ? Query(GL_TEXTURE_BINDING_3D) : 0);
@@ -64,7 +79,8 @@ void SyncTextures(GLStatesCache& cache) {
   }
 }
 
-void SyncAttributes(GLStatesCache& cache) {
+void internal::SyncVertexArrayState(GLStatesCache& cache) {
+  if (GetIntegerv) Store(cache.element_array_buffer, Query(GL_ELEMENT_ARRAY_BUFFER_BINDING));
   cache.enabled_mask = 0;
   if (!GetVertexAttribiv || !GetVertexAttribPointerv) return;
   const auto attribute = [](std::uint32_t index, GLenum name) {
@@ -89,6 +105,8 @@ void SyncAttributes(GLStatesCache& cache) {
     }
   }
 }
+
+namespace {
 
 /// Sets to 0 each binding that holds one of the names.
 class Forgetter {
@@ -177,6 +195,14 @@ void GLStatesCache::Release() {
 
 void SetCurrentThreadContext(unsigned id, GLStatesCache* cache) {
   current_thread = id ? internal::ThreadRecord{id, cache} : internal::ThreadRecord{};
+  if (!id) return;
+  if (const void* const egl = CurrentEGLContext()) {
+    current_thread.native = egl;
+    current_thread.current_native = CurrentEGLContext;
+  } else if (const void* const wgl = CurrentWGLContext()) {
+    current_thread.native = wgl;
+    current_thread.current_native = CurrentWGLContext;
+  }
 }
 
 unsigned CurrentThreadContext() { return current_thread.id; }
@@ -202,7 +228,7 @@ void SyncStatesCache() {
   Store(cache->program, UseProgram ? Query(GL_CURRENT_PROGRAM) : 0);
   if (ActiveTexture) ActiveTexture(GL_TEXTURE0);
   Store(cache->active_texture, Query(GL_ACTIVE_TEXTURE));
-  SyncAttributes(*cache);
+  internal::SyncVertexArrayState(*cache);
   if (BindVertexArray) Store(cache->vertex_array, Query(GL_VERTEX_ARRAY_BINDING));
   SyncBuffers(*cache);
 }

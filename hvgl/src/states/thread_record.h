@@ -20,9 +20,7 @@ struct ThreadRecord {
   const void* (*current_native)() = nullptr;  ///< Null when neither WGL nor EGL had a context current.
 
   /// The cache, while the record's native context is still the current one.
-  GLStatesCache* LiveCache() const {
-    return current_native && current_native() != native ? nullptr : cache;
-  }
+  GLStatesCache* LiveCache() const { return current_native && current_native() != native ? nullptr : cache; }
 };
 
 /// In the static thread-local block, so that a hook reaches it without a call. That block has room for a record this

@@ -8,10 +8,13 @@
 
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
+#include "hvgl/hooks.h"
 #include "hvgl/interface.h"
+#include "hvgl/states_cache.h"
 #include "hvimage/format_literal.h"
 #include "hvimage/surface.h"
 #include "managed_window.h"
+#include "platform/wgl.h"
 #include "platform/window.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
@@ -179,6 +182,39 @@ TEST(Contexts, KeepAContextWithoutAnInterface) {
   EXPECT_TRUE(keeper->frames.empty());
   EXPECT_EQ(manager->GetCapture(), nullptr);
   EXPECT_TRUE(manager->Destroy(id));
+}
+
+// A renderer may make a context of its own current without the manager, bind there, and come back: the manager's
+// context's cache is what its context has, and the next bind reaches GL.
+TEST(Contexts, KeepTheCacheWhileTheRendererVisitsAContextOfItsOwn) {
+  constexpr GLenum kArrayBuffer = 0x8892, kArrayBufferBinding = 0x8894;
+  const Window window;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
+  ASSERT_NE(manager->Create(&config), 0u);
+  HookBindAPI(true);
+  const HDC dc = GetDC(window.Handle());
+  const HGLRC managed = wglGetCurrentContext(), visited = wglCreateContext(dc);
+  ASSERT_TRUE(managed && visited);
+  GLuint buffer = 0;
+  GenBuffers(1, &buffer);
+
+  ASSERT_TRUE(wglMakeCurrent(dc, visited));
+  GLuint elsewhere = 0;
+  GenBuffers(1, &elsewhere);
+  BindBuffer(kArrayBuffer, elsewhere);
+  ASSERT_TRUE(wglMakeCurrent(dc, managed));
+  GLint bound = -1;
+  GetIntegerv(kArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(manager->CurrentThreadContextStatesCache()->array_buffer, 0u);
+  BindBuffer(kArrayBuffer, buffer);
+  GetIntegerv(kArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, static_cast<GLint>(buffer));
+
+  HookBindAPI(false);
+  EXPECT_TRUE(wglDeleteContext(visited));
+  EXPECT_TRUE(manager->DestroyAll());
 }
 
 TEST(Contexts, RefuseWhatTheyCannotDo) {

@@ -34,6 +34,9 @@ WNDCLASSEXW DefaultClass() {
   return window_class;
 }
 
+/// The loop cannot go on without its display, and the process ends: the log says why.
+void LogDisplayLost(const char* message) { log::CLogError(LogChannel, message); }
+
 /// Until the quit message. Frames run whenever no message is waiting.
 void Loop(Win32Config* config, HWND window) {
   for (;;) {
@@ -153,6 +156,7 @@ void IPluginMgr::OnQuit(const Win32Config* config, HWND window) {
 int Run(Win32Config* config) {
   log::SetThreadType(log::ThreadType_Main);
   ChooseBitCountRoutines();
+  platform::SetDisplayLostHandler(LogDisplayLost);
   current_config = config;
 
   WNDCLASSEXW window_class = DefaultClass();

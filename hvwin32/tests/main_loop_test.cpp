@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hvlogbase/target.h"
 #include "hvwin32/plugin.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
@@ -405,11 +407,29 @@ TEST(MainLoop, EndsWhenAnotherProgramDestroysTheWindow) {
   EXPECT_EQ(win32::Run(&config), 0);
 }
 
-// When the display goes away under a running loop, the process ends, but not without a word.
-TEST(MainLoopDeathTest, SaysSoWhenTheDisplayIsLost) {
+/// Writes the log's errors to the standard error, where a death test reads them.
+class ErrorsToStandardError final : public log::LogTarget {
+ public:
+  ErrorsToStandardError() {
+    Enable(true);
+    log::SetLogTarget(log::LogTarget_File, this);
+  }
+  ~ErrorsToStandardError() override { log::SetLogTarget(log::LogTarget_File, nullptr); }
+
+ private:
+  void Write(unsigned kind, int, const char*, const char* text) override {
+    if (kind == log::LineKind_Error) std::fprintf(stderr, "log error: %s\n", text);
+  }
+  void WriteRaw(unsigned, int, const char*) override {}
+  bool OnEnable(bool) override { return true; }
+};
+
+// When the display goes away under a running loop, the process ends, but not without a line in the log.
+TEST(MainLoopDeathTest, LogsTheLossOfTheDisplay) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        const ErrorsToStandardError log;
         auto display = std::make_unique<testkit::VirtualDisplay>();
         Calls calls;
         auto plugin = std::make_shared<Recorder>("lost", calls);
@@ -420,7 +440,7 @@ TEST(MainLoopDeathTest, SaysSoWhenTheDisplayIsLost) {
         Win32Config config = Config();
         win32::Run(&config);
       },
-      ::testing::ExitedWithCode(1), "Lost the connection to the display");
+      ::testing::ExitedWithCode(1), "log error: Lost the connection to the display :[0-9]+\\.");
 }
 
 TEST(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {

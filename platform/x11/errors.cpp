@@ -41,13 +41,19 @@ void WriteLine(const std::string& line) {
 }
 
 std::atomic<Display*> own_display{nullptr};
+std::atomic<void (*)(const char*)> lost_reporter{nullptr};
 XIOErrorHandler other_handler = nullptr;  ///< Set once, before any connection of ours can fail.
 
 /// Xlib calls this once a connection is gone, and ends the process itself if it returns. The handler is the process's,
 /// so another library's connections keep the handler that they had.
 int ReportLostConnection(Display* display) {
   if (display != own_display.load() && other_handler) return other_handler(display);
-  WriteLine(std::string("Lost the connection to the display ") + DisplayString(display) + "; the program ends.\n");
+  const std::string line = std::string("Lost the connection to the display ") + DisplayString(display) + '.';
+  if (const auto report = lost_reporter.load()) {
+    report(line.c_str());
+  } else {
+    WriteLine(line + '\n');
+  }
   std::exit(EXIT_FAILURE);
 }
 
@@ -64,6 +70,10 @@ void CatchErrors(Display* display) {
   }
   own_display.store(display);
   other_handler = XSetIOErrorHandler(ReportLostConnection);
+}
+
+void SetLostReporter(void (*report)(const char* message)) {
+  if (report) lost_reporter.store(report);
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), first_(NextRequest(display)) {}

@@ -24,6 +24,8 @@ void TranslateEvent(Display* display, XEvent& event, int& width, int& height, st
 /// Records the errors of requests on this connection by their serial numbers, instead of letting Xlib end the process,
 /// and has a lost connection said on the standard error before the process ends, as Xlib ends it.
 void CatchErrors(Display* display);
+/// Where the line about a lost connection goes; null writes it to the standard error.
+void SetLostReporter(void (*report)(const char* message));
 
 /// The error of the requests made on the connection from its making to `Take`, and of those alone: an error of an
 /// earlier request, or of one that another thread makes later, is not theirs. The connection's requests must not

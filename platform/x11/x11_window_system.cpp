@@ -348,11 +348,12 @@ class X11WindowSystem final : public WindowSystem {
 }  // namespace
 }  // namespace halvo::platform::x11
 
-halvo::platform::WindowSystem* OpenWindowSystem() {
+halvo::platform::WindowSystem* OpenWindowSystem(void (*report_lost)(const char* message)) {
   static std::mutex mutex;
   static halvo::platform::WindowSystem* system = nullptr;
 
   const std::lock_guard lock(mutex);
+  halvo::platform::x11::SetLostReporter(report_lost);
   if (system) return system;
   XInitThreads();
   if (Display* display = XOpenDisplay(nullptr)) system = new halvo::platform::x11::X11WindowSystem(display);

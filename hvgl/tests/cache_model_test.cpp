@@ -39,7 +39,7 @@ constexpr GLenum GL_VERTEX_ATTRIB_ARRAY_ENABLED = 0x8622, GL_VERTEX_ATTRIB_ARRAY
                  GL_VERTEX_ATTRIB_ARRAY_STRIDE = 0x8624, GL_VERTEX_ATTRIB_ARRAY_TYPE = 0x8625,
                  GL_VERTEX_ATTRIB_ARRAY_NORMALIZED = 0x886A, GL_VERTEX_ATTRIB_ARRAY_POINTER = 0x8645,
                  GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING = 0x889F, GL_VERTEX_ATTRIB_ARRAY_DIVISOR = 0x88FE;
-constexpr GLenum GL_FLOAT = 0x1406, GL_UNSIGNED_BYTE = 0x1401;
+constexpr GLenum GL_FLOAT = 0x1406, GL_UNSIGNED_BYTE = 0x1401, GL_INT = 0x1404;
 constexpr GLenum GL_VERTEX_SHADER = 0x8B31, GL_FRAGMENT_SHADER = 0x8B30;
 constexpr std::uint32_t kAttributesUsed = 4, kUniformPoints = 4;
 constexpr GLsizeiptr kBufferSize = 1024;
@@ -173,7 +173,7 @@ class Renderer {
 
   /// One random call; gives its description.
   std::string Step(TestContext* foreign, TestContext& own) {
-    switch (Pick(20)) {
+    switch (Pick(22)) {
       case 0: return BindSomeBuffer();
       case 1: return UniformBufferBind();
       case 2: return MultiBindBuffers();
@@ -193,6 +193,8 @@ class Renderer {
       case 16: return BindSomeRenderbuffer();
       case 17: return Delete(renderbuffers_, DeleteRenderbuffers, "DeleteRenderbuffers");
       case 18: return ProgramStep();
+      case 19: return IntegerAttributePointer();
+      case 20: return SeparateAttributeFormat();
       default: return ElsewhereAndBack(foreign, own);
     }
   }
@@ -288,6 +290,31 @@ class Renderer {
     VertexAttribPointer(index, static_cast<GLint>(1 + Pick(4)), bytes ? GL_UNSIGNED_BYTE : GL_FLOAT, Pick(2),
                         static_cast<GLsizei>(4 * Pick(9)), reinterpret_cast<const void*>(offset));
     return "VertexAttribPointer " + std::to_string(index);
+  }
+
+  std::string IntegerAttributePointer() {
+    if (!VertexAttribIPointer || !AttributesReachable()) return "no integer attributes";
+    const GLuint index = Pick(kAttributesUsed);
+    BindBuffer(GL_ARRAY_BUFFER, Buffer());
+    VertexAttribIPointer(index, static_cast<GLint>(1 + Pick(4)), Pick(2) ? GL_UNSIGNED_BYTE : GL_INT,
+                         static_cast<GLsizei>(4 * Pick(9)), reinterpret_cast<const void*>(std::uintptr_t{8}));
+    return "VertexAttribIPointer " + std::to_string(index);
+  }
+
+  /// Formats and buffers of attributes apart, with attributes moved between bindings.
+  std::string SeparateAttributeFormat() {
+    if (!VertexAttribFormat || !VertexAttribIFormat || !VertexAttribBinding || !BindVertexBuffer ||
+        !AttributesReachable()) {
+      return "no separate formats";
+    }
+    const GLuint index = Pick(kAttributesUsed), binding = Pick(kAttributesUsed);
+    switch (Pick(4)) {
+      case 0: VertexAttribFormat(index, static_cast<GLint>(1 + Pick(4)), GL_FLOAT, Pick(2), 4 * Pick(4)); break;
+      case 1: VertexAttribIFormat(index, static_cast<GLint>(1 + Pick(4)), GL_INT, 4 * Pick(4)); break;
+      case 2: VertexAttribBinding(index, binding); break;
+      default: BindVertexBuffer(binding, Pick(4) == 0 ? 0 : Buffer(), 16 * Pick(4), 4 * Pick(9)); break;
+    }
+    return "separate format " + std::to_string(index) + ' ' + std::to_string(binding);
   }
 
   std::string AttributeSwitch() {

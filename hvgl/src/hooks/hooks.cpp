@@ -21,6 +21,9 @@ using namespace glenum;
 
 std::atomic<bool> installed{false};
 std::atomic<bool> logging{false};
+/// Whether an attribute was ever given another vertex-buffer binding than its own. Until then each attribute has a
+/// binding of its own, and what a pointer or divisor call sets is what GL then reports for that attribute alone.
+std::atomic<bool> bindings_moved{false};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
@@ -148,7 +151,7 @@ void HookBindVertexArray(GLuint array) {
   GLStatesCache* const cache = Cache();
   if (!cache) return;
   Set(cache->vertex_array, array);
-  internal::SyncVertexArrayState(*cache);
+  internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
 }
 
 // Each of these sets the generic binding of the target as well as the indexed one.
@@ -235,13 +238,14 @@ void HookDeleteVertexArrays(GLsizei count, const GLuint* names) {
   saved<DeleteVertexArrays>(count, names);
   // Deleting the bound vertex array binds array 0, and with it that array's attributes and element buffer.
   if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) {
-    internal::SyncVertexArrayState(*cache);
+    internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
   }
 }
 
 void HookDisableVertexAttribArray(GLuint index) {
   HALVO_HOOK_LOG("DisableVertexAttribArray(%d)", static_cast<int>(index));
   saved<DisableVertexAttribArray>(index);
+  internal::NoteAttribute(index);
   GLStatesCache* const cache = Cache();
   if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = false;
 }
@@ -249,6 +253,7 @@ void HookDisableVertexAttribArray(GLuint index) {
 void HookEnableVertexAttribArray(GLuint index) {
   HALVO_HOOK_LOG("EnableVertexAttribArray(%d)", static_cast<int>(index));
   saved<EnableVertexAttribArray>(index);
+  internal::NoteAttribute(index);
   GLStatesCache* const cache = Cache();
   if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = true;
 }
@@ -257,6 +262,28 @@ void HookUseProgram(GLuint program) {
   HALVO_HOOK_LOG("UseProgram(%d)", static_cast<int>(program));
   saved<UseProgram>(program);
   if (GLStatesCache* const cache = Cache()) Set(cache->program, program);
+}
+
+/// Once attributes share bindings, a call on one binding changes every attribute that reads it.
+bool ReadBackSharedBindings(GLStatesCache& cache) {
+  if (!bindings_moved.load(kRelaxed)) return false;
+  internal::SyncVertexArrayState(cache, /*all_attributes=*/false);
+  return true;
+}
+
+/// What a pointer call records: the array buffer that GL takes with it, cached at the time of the call.
+void RecordPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer) {
+  internal::NoteAttribute(index);
+  GLStatesCache* const cache = Cache();
+  if (!cache || !cache->attribute_pointers || index >= cache->attribute_count) return;
+  if (ReadBackSharedBindings(*cache)) return;
+  GLVertexAttribRecord& record = cache->attribute_pointers[index];
+  Set(record.buffer, Load(cache->array_buffer));
+  record.size = size;
+  record.type = type;
+  record.normalized = normalized;
+  record.stride = stride;
+  record.pointer = pointer;
 }
 
 void HookVertexAttribDivisor(GLuint index, GLuint divisor) {
@@ -269,6 +296,8 @@ void HookVertexAttribDivisor(GLuint index, GLuint divisor) {
     return;
   }
   saved<VertexAttribDivisor>(index, divisor);
+  internal::NoteAttribute(index);
+  if (ReadBackSharedBindings(*cache)) return;
   if (cache->attribute_divisors) cache->attribute_divisors[index] = divisor;
 }
 
@@ -277,15 +306,49 @@ void HookVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean no
   HALVO_HOOK_LOG("VertexAttribPointer(%d, %d, %s, %d, %d, 0x%x)", static_cast<int>(index), size, EnumText(type).name,
                  normalized, stride, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
   saved<VertexAttribPointer>(index, size, type, normalized, stride, pointer);
-  GLStatesCache* const cache = Cache();
-  if (!cache || !cache->attribute_pointers || index >= cache->attribute_count) return;
-  GLVertexAttribRecord& record = cache->attribute_pointers[index];
-  Set(record.buffer, Load(cache->array_buffer));
-  record.size = size;
-  record.type = type;
-  record.normalized = normalized != 0;
-  record.stride = stride;
-  record.pointer = pointer;
+  RecordPointer(index, size, type, normalized != 0, stride, pointer);
+}
+
+void HookVertexAttribIPointer(GLuint index, GLint size, GLenum type, GLsizei stride, const void* pointer) {
+  HALVO_HOOK_LOG("VertexAttribIPointer(%d, %d, %s, %d, 0x%x)", static_cast<int>(index), size, EnumText(type).name,
+                 stride, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+  saved<VertexAttribIPointer>(index, size, type, stride, pointer);
+  RecordPointer(index, size, type, false, stride, pointer);
+}
+
+// The separate attribute formats and vertex-buffer bindings change what an attribute reads in ways that only GL
+// resolves: the attributes concerned are read back.
+void ReadAttributeBack(GLuint index) {
+  internal::NoteAttribute(index);
+  if (GLStatesCache* const cache = Cache()) internal::SyncAttribute(*cache, index);
+}
+
+void HookVertexAttribFormat(GLuint index, GLint size, GLenum type, GLboolean normalized, GLuint offset) {
+  HALVO_HOOK_LOG("VertexAttribFormat(%d, %d, %s)", static_cast<int>(index), size, EnumText(type).name);
+  saved<VertexAttribFormat>(index, size, type, normalized, offset);
+  ReadAttributeBack(index);
+}
+
+void HookVertexAttribIFormat(GLuint index, GLint size, GLenum type, GLuint offset) {
+  HALVO_HOOK_LOG("VertexAttribIFormat(%d, %d, %s)", static_cast<int>(index), size, EnumText(type).name);
+  saved<VertexAttribIFormat>(index, size, type, offset);
+  ReadAttributeBack(index);
+}
+
+void HookVertexAttribBinding(GLuint index, GLuint binding) {
+  HALVO_HOOK_LOG("VertexAttribBinding(%d, %d)", static_cast<int>(index), static_cast<int>(binding));
+  saved<VertexAttribBinding>(index, binding);
+  if (binding != index) bindings_moved.store(true, kRelaxed);
+  ReadAttributeBack(index);
+}
+
+/// Every attribute that reads the binding changes: the one of its index, which reads it from the start, and those
+/// that hooked calls pointed at it.
+void HookBindVertexBuffer(GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
+  HALVO_HOOK_LOG("BindVertexBuffer(%d, %d)", static_cast<int>(binding), static_cast<int>(buffer));
+  saved<BindVertexBuffer>(binding, buffer, offset, stride);
+  internal::NoteAttribute(binding);
+  if (GLStatesCache* const cache = Cache()) internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
 }
 
 /// One hooked entry: puts the hook in, or the replaced entry point back.
@@ -342,6 +405,11 @@ int SwapAll() {
   swap.template operator()<UseProgram>(HookUseProgram);
   swap.template operator()<VertexAttribDivisor>(HookVertexAttribDivisor);
   swap.template operator()<VertexAttribPointer>(HookVertexAttribPointer);
+  swap.template operator()<VertexAttribIPointer>(HookVertexAttribIPointer);
+  swap.template operator()<VertexAttribFormat>(HookVertexAttribFormat);
+  swap.template operator()<VertexAttribIFormat>(HookVertexAttribIFormat);
+  swap.template operator()<VertexAttribBinding>(HookVertexAttribBinding);
+  swap.template operator()<BindVertexBuffer>(HookBindVertexBuffer);
   return swapped;
 }
 

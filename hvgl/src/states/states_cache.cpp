@@ -79,18 +79,17 @@ void internal::SyncTextureUnits(GLStatesCache& cache, std::uint32_t first, std::
   }
 }
 
-void internal::SyncVertexArrayState(GLStatesCache& cache) {
-  if (GetIntegerv) Store(cache.element_array_buffer, Query(GL_ELEMENT_ARRAY_BUFFER_BINDING));
-  cache.enabled_mask = 0;
-  if (!GetVertexAttribiv || !GetVertexAttribPointerv) return;
+void internal::SyncAttribute(GLStatesCache& cache, std::uint32_t i) {
+  if (!GetVertexAttribiv || !GetVertexAttribPointerv || i >= cache.attribute_count) return;
   const auto attribute = [](std::uint32_t index, GLenum name) {
     GLint value = 0;
     GetVertexAttribiv(index, name, &value);
     return value;
   };
-  for (std::uint32_t i = 0; i < cache.attribute_count; ++i) {
+  {
     cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
-    if (cache.attribute_enabled[i]) cache.enabled_mask |= std::uint64_t{1} << (i % 64);
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    cache.enabled_mask = cache.attribute_enabled[i] ? cache.enabled_mask | bit : cache.enabled_mask & ~bit;
     GLVertexAttribRecord& record = cache.attribute_pointers[i];
     Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
     record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
@@ -104,6 +103,29 @@ void internal::SyncVertexArrayState(GLStatesCache& cache) {
       cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
     }
   }
+}
+
+namespace {
+
+/// One past the highest attribute that a hooked call has changed in any vertex array. The attributes above it are
+/// as the last full read-back found them in every array, so a vertex-array bind need not ask for them.
+std::atomic<std::uint32_t> attributes_touched{0};
+
+}  // namespace
+
+void internal::NoteAttribute(std::uint32_t index) {
+  std::uint32_t known = attributes_touched.load(std::memory_order_relaxed);
+  while (index >= known && !attributes_touched.compare_exchange_weak(known, index + 1, std::memory_order_relaxed)) {
+  }
+}
+
+void internal::SyncVertexArrayState(GLStatesCache& cache, bool all_attributes) {
+  if (GetIntegerv) Store(cache.element_array_buffer, Query(GL_ELEMENT_ARRAY_BUFFER_BINDING));
+  if (all_attributes) cache.enabled_mask = 0;
+  const std::uint32_t count = all_attributes
+                                  ? cache.attribute_count
+                                  : std::min(cache.attribute_count, attributes_touched.load(std::memory_order_relaxed));
+  for (std::uint32_t i = 0; i < count; ++i) SyncAttribute(cache, i);
 }
 
 namespace {
@@ -193,9 +215,18 @@ void GLStatesCache::Release() {
   FreeArray(attribute_pointers);
 }
 
+// The hooks ask at every call whether the record's context is still current, so the cheapest way to ask wins: EGL's
+// own costs the time of hundreds of binds.
 void SetCurrentThreadContext(unsigned id, GLStatesCache* cache) {
   current_thread = id ? internal::ThreadRecord{id, cache} : internal::ThreadRecord{};
   if (!id) return;
+  if (const platform::GLContextKey key = platform::CurrentGLContextKey()) {
+    if (const void* const context = key()) {
+      current_thread.native = context;
+      current_thread.current_native = key;
+      return;
+    }
+  }
   if (const void* const egl = CurrentEGLContext()) {
     current_thread.native = egl;
     current_thread.current_native = CurrentEGLContext;
@@ -228,7 +259,7 @@ void SyncStatesCache() {
   Store(cache->program, UseProgram ? Query(GL_CURRENT_PROGRAM) : 0);
   if (ActiveTexture) ActiveTexture(GL_TEXTURE0);
   Store(cache->active_texture, Query(GL_ACTIVE_TEXTURE));
-  internal::SyncVertexArrayState(*cache);
+  internal::SyncVertexArrayState(*cache, /*all_attributes=*/true);
   if (BindVertexArray) Store(cache->vertex_array, Query(GL_VERTEX_ARRAY_BINDING));
   SyncBuffers(*cache);
 }

@@ -30,9 +30,13 @@ extern thread_local ThreadRecord current_thread __attribute__((tls_model("initia
 /// Reads the textures of units [first, first + count) back from GL, making each active with `activate` (the driver's
 /// own entry point where the hooks are in); the active unit is left at the last one read.
 void SyncTextureUnits(GLStatesCache& cache, std::uint32_t first, std::uint32_t count, PFNGLACTIVETEXTUREPROC activate);
-/// Reads back what belongs to the bound vertex array: each attribute's state, the enabled mask and the element-array
-/// binding.
-void SyncVertexArrayState(GLStatesCache& cache);
+/// Reads one attribute's state of the bound vertex array back, with its bit of the enabled mask.
+void SyncAttribute(GLStatesCache& cache, std::uint32_t index);
+/// Records that a hooked call changed the attribute, in some vertex array.
+void NoteAttribute(std::uint32_t index);
+/// Reads back what belongs to the bound vertex array: the element-array binding and the attributes' state, all of
+/// them or those that hooked calls have changed anywhere.
+void SyncVertexArrayState(GLStatesCache& cache, bool all_attributes);
 
 }  // namespace internal
 }  // namespace halvo::gl

@@ -8,7 +8,9 @@
 
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
+#include "hvgl/hooks.h"
 #include "hvgl/interface.h"
+#include "hvgl/states_cache.h"
 #include "managed_window.h"
 
 namespace halvo::gl {
@@ -138,6 +140,8 @@ TEST_P(Capture, ReadsThePresentedFrameWhateverReadStateTheRendererLeft) {
   BufferData(GL_PIXEL_PACK_BUFFER, 1 << 20, nullptr, GL_STREAM_READ);
   const GLuint framebuffer = WhiteFramebuffer();
   ASSERT_EQ(GetError(), 0u);
+  HookBindAPI(true);  // The capture's own binds go through the hooks, and must leave the cache right.
+  const GLStatesCache& cache = *manager->CurrentThreadContextStatesCache();
 
   std::mt19937 random(19);
   for (int round = 0; round < 24; ++round) {
@@ -160,7 +164,11 @@ TEST_P(Capture, ReadsThePresentedFrameWhateverReadStateTheRendererLeft) {
     EXPECT_EQ(Pixel(frame, kWidth - 17, 7), red) << left;
     EXPECT_EQ(GetError(), 0u) << left;
     EXPECT_EQ(ReadBack(), left);
+    EXPECT_EQ(cache.pixel_pack_buffer, left.pack_buffer);
+    EXPECT_EQ(cache.read_framebuffer, left.read_framebuffer);
+    EXPECT_EQ(cache.draw_framebuffer, 0u);
   }
+  HookBindAPI(false);
   EXPECT_TRUE(manager->DestroyAll());
 }
 

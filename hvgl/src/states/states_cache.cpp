@@ -86,22 +86,20 @@ void internal::SyncAttribute(GLStatesCache& cache, std::uint32_t i) {
     GetVertexAttribiv(index, name, &value);
     return value;
   };
-  {
-    cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    cache.enabled_mask = cache.attribute_enabled[i] ? cache.enabled_mask | bit : cache.enabled_mask & ~bit;
-    GLVertexAttribRecord& record = cache.attribute_pointers[i];
-    Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
-    record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
-    record.stride = attribute(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE);
-    record.type = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_TYPE));
-    record.normalized = attribute(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0;
-    void* pointer = nullptr;
-    GetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-    record.pointer = pointer;
-    if (VertexAttribDivisor && cache.attribute_divisors) {
-      cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
-    }
+  cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
+  const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+  cache.enabled_mask = cache.attribute_enabled[i] ? cache.enabled_mask | bit : cache.enabled_mask & ~bit;
+  GLVertexAttribRecord& record = cache.attribute_pointers[i];
+  Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
+  record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
+  record.stride = attribute(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE);
+  record.type = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_TYPE));
+  record.normalized = attribute(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0;
+  void* pointer = nullptr;
+  GetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+  record.pointer = pointer;
+  if (VertexAttribDivisor && cache.attribute_divisors) {
+    cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
   }
 }
 
@@ -114,8 +112,9 @@ std::atomic<std::uint32_t> attributes_touched{0};
 }  // namespace
 
 void internal::NoteAttribute(std::uint32_t index) {
+  const std::uint32_t wanted = index == UINT32_MAX ? index : index + 1;  // A read-back stops at the count anyway.
   std::uint32_t known = attributes_touched.load(std::memory_order_relaxed);
-  while (index >= known && !attributes_touched.compare_exchange_weak(known, index + 1, std::memory_order_relaxed)) {
+  while (wanted > known && !attributes_touched.compare_exchange_weak(known, wanted, std::memory_order_relaxed)) {
   }
 }
 

@@ -66,7 +66,11 @@ TEST_P(Contexts, DrawAndCaptureAFrameTheRightWayUp) {
     EXPECT_THAT(version, StartsWith("OpenGL ES 3"));  // Mesa's newest, for a request of 2 as of 3.
     EXPECT_EQ(CurrentVersion, GetParam().version);
   }
-  EXPECT_NE(manager->Info(id)->states->unit_count, 0u);
+  // Every unit that ActiveTexture takes, which is more than one stage's.
+  GLint units = 0;
+  GetIntegerv(0x8B4D, &units);  // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS
+  EXPECT_GT(units, 32);
+  EXPECT_EQ(manager->Info(id)->states->unit_count, static_cast<std::uint32_t>(units));
 
   DrawAsymmetricPicture();
   const auto keeper = std::make_shared<Keeper>();

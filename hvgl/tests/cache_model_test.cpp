@@ -308,6 +308,13 @@ class Renderer {
       return "no separate formats";
     }
     const GLuint index = Pick(kAttributesUsed), binding = Pick(kAttributesUsed);
+    if (BindVertexBuffers && Pick(5) == 0) {
+      const GLuint buffers[2] = {Buffer(), Pick(3) == 0 ? 0 : Buffer()};
+      const GLintptr offsets[2] = {0, 16};
+      const GLsizei strides[2] = {16, 4 * static_cast<GLsizei>(Pick(4))};
+      BindVertexBuffers(binding % (kAttributesUsed - 1), 2, buffers, offsets, strides);
+      return "BindVertexBuffers " + std::to_string(binding % (kAttributesUsed - 1));
+    }
     switch (Pick(4)) {
       case 0: VertexAttribFormat(index, static_cast<GLint>(1 + Pick(4)), GL_FLOAT, Pick(2), 4 * Pick(4)); break;
       case 1: VertexAttribIFormat(index, static_cast<GLint>(1 + Pick(4)), GL_INT, 4 * Pick(4)); break;

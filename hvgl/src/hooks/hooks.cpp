@@ -342,6 +342,14 @@ void HookVertexAttribBinding(GLuint index, GLuint binding) {
   ReadAttributeBack(index);
 }
 
+void HookBindVertexBuffers(GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets,
+                           const GLsizei* strides) {
+  HALVO_HOOK_LOG("BindVertexBuffers(%d, %d)", static_cast<int>(first), count);
+  saved<BindVertexBuffers>(first, count, buffers, offsets, strides);
+  if (count > 0) internal::NoteAttribute(first + static_cast<GLuint>(count) - 1);
+  if (GLStatesCache* const cache = Cache()) internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
+}
+
 /// Every attribute that reads the binding changes: the one of its index, which reads it from the start, and those
 /// that hooked calls pointed at it.
 void HookBindVertexBuffer(GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
@@ -410,6 +418,7 @@ int SwapAll() {
   swap.template operator()<VertexAttribIFormat>(HookVertexAttribIFormat);
   swap.template operator()<VertexAttribBinding>(HookVertexAttribBinding);
   swap.template operator()<BindVertexBuffer>(HookBindVertexBuffer);
+  swap.template operator()<BindVertexBuffers>(HookBindVertexBuffers);
   return swapped;
 }
 

@@ -194,8 +194,10 @@ void HookBindTextures(GLuint first, GLsizei count, const GLuint* textures) {
   if (!cache || count <= 0 || !cache->textures_2d) return;
   const PFNGLACTIVETEXTUREPROC activate = DriverActiveTexture();
   if (!activate) return;
+  const std::uint32_t active = Load(cache->active_texture);
+  if (active < GL_TEXTURE0) return;  // Never read back: the units are not followed either.
   internal::SyncTextureUnits(*cache, first, static_cast<std::uint32_t>(count), activate);
-  activate(Load(cache->active_texture));
+  activate(active);
 }
 
 void HookDeleteBuffers(GLsizei count, const GLuint* names) {

@@ -1,8 +1,10 @@
 // The virtual file system against PhysicsFS, which always gets the files as a deflated zip.
 #include <malloc.h>
 #include <physfs.h>
+#include <zstd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -81,6 +83,44 @@ void PeerRead() {
   }
 }
 
+/// The least work that gives the same files: each entry decompressed straight from one copy of the archive in memory,
+/// by one decoder, into one buffer.
+class Limit {
+ public:
+  Limit() : archive_(testkit::ReadFile(TheGame().root + ".hpk")) {
+    HalvoHeader header;
+    std::memcpy(&header, archive_.data(), sizeof header);
+    records_.resize(header.entry_count);
+    std::memcpy(records_.data(), archive_.data() + header.index_offset, records_.size() * sizeof(HalvoIndex));
+    for (const HalvoIndex& record : records_)
+      buffer_.resize(std::max<std::size_t>(buffer_.size(), record.uncompress_size));
+    Require(records_.size() == kFileCount && decoder_);
+  }
+  ~Limit() { ZSTD_freeDCtx(decoder_); }
+  Limit(const Limit&) = delete;
+  Limit& operator=(const Limit&) = delete;
+
+  void Read() {
+    for (const HalvoIndex& record : records_) {
+      const char* stored = archive_.data() + record.Offset();
+      if (record.decompress_type == DECOMPRESS_TYPE_NONE) {
+        std::memcpy(buffer_.data(), stored, record.compress_size);
+        continue;
+      }
+      const std::size_t size =
+          ZSTD_decompressDCtx(decoder_, buffer_.data(), record.uncompress_size, stored, record.compress_size);
+      Require(size == record.uncompress_size);
+    }
+    benchmark::DoNotOptimize(buffer_.data());
+  }
+
+ private:
+  std::string archive_;
+  std::vector<HalvoIndex> records_;
+  std::vector<char> buffer_;
+  ZSTD_DCtx* decoder_ = ZSTD_createDCtx();
+};
+
 double HeapInUse() {
   const auto heap = mallinfo2();
   return static_cast<double>(heap.uordblks + heap.hblkhd);
@@ -97,6 +137,13 @@ HALVO_BENCHMARK(Reading) {
   }
 }
 
+HALVO_BENCHMARK(ReadingAgainstTheLimit) {
+  const auto fs = Mount("hpk", TheGame().root);
+  Limit limit;
+  const auto [ours, least] = benchkit::Race([&] { Read(*fs); }, [&] { limit.Read(); });
+  benchkit::Report("read 20,000 files from hpk / limit", ours, least, benchkit::AtMost(1.25));
+}
+
 HALVO_BENCHMARK(Threads) {
   const auto fs = Mount("hpk", TheGame().root);
   const auto in_parallel = [&] {
@@ -104,7 +151,7 @@ HALVO_BENCHMARK(Threads) {
     for (std::size_t i = 0; i < kThreads; ++i) threads.emplace_back([&fs, i] { Read(*fs, i, kThreads); });
   };
   const auto [four, one] = benchkit::Race(in_parallel, [&] { Read(*fs); });
-  benchkit::Report("read the hpk on four threads / on one", four, one, benchkit::TimesAsFast(3));
+  benchkit::Report("read the hpk on four threads / on one", four, one, benchkit::TimesAsFast(3.6));
 }
 
 HALVO_BENCHMARK(Mounting) {

@@ -26,7 +26,7 @@ HALVO_BENCHMARK(JsonDataTree) {
   };
 
   const auto [ours, peer] = benchkit::Race(load, peer_load);
-  benchkit::Report("JsonDataLoader 12 MB / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1));
+  benchkit::Report("JsonDataLoader 12 MB / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1.5));
   benchkit::Report("JsonDataLoader peak memory / RapidJSON DOM", benchkit::PeakMemory(load),
                    benchkit::PeakMemory(peer_load), benchkit::AtMost(2), benchkit::Unit::kBytes);
 }

@@ -22,15 +22,15 @@ std::string RunPython(const std::string& statement) {
 HALVO_BENCHMARK(StartTime) {
   const Game game("pass");
   const auto [ours, peer] = benchkit::Race([&] { game.Run(); }, [] { RunPython("pass"); });
-  benchkit::Report("start to the end of an empty init / python -c pass", ours, peer, benchkit::AtMost(1.5));
+  benchkit::Report("start to the end of an empty init / python3.11 -I -c pass", ours, peer, benchkit::AtMost(1.2));
 }
 
 HALVO_BENCHMARK(StartMemory) {
   // Each reports on itself, since what a parent is told about a child includes the time before exec.
   const std::string report = "open(1, 'w').write(open('/proc/self/status').read().split('VmHWM:')[1])";
   const auto bytes = [](const std::string& kibibytes) { return 1024 * std::stod(kibibytes); };
-  benchkit::Report("peak memory of that start / python -c pass", bytes(Game(report).Run()), bytes(RunPython(report)),
-                   benchkit::AtMost(2), benchkit::Unit::kBytes);
+  benchkit::Report("peak memory of that start / python3.11 -I -c pass", bytes(Game(report).Run()),
+                   bytes(RunPython(report)), benchkit::AtMost(1.5), benchkit::Unit::kBytes);
 }
 
 }  // namespace

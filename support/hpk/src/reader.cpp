@@ -35,6 +35,8 @@ std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHe
   return records;
 }
 
+constexpr std::size_t kRecordsInABucket = 4;
+
 bool HasHashes(const HalvoIndex& record) { return record.compress_hash != 0 || record.uncompress_hash != 0; }
 
 }  // namespace
@@ -44,6 +46,7 @@ bool HpkReader::Open(io::Input* input) {
   input_ = nullptr;
   header_ = {};
   indices_.clear();
+  buckets_.clear();
 
   const auto header = input ? ReadHeader(*input) : std::nullopt;
   auto records = header ? ReadIndex(*input, *header) : std::nullopt;
@@ -51,8 +54,21 @@ bool HpkReader::Open(io::Input* input) {
   input_ = input;
   header_ = *header;
   indices_ = std::move(*records);
+  SortIntoBuckets();
   name_hash = GetNameHashFunc(header_.name_hash_type);
   return true;
+}
+
+void HpkReader::SortIntoBuckets() {
+  unsigned bits = 0;
+  while ((std::size_t{1} << bits) * kRecordsInABucket < indices_.size()) ++bits;
+  bucket_shift_ = 32 - bits;
+  buckets_.resize((std::size_t{1} << bits) + 1);
+  std::uint32_t first = 0;
+  for (std::size_t bucket = 0; bucket < buckets_.size(); ++bucket) {
+    while (first < indices_.size() && std::uint64_t{indices_[first].id} >> bucket_shift_ < bucket) ++first;
+    buckets_[bucket] = first;
+  }
 }
 
 bool HpkReader::Open(io::Opener* opener, const std::string& path) {
@@ -67,8 +83,13 @@ const HalvoIndex* HpkReader::GetIndex(const char* name) const {
 }
 
 const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
-  const auto found = std::ranges::lower_bound(indices_, id, {}, &HalvoIndex::id);
-  return found != indices_.end() && found->id == id ? &*found : nullptr;
+  if (indices_.empty()) return nullptr;
+  const std::size_t bucket = std::uint64_t{id} >> bucket_shift_;
+  const auto end = indices_.begin() + buckets_[bucket + 1];
+  const auto found =
+      std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
+                       [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
+  return found != end && found->id == id ? &*found : nullptr;
 }
 
 bool HpkReader::CanHold(const HalvoIndex& record) const { return input_ && IsSound(record, header_.archive_size); }

@@ -64,6 +64,26 @@ TEST_F(ArchiveTest, EveryCompressionAndCipherComesBackWithItsKeyOnly) {
   for (const Entry& entry : entries) EXPECT_TRUE(Load(entry.name) == entry.contents) << entry.name;
 }
 
+TEST_F(ArchiveTest, EveryIdIsFoundAtEverySize) {
+  // Ids at both ends of the range and on both sides of where the lookup's buckets split it, in archives of many sizes.
+  std::vector<std::uint32_t> ids = {0, 1, 0xffffffff, 0xfffffffe, 0x80000000, 0x7fffffff};
+  for (std::uint32_t i = 0; ids.size() < 70; ++i) ids.push_back(0x9e3779b9u * (i + 7));
+  for (const std::size_t count : {std::size_t{1}, std::size_t{4}, std::size_t{5}, std::size_t{17}, ids.size()}) {
+    ASSERT_TRUE(writer.Open(opener, path, nullptr, kRoomForTen));
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_TRUE(writer.AddRawFile({.id = ids[i], .compress_size = 1, .uncompress_size = 1}, "x"));
+    }
+    ASSERT_TRUE(FlushAndOpen());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const HalvoIndex* record = reader.GetIndex(ids[i]);
+      EXPECT_EQ(record != nullptr, i < count) << count << " entries, id " << ids[i];
+      if (record) {
+        EXPECT_EQ(record->id, ids[i]);
+      }
+    }
+  }
+}
+
 TEST_F(ArchiveTest, TheFileIsLaidOutAsDocumented) {
   constexpr char kReadArchive[] = R"(
 import struct, sys, zlib

@@ -54,6 +54,7 @@ class HPK_API HpkReader {
   HpkKey key = {};
 
  private:
+  void SortIntoBuckets();
   bool Decode(char* destination, const HalvoIndex& record) const;
   bool MatchesHashes(const char* contents, const HalvoIndex& record) const;
 
@@ -61,6 +62,10 @@ class HPK_API HpkReader {
   io::Input* input_ = nullptr;
   HalvoHeader header_;
   std::vector<HalvoIndex> indices_;
+  /// Where the records whose ids share their top bits begin, one bucket for about four records, and the end behind the
+  /// last bucket. In a large archive a lookup then touches a few cache lines rather than one for each halving.
+  std::vector<std::uint32_t> buckets_;
+  unsigned bucket_shift_ = 32;
 };
 
 }  // namespace halvo

@@ -146,20 +146,20 @@ TEST(BmpReader, GivesAnImageOfZerosWhenTheFileEndsAtItsPixels) {
 TEST(BmpReader, RefusesFilesThatCannotHoldTheirPixels) {
   const Bytes row = {1, 2, 3, 0};
   std::string unknown_compression = Bitmap(1, 1, 8, 4, Bytes(1024, 0), row).String();
-  const std::string cases[] = {
-      Bitmap(1, 2, 24, 0, {}, row).String(),                        // a row short
-      Bitmap(100000, 100000, 24, 0, {}, row).String(),              // far beyond the ceiling
-      Bitmap(20000, 20000, 8, 1, Bytes(1024, 0), {0, 1}).String(),  // run lengths beyond the ceiling
-      Bitmap(1, 1, 7, 0, {}, row).String(),                         // no such depth
-      Bitmap(1, 1, 24, 0, {}, row, 41).String(),                    // no such header
-      Bitmap(0, 1, 24, 0, {}, row).String(),
-      Bitmap(-1, 1, 24, 0, {}, row).String(),
-      "BM" + std::string(20, '\0'),
+  const std::pair<Refusal, std::string> cases[] = {
+      {Refusal::Truncated, Bitmap(1, 2, 24, 0, {}, row).String()},                       // a row short
+      {Refusal::Truncated, Bitmap(100000, 100000, 24, 0, {}, row).String()},             // far beyond the ceiling
+      {Refusal::TooLarge, Bitmap(20000, 20000, 8, 1, Bytes(1024, 0), {0, 1}).String()},  // run lengths beyond it
+      {Refusal::NotSupported, Bitmap(1, 1, 7, 0, {}, row).String()},                     // no such depth
+      {Refusal::NotSupported, Bitmap(1, 1, 24, 0, {}, row, 41).String()},                // no such header
+      {Refusal::Corrupt, Bitmap(0, 1, 24, 0, {}, row).String()},
+      {Refusal::Corrupt, Bitmap(-1, 1, 24, 0, {}, row).String()},
+      {Refusal::Corrupt, "BM" + std::string(20, '\0')},  // a header smaller than any
   };
-  for (const std::string& bytes : cases) EXPECT_FALSE(Load(bytes));
+  for (const auto& [reason, bytes] : cases) EXPECT_EQ(RefusalOf(bytes), reason);
 
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(unknown_compression));
+  EXPECT_EQ(RefusalOf(unknown_compression), Refusal::NotSupported);
   EXPECT_THAT(log.Lines(), LogsLine("Unknown compression"));
 }
 

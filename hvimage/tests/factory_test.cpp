@@ -89,6 +89,17 @@ TEST(ImageFactory, CopiesTheCallersBytes) {
   EXPECT_EQ(bytes[0], 0x55);
 }
 
+TEST(ImageFactory, PassesOnTheReadersReason) {
+  const FileBytes pkm = OneBlockPkm();
+  const ImageRead read = ImageFactory::Instance()->Read(pkm.Buffer(), pkm.Size());
+  EXPECT_TRUE(read.image);
+  EXPECT_EQ(read.refusal, Refusal::None);
+  EXPECT_EQ(fixtures::RefusalOf(FileBytes(pkm).Cut(1)), Refusal::Truncated);
+  EXPECT_EQ(fixtures::RefusalOf(FileBytes().Text("nothing known")), Refusal::NotSupported);
+  EXPECT_EQ(ImageFactory::Instance()->Read(std::shared_ptr<char>(), 0).refusal, Refusal::NotSupported);
+  EXPECT_STREQ(ToString(Refusal::TooLarge), "too large");
+}
+
 TEST(ImageFactory, HandsOptionsOnlyToPvr) {
   const FileBytes pkm = OneBlockPkm();
   ImageCreateOption option;

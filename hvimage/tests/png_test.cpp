@@ -77,13 +77,13 @@ TEST(PngReader, RefusesSizesThatItsDataCannotHold) {
   FileBytes header;
   header.U16Big(0).U16Big(30000).U16Big(0).U16Big(30000).Text(file.substr(kSignature + 16, 5));
   const std::string huge = file.substr(0, kSignature) + Chunk("IHDR", header.String()) + file.substr(kHeaderChunkEnd);
-  EXPECT_FALSE(Load(huge));
+  EXPECT_EQ(RefusalOf(huge), Refusal::Truncated);
 }
 
 TEST(PngReader, LogsTheLibrarysErrors) {
   const std::string file = Written(Noise("R8G8B8"_format, 4, 4), ImageFormat::PNG);
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(file.substr(0, kHeaderChunkEnd)));
+  EXPECT_EQ(RefusalOf(file.substr(0, kHeaderChunkEnd)), Refusal::Truncated);
   EXPECT_THAT(log.Lines(), LogsLine("PNG Error: Read error: invalid or corrupted PNG file"));
 }
 

@@ -93,11 +93,11 @@ TEST(DdsReader, NamesFormatsByMasksAndCodes) {
   for (const Case& test : cases) {
     FileBytes file = DdsHeader(4, 4, 1, test.pixels);
     file.Zeros(256);
-    const auto image = Load(file);
     if (test.format.empty()) {
-      EXPECT_FALSE(image) << test.name;
+      EXPECT_EQ(RefusalOf(file), Refusal::NotSupported) << test.name;
       continue;
     }
+    const auto image = Load(file);
     ASSERT_TRUE(image) << test.name;
     EXPECT_EQ(ToString(image->CreatePyramid(false)->Format()), test.format) << test.name;
   }
@@ -116,8 +116,8 @@ TEST(DdsReader, ViewsEachLevelInTheFile) {
   EXPECT_EQ(image->Format(), ImageFormat::DDS);
 
   // One byte short of the last level, and a header that claims a level of no bytes.
-  EXPECT_FALSE(Load(FileBytes(file).Cut(1)));
-  EXPECT_FALSE(Load(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}).Zeros(64)));
+  EXPECT_EQ(RefusalOf(FileBytes(file).Cut(1)), Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}).Zeros(64)), Refusal::Corrupt);
   // A count of 0 is one level.
   EXPECT_EQ(Load(DdsHeader(8, 8, 0, kDxt1).Counting(32))->CreatePyramid(false)->LevelsCurrent(), 1u);
 }
@@ -131,16 +131,17 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_EQ(cube_image->Type(), MipmapType::Cube);
   EXPECT_EQ(cube_image->CreatePyramid(false)->GetSurface(0, 1)->Buffer()[0], 16);
   EXPECT_EQ(cube_image->CreatePyramid(false)->GetSurface(1, 5)->Buffer()[0], static_cast<char>(0xF0));
-  EXPECT_FALSE(Load(DdsHeader(4, 4, 1, kDxt1, 0x200 | 0xFC00, 2).Zeros(200)));
+  EXPECT_EQ(RefusalOf(DdsHeader(4, 4, 1, kDxt1, 0x200 | 0xFC00, 2).Zeros(200)), Refusal::NotSupported);
 
   const auto volume = Load(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(24));
   ASSERT_TRUE(volume);
   EXPECT_EQ(volume->Type(), MipmapType::Volume);
   EXPECT_EQ(volume->CreatePyramid(false)->Depth(), 3u);
-  EXPECT_FALSE(Load(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(23)));
+  EXPECT_EQ(RefusalOf(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(23)), Refusal::Truncated);
 
   // Slices of no bytes, very many of them.
-  EXPECT_FALSE(Load(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}, 0x200000, 0x7FFFFFFF).Zeros(64)));
+  EXPECT_EQ(RefusalOf(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}, 0x200000, 0x7FFFFFFF).Zeros(64)),
+            Refusal::Corrupt);
 
   FileBytes array = DdsHeader(4, 4, 1, {0x4, "DX10"});
   array.U32(71).U32(3).U32(0).U32(4).U32(0).Zeros(32);
@@ -149,7 +150,7 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_TRUE(array_image->IsArray());
   EXPECT_EQ(array_image->Type(), MipmapType::SurfaceArray);
   EXPECT_EQ(array_image->CreatePyramid(false)->ArrayLength(), 4u);
-  EXPECT_FALSE(Load(FileBytes(array).Cut(1)));
+  EXPECT_EQ(RefusalOf(FileBytes(array).Cut(1)), Refusal::Truncated);
 }
 
 TEST(DdsWriter, WritesChains) {
@@ -269,7 +270,7 @@ TEST(KtxReader, PadsUncompressedRowsToFourBytes) {
   EXPECT_EQ(surface->BytesPerRow(), 12u);
   EXPECT_EQ(surface->Size(), 36u);
   EXPECT_FALSE(image->HasSeparateAlpha());
-  EXPECT_FALSE(Load(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 3, 3).U32(36).Counting(35)));
+  EXPECT_EQ(RefusalOf(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 3, 3).U32(36).Counting(35)), Refusal::Truncated);
 }
 
 TEST(KtxReader, ReadsTheEnginesKeys) {
@@ -295,13 +296,15 @@ TEST(KtxReader, ReadsTheEnginesKeys) {
   // Planes that their values cannot hold, and entries that run past the keys.
   EXPECT_FALSE(etc1({{"AlChanl", "ABCDEFG"}}));
   EXPECT_FALSE(etc1({{"AlPitch", "\x0c\0\0\0"s}, {"AlChann", std::string(15, 'a')}}));
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4, {{"AlChanl", "ABCDEFGH"}}).PatchU32(64, 200).U32(8).Counting(8)));
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, {{"AlChanl", "ABCDEFGH"}}).PatchU32(64, 200).U32(8).Counting(8)),
+            Refusal::Corrupt);
 }
 
 TEST(KtxReader, RefusesOtherByteOrdersAndCubeArrays) {
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4).PatchU32(12, 0x01020304).U32(8).Counting(8)));
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6, 1, 2).U32(8).Zeros(96)));
-  EXPECT_FALSE(Load(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 0, 1, {}, 1, 1, 0x7FFFFFFF).U32(0).Zeros(64)));
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4).PatchU32(12, 0x01020304).U32(8).Counting(8)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6, 1, 2).U32(8).Zeros(96)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 0, 1, {}, 1, 1, 0x7FFFFFFF).U32(0).Zeros(64)),
+            Refusal::Truncated);
   const auto cube = Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6).U32(8).Zeros(48));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);
@@ -405,8 +408,8 @@ TEST(PvrReader, ReadsChainsAndOrientation) {
   ASSERT_TRUE(flipped);
   EXPECT_EQ(flipped->Origin(), ImageOrigin::Bottom);
   // Metadata whose entry claims more than the metadata holds, and a level past the end.
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 1, 1, orientation.substr(0, 14)).Zeros(16)));
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1).Zeros(15)));
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 1, 1, orientation.substr(0, 14)).Zeros(16)), Refusal::Corrupt);
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1).Zeros(15)), Refusal::Truncated);
 }
 
 TEST(PvrReader, NamesFormats) {
@@ -428,19 +431,20 @@ TEST(PvrReader, NamesFormats) {
       {{"r", {64}}, 0, 0, ""},
   };
   for (const Case& test : cases) {
-    const auto image = Load(PvrFile(test.format, 8, 8, 1, test.channel_type, test.colour_space).Zeros(512));
+    const FileBytes file = PvrFile(test.format, 8, 8, 1, test.channel_type, test.colour_space).Zeros(512);
     if (test.expected.empty()) {
-      EXPECT_FALSE(image) << test.format.letters << test.format.code;
+      EXPECT_EQ(RefusalOf(file), Refusal::NotSupported) << test.format.letters << test.format.code;
       continue;
     }
+    const auto image = Load(file);
     ASSERT_TRUE(image) << test.expected;
     EXPECT_EQ(ToString(image->CreatePyramid(false)->Format()), test.expected);
   }
 }
 
 TEST(PvrReader, ReadsCubesAndTheOlderVersion) {
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6, 2).Zeros(192)));
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 0xFFFFFFFF, 0, 0, 6, 2).Zeros(192)));
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6, 2).Zeros(192)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 0xFFFFFFFF, 0, 0, 6, 2).Zeros(192)), Refusal::NotSupported);
   const auto cube = Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6).Counting(96));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);

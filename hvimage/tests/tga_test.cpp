@@ -78,17 +78,17 @@ TEST(TgaReader, DecodesEveryKindOfPixel) {
 }
 
 TEST(TgaReader, RefusesWhatItCannotDecode) {
-  const std::string cases[] = {
-      Targa(3, 1, 1, 24, 0, {1, 2, 3}).String(),                    // grey of 24 bits
-      Targa(2, 1, 1, 8, 0, {1}).String(),                           // true colour of 8 bits
-      Targa(0, 1, 1, 8, 0, {1}).String(),                           // no image
-      Targa(1, 1, 1, 8, 0, {0}).String(),                           // mapped without a map
-      Targa(2, 2, 1, 24, 0, {1, 2, 3}).String(),                    // a pixel short
-      Targa(10, 4, 1, 24, 0, {0x82, 1, 2, 3}).String(),             // runs a pixel short
-      Targa(10, 0xFFFF, 0xFFFF, 32, 0, Bytes(100, 0xFF)).String(),  // more than the bytes can encode
-      Targa(1, 1, 1, 8, 0, {0}, 0, {1, 2, 3}, 24, 2).String(),      // the map ends early
+  const std::pair<Refusal, std::string> cases[] = {
+      {Refusal::NotSupported, Targa(3, 1, 1, 24, 0, {1, 2, 3}).String()},                 // grey of 24 bits
+      {Refusal::NotSupported, Targa(2, 1, 1, 8, 0, {1}).String()},                        // true colour of 8 bits
+      {Refusal::NotSupported, Targa(0, 1, 1, 8, 0, {1}).String()},                        // no image
+      {Refusal::Corrupt, Targa(1, 1, 1, 8, 0, {0}).String()},                             // mapped without a map
+      {Refusal::Truncated, Targa(2, 2, 1, 24, 0, {1, 2, 3}).String()},                    // a pixel short
+      {Refusal::Truncated, Targa(10, 4, 1, 24, 0, {0x82, 1, 2, 3}).String()},             // runs a pixel short
+      {Refusal::Truncated, Targa(10, 0xFFFF, 0xFFFF, 32, 0, Bytes(100, 0xFF)).String()},  // more than the bytes encode
+      {Refusal::Truncated, Targa(1, 1, 1, 8, 0, {0}, 0, {1, 2, 3}, 24, 2).String()},      // the map ends early
   };
-  for (const std::string& bytes : cases) EXPECT_FALSE(Load(bytes));
+  for (const auto& [reason, bytes] : cases) EXPECT_EQ(RefusalOf(bytes), reason);
 }
 
 TEST(TgaWriter, WritesHeadersAndRowsBottomUp) {

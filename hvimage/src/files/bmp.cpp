@@ -70,19 +70,20 @@ bool KnownHeaderSize(std::uint32_t size) {
   return false;
 }
 
-std::optional<Header> ReadHeader(bytes::View file) {
+Outcome<Header> ReadHeader(bytes::View file) {
   bytes::Reader in(file);
   Header header;
   std::uint32_t reserved = 0;
-  if (!(in.Match("BM") || in.Match("BA"))) return std::nullopt;
-  if (!in.ReadInto(header.file_size, reserved, header.pixel_offset, header.header_size)) return std::nullopt;
-  if (!KnownHeaderSize(header.header_size)) return std::nullopt;
+  if (!(in.Match("BM") || in.Match("BA"))) return Refusal::Corrupt;
+  if (!in.ReadInto(header.file_size, reserved, header.pixel_offset, header.header_size)) return Refusal::Truncated;
+  if (header.header_size < kCoreHeaderSize) return Refusal::Corrupt;
+  if (!KnownHeaderSize(header.header_size)) return Refusal::NotSupported;
 
   std::int64_t height = 0;
   if (header.Core()) {
     std::uint16_t width = 0, planes = 0;
     std::int16_t stored_height = 0;
-    if (!in.ReadInto(width, stored_height, planes, header.bits)) return std::nullopt;
+    if (!in.ReadInto(width, stored_height, planes, header.bits)) return Refusal::Truncated;
     header.width = width;
     height = stored_height;
   } else {
@@ -91,15 +92,15 @@ std::optional<Header> ReadHeader(bytes::View file) {
     std::uint32_t image_size = 0, x_resolution = 0, y_resolution = 0;
     if (!in.ReadInto(width, stored_height, planes, header.bits, header.compression, image_size, x_resolution,
                      y_resolution, header.colours_used)) {
-      return std::nullopt;
+      return Refusal::Truncated;
     }
-    if (width < 0 && !header.Os2()) return std::nullopt;
+    if (width < 0 && !header.Os2()) return Refusal::Corrupt;
     header.width = header.Os2() ? static_cast<std::uint32_t>(width) : static_cast<std::uint64_t>(width);
     height = stored_height;
   }
   header.top_down = height < 0;
   header.rows = static_cast<std::uint64_t>(std::abs(height));
-  if (header.width == 0 || header.rows == 0) return std::nullopt;
+  if (header.width == 0 || header.rows == 0) return Refusal::Corrupt;
   return header;
 }
 
@@ -238,22 +239,22 @@ void ExpandIndexed(const std::uint8_t* rows, const Header& header, const Palette
   }
 }
 
-std::shared_ptr<SurfaceData> ReadIndexed(bytes::View file, const Header& header) {
+Outcome<std::shared_ptr<SurfaceData>> ReadIndexed(bytes::View file, const Header& header) {
   const std::uint64_t colours = ColourCount(header);
   const std::uint64_t entry_size = EntrySize(header, colours);
   const auto palette = ReadPalette(file, header, colours, entry_size);
-  if (!palette) return nullptr;
+  if (!palette) return Refusal::Truncated;
 
   const bool compressed = !header.Core() && header.compression != kUncompressed;
   if (compressed && header.compression != kRle8 && header.compression != kRle4) {
     log::CLogError(LogChannel, "Unknown compression");
-    return nullptr;
+    return Refusal::NotSupported;
   }
   const auto pixels = file.subspan(header.pixel_offset);
-  if (!compressed && header.StoredBytes() > pixels.size()) return nullptr;
+  if (!compressed && header.StoredBytes() > pixels.size()) return Refusal::Truncated;
 
   auto store = raster::NewPicture(header.width, header.rows, entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   if (!compressed) {
     ExpandIndexed(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, *palette, entry_size, *store);
     return store;
@@ -272,14 +273,14 @@ PixelFormatDescriptor DirectFormat(const Header& header, const std::optional<std
   return header.bits == 32 ? "A8R8G8B8"_format : "R8G8B8"_format;
 }
 
-std::shared_ptr<SurfaceData> ReadDirect(bytes::View file, const Header& header) {
+Outcome<std::shared_ptr<SurfaceData>> ReadDirect(bytes::View file, const Header& header) {
   const auto masks = ReadMasks(file, header);
   const std::uint64_t row_bytes = header.width * header.bits / 8;
   const auto pixels = file.subspan(header.pixel_offset);
-  if (header.StoredBytes() > pixels.size()) return nullptr;
+  if (header.StoredBytes() > pixels.size()) return Refusal::Truncated;
 
   auto store = raster::NewPicture(header.width, header.rows, DirectFormat(header, masks));
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   for (std::uint64_t i = 0; i < header.rows; ++i) {
     std::memcpy(raster::Row(*store, header.OutputRow(i)), pixels.data() + i * header.Pitch(), row_bytes);
   }
@@ -301,11 +302,12 @@ std::shared_ptr<SurfaceData> ReadDirect(bytes::View file, const Header& header) 
   return store;
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   const auto header = ReadHeader(file);
-  if (!header || header->pixel_offset > file.size()) return nullptr;
+  if (!header) return header.Reason();
+  if (header->pixel_offset > file.size()) return Refusal::Truncated;
   const bool direct = header->bits == 16 || header->bits == 24 || header->bits == 32;
-  if (!header->Indexed() && !direct) return nullptr;
+  if (!header->Indexed() && !direct) return Refusal::NotSupported;
 
   if (header->file_size == header->pixel_offset) {
     // The header says that the file ends where its pixels would start: an image of the stated size, all zero.
@@ -315,7 +317,9 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     } else if (header->bits != 32) {
       format = DirectFormat(*header, ReadMasks(file, *header));
     }
-    return raster::NewBlankPicture(header->width, header->rows, format);
+    auto blank = raster::NewBlankPicture(header->width, header->rows, format);
+    if (!blank) return Refusal::TooLarge;
+    return blank;
   }
   return header->Indexed() ? ReadIndexed(file, *header) : ReadDirect(file, *header);
 }
@@ -358,6 +362,10 @@ void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_byte
 }  // namespace
 
 std::shared_ptr<Image> ImageBMP::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageBMP::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImageBMP>(std::move(buffer),
                                          [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }

@@ -77,10 +77,12 @@ PixelFormatDescriptor OutputFormat(const Header& header) {
 /// The colours of a colour-mapped file, indexed by pixel value. Values outside the stored entries are black.
 using ColourTable = std::array<std::array<std::uint8_t, 4>, 256>;
 
-std::optional<ColourTable> ReadColourTable(bytes::Reader& in, const Header& header) {
+Outcome<ColourTable> ReadColourTable(bytes::Reader& in, const Header& header) {
   const std::uint64_t entry_bytes = EntryBytes(header.entry_bits);
   const auto stored = in.Take(entry_bytes * header.map_length);
-  if (!stored || header.map_length == 0 || ColourFormat(header.entry_bits) == kNoFormat) return std::nullopt;
+  if (!stored) return Refusal::Truncated;
+  if (header.map_length == 0) return Refusal::Corrupt;
+  if (ColourFormat(header.entry_bits) == kNoFormat) return Refusal::NotSupported;
   ColourTable table = {};
   for (std::uint64_t k = 0; k < std::min<std::uint64_t>(header.map_length, 256); ++k) {
     const std::uint64_t index = header.first_entry + k;
@@ -123,27 +125,30 @@ bool CanHold(const bytes::Reader& in, const Header& header, std::uint64_t pixel_
   return in.Holds(packets, 1 + pixel_bytes);
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   bytes::Reader in(file);
   const auto header = in.Read<Header>();
-  if (!header || header->image_type == kNoImage) return nullptr;
+  if (!header) return Refusal::Truncated;
+  if (header->image_type == kNoImage) return Refusal::NotSupported;
+  if ((header->image_type & ~kRunLengthFlag) == kColourMapped && header->map_length == 0) return Refusal::Corrupt;
   const PixelFormatDescriptor format = OutputFormat(*header);
-  if (format == kNoFormat || header->width == 0 || header->height == 0) return nullptr;
+  if (format == kNoFormat) return Refusal::NotSupported;
+  if (header->width == 0 || header->height == 0) return Refusal::Corrupt;
 
-  std::optional<ColourTable> table;
-  if (!in.Skip(header->id_length)) return nullptr;
+  Outcome<ColourTable> table = Refusal::NotSupported;
+  if (!in.Skip(header->id_length)) return Refusal::Truncated;
   const bool mapped = (header->image_type & ~kRunLengthFlag) == kColourMapped;
   if (mapped) {
     table = ReadColourTable(in, *header);
-    if (!table) return nullptr;
+    if (!table) return table.Reason();
   } else if (!in.Skip(EntryBytes(header->entry_bits) * header->map_length)) {
-    return nullptr;
+    return Refusal::Truncated;
   }
 
   const std::uint64_t stored_bytes = EntryBytes(header->pixel_bits);
-  if (!CanHold(in, *header, stored_bytes)) return nullptr;
+  if (!CanHold(in, *header, stored_bytes)) return Refusal::Truncated;
   auto store = raster::NewPicture(header->width, header->height, format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   const std::uint64_t pixel_bytes = BytesPerPixel(format);
 
   // The stored pixels in storage order, tight.
@@ -152,7 +157,9 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   const std::uint8_t* stored = nullptr;
   if (header->image_type & kRunLengthFlag) {
     unpacked.resize(stored_row * header->height);
-    if (!DecodeRuns(in, stored_bytes, unpacked.data(), std::uint64_t{header->width} * header->height)) return nullptr;
+    if (!DecodeRuns(in, stored_bytes, unpacked.data(), std::uint64_t{header->width} * header->height)) {
+      return Refusal::Truncated;
+    }
     stored = unpacked.data();
   } else {
     stored = reinterpret_cast<const std::uint8_t*>(in.Rest().data());
@@ -266,6 +273,10 @@ std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint6
 }  // namespace
 
 std::shared_ptr<Image> ImageTGA::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageTGA::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImageTGA>(std::move(buffer),
                                          [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }

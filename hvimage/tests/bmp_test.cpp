@@ -40,6 +40,11 @@ TEST(BmpReader, DecodesDirectPixelsTopRowFirst) {
        "A8R8G8B8"_format,
        {1, 2, 3, 0, 4, 5, 6, 7}},
       {"16 bits without masks", Bitmap(2, 1, 16, 0, {}, {0x34, 0x92, 0, 0}), "A1R5G5B5"_format, {0x34, 0x92, 0, 0}},
+      // The top bit is padding; only a file that sets it somewhere is taken to mean alpha by it, as with 32 bits.
+      {"16 bits with a clear top bit",
+       Bitmap(2, 1, 16, 0, {}, {0x34, 0x12, 0, 0}),
+       "X1R5G5B5"_format,
+       {0x34, 0x12, 0, 0}},
   };
   for (const Case& c : cases) {
     const Store store = Decoded(c.file.String());
@@ -66,6 +71,58 @@ TEST(BmpReader, HonoursMasksOfAnyBitFieldFile) {
     ASSERT_TRUE(store) << header_size;
     EXPECT_EQ(PixelsOf(store), (Bytes{1, 2, 3, 0x80})) << header_size;
     EXPECT_EQ(store->Format(), "A8R8G8B8"_format) << header_size;
+  }
+  // Masks of any width and order are scaled to bytes; alpha comes from an alpha mask, or from the bits that no
+  // colour mask claims when the file sets any of them.
+  struct Case {
+    const char* name;
+    std::uint32_t header_size;
+    Bytes masks;
+    Bytes pixel;
+    PixelFormatDescriptor format;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"ten bits each",
+       40,
+       U32({0x3FF00000, 0x000FFC00, 0x000003FF}),
+       U32({0x3FF80000}),
+       "X8R8G8B8"_format,
+       {0, 128, 255, 255}},
+      {"alpha mask first in memory",
+       56,
+       U32({0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
+       {1, 2, 3, 4},
+       "A8R8G8B8"_format,
+       {3, 2, 1, 4}},
+      {"no alpha mask, alpha bits set",
+       40,
+       U32({0x00FF0000, 0x0000FF00, 0x000000FF}),
+       {1, 2, 3, 4},
+       "A8R8G8B8"_format,
+       {1, 2, 3, 4}},
+      {"four bits each, alpha declared empty",
+       56,
+       U32({0xF00, 0xF0, 0xF, 0}),
+       U32({0x0000F842}),
+       "X8R8G8B8"_format,
+       {0x22, 0x44, 0x88, 255}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = Bitmap(1, 1, 32, 3, {}, c.pixel, c.header_size).String();
+    if (c.header_size == 40) {
+      bytes.insert(54, Bytes_(c.masks));
+      bytes[10] = static_cast<char>(bytes[10] + c.masks.size()),
+      bytes[2] = static_cast<char>(bytes[2] + c.masks.size());
+    } else {
+      bytes.replace(54, c.masks.size(), Bytes_(c.masks));
+    }
+    const Store store = Decoded(bytes);
+    ASSERT_TRUE(store) << c.name;
+    EXPECT_EQ(store->Format(), c.format) << c.name;
+    Bytes pixels = PixelsOf(store);
+    if (c.format == "X8R8G8B8"_format) pixels[3] = 255;
+    EXPECT_EQ(pixels, c.expected) << c.name;
   }
   std::string five_six_five = Bitmap(1, 1, 16, 3, {}, {0x1F, 0xF8, 0, 0}).String();
   five_six_five.insert(54, Bytes_(U32({0xF800, 0x07E0, 0x001F}))), five_six_five[10] += 12;

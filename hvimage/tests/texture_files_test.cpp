@@ -277,8 +277,11 @@ TEST(KtxReader, ReadsTheEnginesKeys) {
   const auto etc1 = [](const std::vector<KtxKey>& keys) {
     return Load(KtxFile(0, 0, kGlEtc1, 4, 4, keys).U32(8).Counting(8));
   };
-  EXPECT_EQ(etc1({{"KTXOrientation", "S=r,T=u"s + '\0'}})->Origin(), ImageOrigin::Bottom);
-  EXPECT_EQ(etc1({{"KTXOrientation", "S=r,T=d"s + '\0'}})->Origin(), ImageOrigin::Top);
+  // The standard spelling of the orientation key, and the one that older files of ours carry.
+  for (const char* key : {"KTXorientation", "KTXOrientation"}) {
+    EXPECT_EQ(etc1({{key, "S=r,T=u"s + '\0'}})->Origin(), ImageOrigin::Bottom) << key;
+    EXPECT_EQ(etc1({{key, "S=r,T=d"s + '\0'}})->Origin(), ImageOrigin::Top) << key;
+  }
 
   const auto blocks = etc1({{"AlChanl", "ABCDEFGH"}});
   ASSERT_TRUE(blocks && blocks->HasSeparateAlpha());
@@ -308,6 +311,27 @@ TEST(KtxReader, RefusesOtherByteOrdersAndCubeArrays) {
   const auto cube = Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6).U32(8).Zeros(48));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);
+}
+
+TEST(KtxWriter, WritesWhatTheReaderReadsBack) {
+  for (const char* name : {"L8", "A8", "A8L8", "G8R8", "G32fR32f", "X8R8G8B8", "A8R8G8B8", "R5G6B5"}) {
+    PixelFormatDescriptor format{};
+    ASSERT_TRUE(FromString(name, &format));
+    const auto pyramid = ChainOf(format, 4, 4, 3);
+    std::uint64_t size = 0;
+    const auto file = ToImageKTX(pyramid.get(), &size);
+    ASSERT_TRUE(file) << name;
+    const ImageRead read = ImageFactory::Instance()->Read(file, size);
+    ASSERT_TRUE(read.image) << name << ": " << ToString(read.refusal);
+    const auto back = read.image->CreatePyramid(false);
+    EXPECT_EQ(ToString(back->Format()), name);
+    ASSERT_EQ(back->LevelsCurrent(), 3u) << name;
+    for (std::uint64_t level = 0; level < 3; ++level) {
+      EXPECT_EQ(fixtures::PixelsOf(back->GetSurface(level)->Data()),
+                fixtures::PixelsOf(pyramid->GetSurface(level)->Data()))
+          << name << level;
+    }
+  }
 }
 
 TEST(KtxWriter, WritesChainsOfSurfacesAndCubes) {
@@ -352,9 +376,8 @@ TEST(KtxReader, LoadsTheCorpus) {
     const auto image = ImageFactory::Instance()->Create(bytes.data(), bytes.size());
     ASSERT_TRUE(image) << entry.path();
     const std::string name = entry.path().filename();
-    // These spell the orientation key "KTXorientation", which is not the engine's key, so both read top first.
     if (name.starts_with("orient-")) {
-      EXPECT_EQ(image->Origin(), ImageOrigin::Top);
+      EXPECT_EQ(image->Origin(), name == "orient-up-metadata.ktx" ? ImageOrigin::Bottom : ImageOrigin::Top) << name;
     }
     if (name == "rgb-mipmap-reference.ktx") {
       EXPECT_GT(image->CreatePyramid(false)->LevelsCurrent(), 1u);
@@ -480,7 +503,17 @@ TEST(PvrReader, ReadsPartOfAChain) {
   EXPECT_EQ(info->height, 64);
   EXPECT_EQ(info->levelCount, 7u);
   EXPECT_EQ(info->faceCount, 1u);
+  EXPECT_EQ(info->arraySize, 1u);
   EXPECT_EQ(info->format, "A8B8G8R8"_format);
+
+  // The mip count has 8 bits, the surface count 4.
+  const FileBytes deep = PvrFile(kRgba8888, 1, 1, 16, 0, 0, 1, 3).Counting(3 * 4);
+  option.firstMipLevel = 0;
+  option.endMipLevel = 1;
+  const auto sixteen = ImageFactory::Instance()->Create(deep.Buffer(), deep.Size(), option);
+  ASSERT_TRUE(sixteen);
+  EXPECT_EQ(sixteen->GetImageFileHeaderInfo()->levelCount, 16u);
+  EXPECT_EQ(sixteen->GetImageFileHeaderInfo()->arraySize, 3u);
 
   EXPECT_FALSE(ImageFactory::Instance()->Create(file.Buffer(), file.Size(), ImageCreateOption()));
   // Levels beyond the 64th halving are all of one pixel.

@@ -150,5 +150,16 @@ TEST(TgaWriter, RefusesFormatsAndSizesItCannotWrite) {
   EXPECT_EQ(Written(Noise("A8"_format, 65536, 1), ImageFormat::TGA), "");
 }
 
+TEST(TgaWriter, WritesAStoreOfNoColumns) {
+  const std::shared_ptr<char> buffer(new char[1], array_deleter<char>());
+  const Store empty = SurfaceDataSharedMemory::Create(buffer, 0, "A8R8G8B8"_format, 0, 3, 2);
+  ASSERT_TRUE(empty);
+  for (const int flags : {0, ISF_TARGA_SAVE_RLE}) {
+    const std::string file = Written(empty, ImageFormat::TGA, flags);
+    ASSERT_EQ(file.size(), 18u) << flags;
+    EXPECT_EQ(U32At(file, 12), 3u << 16) << flags;  // width 0, height 3
+  }
+}
+
 }  // namespace
 }  // namespace halvo::image

@@ -64,7 +64,8 @@ Outcome<Keys> ReadKeys(bytes::View file, std::uint32_t key_value_bytes) {
     if (end_of_key == std::string_view::npos) continue;
     const std::string_view key = text.substr(0, end_of_key);
     const bytes::View value = entry->subspan(end_of_key + 1);
-    if (key == "KTXOrientation") {
+    // The first spelling is the standard one; the second is what older files of ours carry.
+    if (key == "KTXorientation" || key == "KTXOrientation") {
       keys.bottom_up = bytes::AsText(value).find("T=u") != std::string_view::npos;
     } else if (key == "AlPitch" && value.size() >= sizeof(std::uint32_t)) {
       keys.alpha_pitch = bytes::Load<std::uint32_t>(value.data());
@@ -112,10 +113,17 @@ Outcome<MipmapType> TypeOf(const Header& header, std::uint64_t depth, std::uint6
   return type == MipmapType::Cube ? MipmapType::CubeArray : MipmapType::SurfaceArray;
 }
 
-/// The pixels' format.
+constexpr std::uint32_t kGlRgb = 0x1907;
+
+/// The pixels' format. Four bytes whose base format has no alpha keep their fourth byte as padding.
 PixelFormatDescriptor FormatOf(const Header& header) {
   if (header.gl_format == 0) return FromGLCompressedFormat(header.gl_internal_format);
-  return FromGLFormat(header.gl_format, header.gl_type);
+  const PixelFormatDescriptor format = FromGLFormat(header.gl_format, header.gl_type);
+  if (header.gl_base_internal_format == kGlRgb) {
+    if (format == "A8R8G8B8"_format) return "X8R8G8B8"_format;
+    if (format == "A8B8G8R8"_format) return "X8B8G8R8"_format;
+  }
+  return format;
 }
 
 struct GlCodes {
@@ -141,6 +149,8 @@ std::optional<GlCodes> GlCodesOf(PixelFormatDescriptor format) {
     return std::nullopt;
   }
   codes.internal_format = codes.base_internal_format = codes.format;
+  // Padding is no alpha, which the base format says.
+  if (SetSRGB(format, false) == "X8R8G8B8"_format) codes.internal_format = codes.base_internal_format = kGlRgb;
   std::uint64_t bits = 0;
   bool whole_bytes = true;
   for (const ComponentMeta& component : meta.components) {

@@ -276,9 +276,9 @@ Outcome<Loaded> Load(const std::shared_ptr<char>& buffer, std::size_t size, std:
     info.width = static_cast<std::uint16_t>(header.width);
     info.height = static_cast<std::uint16_t>(header.height);
     info.depth = depth & 0xFFFF;
-    info.arraySize = surfaces & 0xFF;
+    info.arraySize = surfaces & 0xF;
     info.faceCount = header.faces == kCubeFaces ? kCubeFaces : 1;
-    info.levelCount = mip_count & 0xF;
+    info.levelCount = mip_count & 0xFF;
     info.format = *format;
     info.valid = true;
   }

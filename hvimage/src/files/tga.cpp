@@ -237,6 +237,7 @@ void PutRow(const std::uint8_t* source, std::uint64_t width, std::uint64_t pixel
 
 /// Packs one row; packets never cross rows. Gives the end of what it wrote.
 std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_bytes, std::uint8_t* out) {
+  if (width == 0) return out;  // no packet holds no pixels
   const auto same = [&](std::uint64_t a, std::uint64_t b) {
     return std::memcmp(row + a * pixel_bytes, row + b * pixel_bytes, pixel_bytes) == 0;
   };

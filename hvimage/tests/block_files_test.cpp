@@ -79,6 +79,13 @@ TEST(AstcReader, RefusesBlockSizesWithoutAFormat) {
   }
 }
 
+TEST(AstcReader, MakesAVolumeOfNoSlicesForDepthZero) {
+  const auto image = Load(AstcFile(4, 4, 1, 4, 4, 0));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Type(), MipmapType::Volume);
+  EXPECT_EQ(image->CreatePyramid(false)->GetBaseMipmap()->Type(), MipmapType::Volume);
+}
+
 TEST(AstcReader, GivesAPictureOfNoPixelsABlockOfItsOwn) {
   const auto image = Load(AstcFile(4, 4, 1, 0, 0, 1));
   ASSERT_TRUE(image);

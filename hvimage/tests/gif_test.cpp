@@ -72,6 +72,8 @@ TEST(GifReader, PaintsTheFirstFrameInItsPalette) {
                                  std::string(12, '\0') + "\x02hi\x00"s +  // plain text
                                  "\x21\x42\x01x\x00"s;
   EXPECT_EQ(PixelsOf(Decoded(Grey("89a", 2, 1, {200, 100}, extensions))), GreyPixels({200, 100}));
+  // Files that say 87a and carry extensions all the same are common.
+  EXPECT_EQ(PixelsOf(Decoded(Grey("87a", 2, 1, {200, 100}, extensions))), GreyPixels({200, 100}));
 }
 
 TEST(GifReader, PaintsASmallerFrameOverTheBackground) {

@@ -77,7 +77,10 @@ TEST(DdsReader, NamesFormatsByMasksAndCodes) {
   };
   const Case cases[] = {
       {"ARGB", {0x41, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
-      {"RGB in 32 bits", {0x40, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
+      // Without the alpha-pixels flag the bits that no mask claims are padding, whatever the alpha mask says.
+      {"RGB in 32 bits", {0x40, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "X8R8G8B8"},
+      {"RGB in 16 bits", {0x40, "\0\0\0\0"s, 16, 0x7C00, 0x3E0, 0x1F}, "X1R5G5B5"},
+      {"RGBA in 32 bits", {0x41, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
       {"BGR", {0x40, "\0\0\0\0"s, 24, 0xFF, 0xFF00, 0xFF0000}, "B8G8R8"},
       {"565", {0x40, "\0\0\0\0"s, 16, 0xF800, 0x7E0, 0x1F}, "R5G6B5"},
       {"luminance", {0x20000, "\0\0\0\0"s, 8, 0xFF}, "L8"},

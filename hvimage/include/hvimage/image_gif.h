@@ -11,8 +11,9 @@
 
 namespace halvo::image {
 
-/// The first frame of a GIF file, opaque, on a B8G8R8 canvas of the logical screen: the background colour where
-/// the file has a global colour table, else 0, wherever the frame does not reach.
+/// The first frame of a GIF file of either version, whose extensions are skipped, opaque, on a B8G8R8 canvas of the
+/// logical screen: the background colour where the file has a global colour table, else 0, wherever the frame does not
+/// reach.
 class HVIMAGE_API ImageGIF final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.

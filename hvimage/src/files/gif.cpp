@@ -153,7 +153,8 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   std::optional<Palette> global;
   if (flags & kTablePresent) global = ReadTable(in, flags);
 
-  if (version[1] == '9') SkipExtensions(in);
+  // Version 87a has no extensions, but files of that version that carry them are common and readers skip them.
+  SkipExtensions(in);
   std::uint8_t separator = 0;
   std::uint16_t left = 0, top = 0, width = 0, height = 0;
   Frame frame;

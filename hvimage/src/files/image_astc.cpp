@@ -50,7 +50,8 @@ std::uint32_t Read24(bytes::View bytes) {
          std::to_integer<std::uint32_t>(bytes[2]) << 16;
 }
 
-/// The level over the blocks behind the header; a picture of no pixels gets a zeroed block of its own.
+/// The level over the blocks behind the header; a picture of no pixels gets a zeroed block of its own, and a depth
+/// of 0 a volume of no slices.
 std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::size_t size, PixelFormatDescriptor format,
                                    const LevelExtent& extent) {
   LevelCursor cursor(buffer, size, kHeaderSize);
@@ -69,6 +70,10 @@ std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::siz
     }
     auto surface = cursor.TakeSurface(format, extent.width, extent.height, kPackedRows);
     return surface ? std::shared_ptr<Mipmap>(std::move(surface)) : Mipmap::Null;
+  }
+  if (extent.depth == 0) {
+    auto empty = VolumeData::Create(buffer, kHeaderSize, format, extent.width, extent.height, 0, kPackedRows);
+    return empty ? std::make_shared<Volume>(std::move(empty)) : Mipmap::Null;
   }
   auto volume = cursor.TakeVolume(format, extent, kPackedRows);
   return volume ? std::make_shared<Volume>(std::move(volume)) : Mipmap::Null;

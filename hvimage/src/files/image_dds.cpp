@@ -99,11 +99,12 @@ PixelFormatDescriptor FormatOfMasks(const PixelFormatBlock& block) {
   for (const Channel& channel : channels) sum += std::popcount(channel.mask);
   std::size_t next = 0;
   if (sum != block.rgb_bits) {
-    // The bits that no mask claims are a filler in front, so R, G and B masks in 32 bits read as A8R8G8B8.
+    // The bits that no mask claims are a filler in front, so R, G and B masks in 32 bits read as X8R8G8B8: alpha
+    // comes only with the alpha-pixels flag.
     if (channels.size() == meta.components.size() || sum > block.rgb_bits) return kNoFormat;
     const std::uint64_t filler = block.rgb_bits - sum;
     if (filler > kLargestComponentBits) return kNoFormat;
-    meta.components[next++] = {ComponentType::A, filler};
+    meta.components[next++] = {ComponentType::X, filler};
   }
   for (const Channel& channel : channels) {
     meta.components[next++] = {channel.type, static_cast<std::uint64_t>(std::popcount(channel.mask))};
@@ -300,7 +301,7 @@ bool DescribeByMasks(const PixelFormatMeta& meta, PixelFormatBlock& block) {
     const std::uint64_t ones = component.bits >= 64 ? UINT64_MAX : (std::uint64_t{1} << component.bits) - 1;
     const auto mask = static_cast<std::uint32_t>(ones << (rgb_bits - used));
     switch (component.type) {
-      case ComponentType::X:
+      case ComponentType::X: break;  // padding: the bits that no mask claims
       case ComponentType::A:
         block.flags |= kAlphaPixels;
         block.a_mask = mask;

@@ -21,6 +21,8 @@ constexpr std::uint8_t kRunFlag = 0x80;
 constexpr std::uint8_t kRightToLeft = 1 << 4;
 constexpr std::uint8_t kTopToBottom = 1 << 5;
 constexpr std::uint8_t kEightAlphaBits = 8;
+constexpr std::uint8_t kOneAlphaBit = 1;
+constexpr std::uint8_t kAlphaBitsMask = 0x0F;
 
 enum ImageType : std::uint8_t {
   kNoImage = 0,
@@ -60,10 +62,17 @@ PixelFormatDescriptor ColourFormat(unsigned bits) {
   return kNoFormat;
 }
 
+/// 16 bits have an alpha bit only when the descriptor counts one; otherwise the top bit is padding.
+PixelFormatDescriptor WithAlphaBits(PixelFormatDescriptor format, const Header& header) {
+  if (format == "A1R5G5B5"_format && (header.descriptor & kAlphaBitsMask) == 0) return "X1R5G5B5"_format;
+  return format;
+}
+
 PixelFormatDescriptor OutputFormat(const Header& header) {
   switch (header.image_type & ~kRunLengthFlag) {
-    case kColourMapped: return header.pixel_bits == 8 ? ColourFormat(header.entry_bits) : kNoFormat;
-    case kTrueColour: return ColourFormat(header.pixel_bits);
+    case kColourMapped:
+      return header.pixel_bits == 8 ? WithAlphaBits(ColourFormat(header.entry_bits), header) : kNoFormat;
+    case kTrueColour: return WithAlphaBits(ColourFormat(header.pixel_bits), header);
     case kGrey:
       switch (header.pixel_bits) {
         case 8: return "A8"_format;
@@ -318,6 +327,10 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   header.height = static_cast<std::uint16_t>(height);
   header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
   header.descriptor = header.pixel_bits == 32 || count == 1 ? kEightAlphaBits : 0;
+  // So that the alpha bit of 16 bits reads back as alpha, and the padding bit as padding.
+  if (count == 4 && meta.components[0].bits == 1 && meta.components[0].type == ComponentType::A) {
+    header.descriptor = kOneAlphaBit;
+  }
 
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   bytes::Store(out, header);

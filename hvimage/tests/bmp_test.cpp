@@ -137,9 +137,10 @@ TEST(BmpReader, LooksIndexedPixelsUpInThePalette) {
   EXPECT_EQ(opaque->Format(), "A8R8G8B8"_format);
   EXPECT_EQ(PixelsOf(opaque), (Bytes{20, 21, 22, 255, 10, 11, 12, 255}));
 
-  const Bytes with_alpha = {10, 11, 12, 0, 20, 21, 22, 7};
-  EXPECT_EQ(PixelsOf(Decoded(Bitmap(2, 1, 1, 0, with_alpha, {0x80, 0, 0, 0}).String())),
-            (Bytes{20, 21, 22, 7, 10, 11, 12, 0}));
+  // The fourth byte of an entry is reserved, whatever a writer put there.
+  const Bytes reserved_set = {10, 11, 12, 0, 20, 21, 22, 7};
+  EXPECT_EQ(PixelsOf(Decoded(Bitmap(2, 1, 1, 0, reserved_set, {0x80, 0, 0, 0}).String())),
+            (Bytes{20, 21, 22, 255, 10, 11, 12, 255}));
 
   // Colours used: 16 entries of 4 bytes; index 15 is the last of them.
   FileBytes sixteen = Bitmap(1, 1, 8, 0, Repeated({1, 2, 3, 0}, 16), {15, 0, 0, 0});
@@ -154,7 +155,7 @@ TEST(BmpReader, TakesPaletteEntriesOfThreeOrFourBytesWhateverTheGap) {
   const Store store = Decoded(gap);
   ASSERT_TRUE(store);
   EXPECT_EQ(store->Format(), "A8R8G8B8"_format);
-  EXPECT_EQ(PixelsOf(store), (Bytes{5, 6, 0, 0}));
+  EXPECT_EQ(PixelsOf(store), (Bytes{5, 6, 0, 255}));
 }
 
 TEST(BmpReader, DecodesRunLengths) {

@@ -172,7 +172,8 @@ TEST(DdsWriter, WritesChains) {
 }
 
 TEST(DdsWriter, KeepsTheFormatOfWhatItWrites) {
-  for (const char* name : {"A8R8G8B8", "R5G6B5", "B8G8R8", "R32f", "A16B16G16R16", "A16fB16fG16fR16f"}) {
+  for (const char* name :
+       {"A8R8G8B8", "X8R8G8B8", "X1R5G5B5", "R5G6B5", "B8G8R8", "R32f", "A16B16G16R16", "A16fB16fG16fR16f"}) {
     PixelFormatDescriptor format{};
     ASSERT_TRUE(FromString(name, &format));
     const auto store = fixtures::Noise(format, 3, 2);

@@ -161,15 +161,12 @@ std::optional<Palette> ReadPalette(bytes::View file, const Header& header, std::
                                    std::uint64_t entry_size) {
   bytes::Reader in(file);
   if (!in.Seek(kFileHeaderSize + header.header_size) || !in.Holds(colours, entry_size)) return std::nullopt;
-  Palette palette = {};
-  bool any_alpha = false;
+  // Indices past the stored entries are opaque black. The fourth byte of an entry is reserved: writers leave it 0 or
+  // fill it with anything, and always mean opaque colours.
+  Palette palette;
+  palette.fill({0, 0, 0, 0xFF});
   for (std::uint64_t i = 0; i < colours; ++i) {
-    std::memcpy(palette[i].data(), in.Take(entry_size)->data(), entry_size);
-    any_alpha |= palette[i][3] != 0;
-  }
-  // Most files leave the fourth byte 0 and mean opaque colours.
-  if (entry_size == 4 && !any_alpha) {
-    for (std::uint64_t i = 0; i < colours; ++i) palette[i][3] = 0xFF;
+    std::memcpy(palette[i].data(), in.Take(entry_size)->data(), std::min<std::uint64_t>(entry_size, 3));
   }
   return palette;
 }

@@ -310,8 +310,9 @@ std::uint32_t AlphaMask(const Header& header, const Masks& masks) {
 std::shared_ptr<SurfaceDataBitmap> ScaleFields(const std::uint8_t* pixels, const Header& header, const Masks& masks) {
   auto store = raster::NewPicture(header.width, header.rows, "A8R8G8B8"_format);
   if (!store) return store;
+  const std::uint32_t alpha_mask = AlphaMask(header, masks);
   const std::array<Field, 4> fields = {Field(masks.rgba[2]), Field(masks.rgba[1]), Field(masks.rgba[0]),
-                                       Field(AlphaMask(header, masks))};
+                                       Field(alpha_mask)};
   bool any_alpha = false;
   for (std::uint64_t i = 0; i < header.rows; ++i) {
     const std::uint8_t* source = pixels + i * header.Pitch();
@@ -321,7 +322,7 @@ std::shared_ptr<SurfaceDataBitmap> ScaleFields(const std::uint8_t* pixels, const
           header.bits == 32 ? bytes::Load<std::uint32_t>(source + 4 * x) : bytes::Load<std::uint16_t>(source + 2 * x);
       for (int c = 0; c < 3; ++c) target[c] = fields[c].Of(pixel);
       target[3] = fields[3].Empty() ? 0xFF : fields[3].Of(pixel);
-      any_alpha |= (pixel & AlphaMask(header, masks)) != 0;
+      any_alpha |= (pixel & alpha_mask) != 0;
     }
   }
   if (fields[3].Empty() || (!masks.alpha_declared && !any_alpha)) store->Reinterpret("X8R8G8B8"_format);
@@ -340,9 +341,9 @@ Outcome<std::shared_ptr<SurfaceData>> ReadDirect(bytes::View file, const Header&
   if (header.bits != 24) {
     const Masks given = masks.value_or(header.bits == 32 ? kMasks888 : kMasks555);
     // Our own layouts are copied as they stand; any other masks are scaled field by field.
+    const bool ours = header.bits == 16 ? Same(given, kMasks555) : Same(given, kMasks888);
     const bool copied = (header.bits == 16 && Same(given, kMasks565)) ||
-                        ((Same(given, kMasks555) || Same(given, kMasks888)) &&
-                         (!given.alpha_declared || given.rgba[3] == AlphaMask(header, {given.rgba, false})));
+                        (ours && (!given.alpha_declared || given.rgba[3] == AlphaMask(header, {given.rgba, false})));
     if (!copied) {
       auto scaled = ScaleFields(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, given);
       if (!scaled) return Refusal::TooLarge;

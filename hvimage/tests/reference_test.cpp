@@ -37,6 +37,7 @@ const Exception kExceptions[] = {
     // Grey of 2 and 4 bits keeps its depth, so the values that gamma correction gives are rounded to that depth.
     {"0g02.png", "gamma correction at 2 bits a sample"},
     {"0g04.png", "gamma correction at 4 bits a sample"},
+    {"transparent.gif", "GIF frames are painted opaque: the graphic control's transparent index is not used"},
 };
 
 const char* ExceptionFor(const std::string& name) {

@@ -56,6 +56,7 @@ def pillow_files(directory):
         "pillow-one-bit.png": (rgb.convert("1"), {}),
         "pillow-palette.gif": (palette, {}),
         "pillow-grey.gif": (grey, {}),
+        "pillow-transparent.gif": (palette, {"transparency": 0}),
         "pillow-rgb.jpg": (rgb, {"quality": 90}),
         "pillow-grey.jpg": (grey, {"quality": 90}),
         "pillow-progressive.jpg": (rgb, {"quality": 90, "progressive": True}),

@@ -230,6 +230,7 @@ bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
 /// Copies a row in the file's channel order.
 void PutRow(const std::uint8_t* source, std::uint64_t width, std::uint64_t pixel_bytes,
             const std::optional<std::array<std::uint8_t, 4>>& order, bool swap_fields, std::uint8_t* out) {
+  if (width == 0) return;  // the row buffer of a store without columns has no bytes at all
   if (swap_fields) {
     for (std::uint64_t x = 0; x < width; ++x) {
       const auto v = bytes::Load<std::uint16_t>(source + 2 * x);

@@ -170,6 +170,7 @@ TEST(GifReader, LogsWhyItRefuses) {
   }
   const testkit::LogCapture log;
   const FileBytes other = FileBytes().Text("GIX89a").Zeros(20);
+  EXPECT_EQ(ImageGIF::Read(other.Buffer(), other.Size()).refusal, Refusal::Corrupt);
   EXPECT_FALSE(ImageGIF::Create(other.Buffer(), other.Size()));
   EXPECT_THAT(log.Lines(), LogsLine("Can not load gif image. ERROE: Not gif image"));
 }

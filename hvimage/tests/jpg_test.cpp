@@ -77,7 +77,9 @@ TEST(JpgReader, RefusesFilesOfTwoComponentsAndDamagedFiles) {
   const std::string file = Written(Noise("R8G8B8"_format, 64, 64), ImageFormat::JPG);
   // Cut in the middle of the data, though still ending as a file should.
   EXPECT_EQ(RefusalOf(file.substr(0, file.size() / 2) + "\xFF\xD9"), Refusal::Corrupt);
-  EXPECT_FALSE(ImageJPG::Create(FileBytes().Text(file.substr(0, file.size() / 2)).Buffer(), file.size() / 2));
+  // Asked directly, for the factory wants the end marker.
+  EXPECT_EQ(ImageJPG::Read(FileBytes().Text(file.substr(0, file.size() / 2)).Buffer(), file.size() / 2).refusal,
+            Refusal::Truncated);
   EXPECT_EQ(RefusalOf(std::string("\xFF\xD8\xFF\xD9", 4)), Refusal::Corrupt);
 }
 

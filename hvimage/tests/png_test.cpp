@@ -31,12 +31,15 @@ TEST(PngReader, LoadsThePngSuiteAndRefusesItsCorruptFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(*corpus / folder)) {
       const std::string name = entry.path().filename().string();
       if (entry.path().extension() != ".png") continue;
-      const auto image = Load(testkit::ReadFile(entry.path()));
+      const std::string bytes = testkit::ReadFile(entry.path());
       if (name[0] == 'x') {
-        EXPECT_FALSE(image) << name;
+        // A damaged signature leaves the bytes of no format that the factory knows.
+        const bool signature = name.starts_with("xs") || name.starts_with("xcr") || name.starts_with("xlf");
+        EXPECT_EQ(RefusalOf(bytes), signature ? Refusal::NotSupported : Refusal::Corrupt) << name;
         ++corrupt;
         continue;
       }
+      const auto image = Load(bytes);
       ++valid;
       ASSERT_TRUE(image) << name;
       EXPECT_EQ(image->Format(), ImageFormat::PNG);

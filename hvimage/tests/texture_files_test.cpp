@@ -301,8 +301,11 @@ TEST(KtxReader, ReadsTheEnginesKeys) {
   EXPECT_FALSE(etc1({{"AlChann", std::string(16, 'a')}})->HasSeparateAlpha());
 
   // Planes that their values cannot hold, and entries that run past the keys.
-  EXPECT_FALSE(etc1({{"AlChanl", "ABCDEFG"}}));
-  EXPECT_FALSE(etc1({{"AlPitch", "\x0c\0\0\0"s}, {"AlChann", std::string(15, 'a')}}));
+  const auto refusal = [](const std::vector<KtxKey>& keys) {
+    return RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, keys).U32(8).Counting(8));
+  };
+  EXPECT_EQ(refusal({{"AlChanl", "ABCDEFG"}}), Refusal::Truncated);
+  EXPECT_EQ(refusal({{"AlPitch", "\x0c\0\0\0"s}, {"AlChann", std::string(15, 'a')}}), Refusal::Truncated);
   EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, {{"AlChanl", "ABCDEFGH"}}).PatchU32(64, 200).U32(8).Counting(8)),
             Refusal::Corrupt);
 }

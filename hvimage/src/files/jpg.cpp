@@ -115,7 +115,8 @@ bool Readable(const jpeg_decompress_struct& info) {
 Refusal ReasonOf(const jpeg_decompress_struct& info) {
   switch (info.err->msg_code) {
     case JERR_INPUT_EMPTY:
-    case JERR_INPUT_EOF: return Refusal::Truncated;
+    case JERR_INPUT_EOF:
+    case JWRN_JPEG_EOF: return Refusal::Truncated;
     case JERR_OUT_OF_MEMORY:
     case JERR_IMAGE_TOO_BIG:
     case JERR_WIDTH_OVERFLOW: return Refusal::TooLarge;

@@ -27,11 +27,6 @@ std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHe
   if (!input.ReadExactlyAt(header.index_offset, records.data(), size)) return std::nullopt;
   if (TableHash(records.data(), size) != header.index_hash) return std::nullopt;
 
-  std::int64_t previous_id = -1;
-  for (const HalvoIndex& record : records) {
-    if (record.id <= previous_id || !IsSound(record, header.archive_size)) return std::nullopt;
-    previous_id = record.id;
-  }
   return records;
 }
 
@@ -50,25 +45,30 @@ bool HpkReader::Open(io::Input* input) {
 
   const auto header = input ? ReadHeader(*input) : std::nullopt;
   auto records = header ? ReadIndex(*input, *header) : std::nullopt;
-  if (!records) return false;
+  if (!records || !SortIntoBuckets(*records, header->archive_size)) return false;
   input_ = input;
   header_ = *header;
   indices_ = std::move(*records);
-  SortIntoBuckets();
   name_hash = GetNameHashFunc(header_.name_hash_type);
   return true;
 }
 
-void HpkReader::SortIntoBuckets() {
+/// Also checks that the records are sound and in order, in the same pass, which counts in a large archive.
+bool HpkReader::SortIntoBuckets(std::span<const HalvoIndex> records, std::uint64_t archive_size) {
   unsigned bits = 0;
-  while ((std::size_t{1} << bits) * kRecordsInABucket < indices_.size()) ++bits;
+  while ((std::size_t{1} << bits) * kRecordsInABucket < records.size()) ++bits;
   bucket_shift_ = 32 - bits;
-  buckets_.resize((std::size_t{1} << bits) + 1);
-  std::uint32_t first = 0;
-  for (std::size_t bucket = 0; bucket < buckets_.size(); ++bucket) {
-    while (first < indices_.size() && std::uint64_t{indices_[first].id} >> bucket_shift_ < bucket) ++first;
-    buckets_[bucket] = first;
+  buckets_.assign((std::size_t{1} << bits) + 1, 0);
+  std::int64_t previous_id = -1;
+  std::size_t bucket = 0;
+  for (std::uint32_t i = 0; i < records.size(); ++i) {
+    const HalvoIndex& record = records[i];
+    if (record.id <= previous_id || !IsSound(record, archive_size)) return false;
+    previous_id = record.id;
+    for (const std::size_t own = std::uint64_t{record.id} >> bucket_shift_; bucket <= own;) buckets_[bucket++] = i;
   }
+  while (bucket < buckets_.size()) buckets_[bucket++] = static_cast<std::uint32_t>(records.size());
+  return true;
 }
 
 bool HpkReader::Open(io::Opener* opener, const std::string& path) {

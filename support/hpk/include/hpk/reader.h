@@ -54,7 +54,7 @@ class HPK_API HpkReader {
   HpkKey key = {};
 
  private:
-  void SortIntoBuckets();
+  bool SortIntoBuckets(std::span<const HalvoIndex> records, std::uint64_t archive_size);
   bool Decode(char* destination, const HalvoIndex& record) const;
   bool MatchesHashes(const char* contents, const HalvoIndex& record) const;
 

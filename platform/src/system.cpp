@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -73,6 +74,13 @@ std::vector<std::string> DisplayAdapters() {
                  PciDeviceName(PciId(device / "vendor"), PciId(device / "device")));
   }
   return names;
+}
+
+void PreferLargePages(void* start, std::size_t size) {
+  constexpr std::uintptr_t kLargePage = 2 << 20;
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kLargePage - 1);
+  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace halvo::platform

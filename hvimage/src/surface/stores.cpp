@@ -4,12 +4,15 @@
 #include "bytes/checked.h"
 #include "format/checked_size.h"
 #include "hvimage/surface_data.h"
+#include "platform/system.h"
 #include "surface/layout.h"
 #include "surface/pool.h"
 #include "surface/rows.h"
 
 namespace halvo::image {
 namespace {
+
+constexpr std::uint64_t kLargePicture = 4 << 20;
 
 bool SpendSameBits(PixelFormatDescriptor a, PixelFormatDescriptor b) {
   std::uint64_t pixels_a = 0;
@@ -36,7 +39,10 @@ SurfaceLayout BorrowedLayout(PixelFormatDescriptor format, std::uint64_t width, 
 
 std::unique_ptr<char[]> NewBytes(std::uint64_t size) {
   if (!bytes::Narrow<std::ptrdiff_t>(size)) return nullptr;
-  return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[size]);
+  // A large picture is written through at once, where the faults of its small pages would cost more than the decoding.
+  if (bytes && size >= kLargePicture) platform::PreferLargePages(bytes.get(), size);
+  return bytes;
 }
 
 /// Whole rows get copied into files, which must not receive whatever the heap held before.

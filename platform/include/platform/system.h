@@ -2,6 +2,7 @@
 // record of the wrong size, with FALSE and the last error set.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,5 +55,10 @@ PLATFORM_API std::optional<ProcessorDescription> DescribeProcessor();
 
 /// The names of the display adapters, the primary one first. A machine without a screen may have none.
 PLATFORM_API std::vector<std::string> DisplayAdapters();
+
+/// Asks for the machine's large pages under the whole pages of a block that is about to be written through, such as a
+/// decoded picture: each first touch of a page costs a fault, and a large page takes hundreds of small ones' faults. A
+/// hint, which may do nothing; the memory stays the caller's, and is freed as before.
+PLATFORM_API void PreferLargePages(void* start, std::size_t size);
 
 }  // namespace halvo::platform

@@ -1,4 +1,5 @@
-// The virtual file system against PhysicsFS, which always gets the files as a deflated zip.
+// The virtual file system against PhysicsFS, which always gets the files as a deflated zip, and against the least work
+// that reads the same files.
 #include <malloc.h>
 #include <physfs.h>
 #include <zstd.h>

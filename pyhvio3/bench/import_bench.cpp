@@ -1,5 +1,5 @@
-// Importing through the script importer against the interpreter's own path finder and zipimport, all in one
-// interpreter, with the same 1,000 small compiled modules.
+// Importing through the script importer against the interpreter's own path finder and zipimport, and against a finder
+// that does the least, all in one interpreter: with 1,000 small compiled modules, and with the standard library.
 #include <functional>
 #include <stdexcept>
 

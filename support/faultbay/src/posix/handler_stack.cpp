@@ -20,52 +20,66 @@ namespace {
 
 constexpr std::size_t kHandlerStackSize = 512 << 10;
 constexpr std::size_t kGuardSize = 64 << 10;
+constexpr std::size_t kMappingSize = kGuardSize + kHandlerStackSize;
 
-/// The mapping that holds the calling thread's handler stack, with its guard below; null for none.
-void* MapHandlerStack() {
+bool HasHandlerStack() {
   stack_t stack = {};
-  if (sigaltstack(nullptr, &stack) == 0 && !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= kHandlerStackSize) {
-    return nullptr;
-  }
-  // A step that overflows it runs into the guard, and the next handler starts from the top again.
-  void* guard =
-      mmap(nullptr, kGuardSize + kHandlerStackSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (guard == MAP_FAILED) return nullptr;
-  stack = {.ss_sp = static_cast<std::byte*>(guard) + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
-  if (mprotect(stack.ss_sp, stack.ss_size, PROT_READ | PROT_WRITE) != 0 || sigaltstack(&stack, nullptr) != 0) {
-    munmap(guard, kGuardSize + kHandlerStackSize);
-    return nullptr;
-  }
-  return guard;
+  return sigaltstack(nullptr, &stack) == 0 && !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= kHandlerStackSize;
 }
 
-/// Takes the stack away from the thread before it is unmapped, so that a late signal uses the thread's own.
-class HandlerStack {
- public:
-  HandlerStack() : mapping_(MapHandlerStack()) {}
-  HandlerStack(const HandlerStack&) = delete;
-  HandlerStack& operator=(const HandlerStack&) = delete;
-  ~HandlerStack() {
-    if (!mapping_) return;
-    const stack_t none = {.ss_sp = nullptr, .ss_flags = SS_DISABLE, .ss_size = 0};
-    sigaltstack(&none, nullptr);
-    munmap(mapping_, kGuardSize + kHandlerStackSize);
+/// A handler stack with a guard below it, which a step that overflows runs into; the next handler starts from the
+/// top again. Null when there is no memory.
+std::byte* MapHandlerStack() {
+  void* mapping = mmap(nullptr, kMappingSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  std::byte* const base = static_cast<std::byte*>(mapping);
+  if (mprotect(base + kGuardSize, kHandlerStackSize, PROT_READ | PROT_WRITE) != 0) {
+    munmap(mapping, kMappingSize);
+    return nullptr;
   }
+  return base;
+}
 
- private:
-  void* mapping_;
-};
+stack_t StackIn(std::byte* mapping) {
+  return {.ss_sp = mapping + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
+}
 
+/// What a new thread runs first. It lies at the bottom of the thread's handler stack, which is free until the
+/// thread has read it: so the thread starts without touching the heap, which a sanitizer has not yet set up for it.
 struct Start {
   void* (*routine)(void*);
   void* argument;
 };
 
+/// The calling thread's handler stack, from its start to its end.
+class HandlerStack {
+ public:
+  explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
+    const stack_t stack = StackIn(mapping_);
+    sigaltstack(&stack, nullptr);
+  }
+  HandlerStack(const HandlerStack&) = delete;
+  HandlerStack& operator=(const HandlerStack&) = delete;
+
+  /// A late signal then uses the thread's own stack. Whoever replaced the stack meanwhile takes it down.
+  ~HandlerStack() {
+    stack_t current = {};
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == StackIn(mapping_).ss_sp &&
+        !(current.ss_flags & SS_DISABLE)) {
+      const stack_t none = {.ss_sp = nullptr, .ss_flags = SS_DISABLE, .ss_size = 0};
+      sigaltstack(&none, nullptr);
+    }
+    munmap(mapping_, kMappingSize);
+  }
+
+ private:
+  std::byte* mapping_;
+};
+
 /// Also when the thread ends through pthread_exit or cancellation, which unwind this frame.
-void* StartWithHandlerStack(void* start_on_heap) {
-  const Start start = *static_cast<Start*>(start_on_heap);
-  delete static_cast<Start*>(start_on_heap);
-  const HandlerStack stack;
+void* StartWithHandlerStack(void* mapping) {
+  const Start start = *reinterpret_cast<Start*>(static_cast<std::byte*>(mapping) + kGuardSize);
+  const HandlerStack stack(static_cast<std::byte*>(mapping));
   return start.routine(start.argument);
 }
 
@@ -74,8 +88,12 @@ using ThreadCreation = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void
 }  // namespace
 
 void GiveThreadAHandlerStack() {
+  if (HasHandlerStack()) return;
   // The main thread keeps it until the process ends.
-  MapHandlerStack();
+  if (std::byte* const mapping = MapHandlerStack()) {
+    const stack_t stack = StackIn(mapping);
+    sigaltstack(&stack, nullptr);
+  }
 }
 
 }  // namespace halvo::crash
@@ -84,9 +102,10 @@ extern "C" FAULTBAY_API int pthread_create(pthread_t* __restrict thread, const p
                                            void* (*routine)(void*), void* __restrict argument) noexcept {
   using namespace halvo::crash;
   static const auto create = reinterpret_cast<ThreadCreation>(dlsym(RTLD_NEXT, "pthread_create"));
-  auto* const start = new (std::nothrow) Start{routine, argument};
-  if (!start) return create(thread, attributes, routine, argument);
-  const int result = create(thread, attributes, StartWithHandlerStack, start);
-  if (result != 0) delete start;
+  std::byte* const mapping = MapHandlerStack();
+  if (!mapping) return create(thread, attributes, routine, argument);
+  new (mapping + kGuardSize) Start{routine, argument};
+  const int result = create(thread, attributes, StartWithHandlerStack, mapping);
+  if (result != 0) munmap(mapping, kMappingSize);
   return result;
 }

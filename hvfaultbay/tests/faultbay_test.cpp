@@ -67,6 +67,19 @@ TEST_F(FaultBayTest, ACrashReportHasTheSettingsAndTheHandlersFiles) {
                         "project: q58\nres_version: 2.1\nserver_name: \nuid: 7\nurs: \nusername: me\n"));
 }
 
+TEST_F(FaultBayTest, AFileIsKeptOnceNamedThoughTheHandlerThenFaults) {
+  static const std::string log_path = platform::WindowsPath(dir.Write("log/client.log", "lines"));
+  const auto crash = [] {
+    Start({.handler = [](PathCollector* paths) {
+      paths->AddPath(log_path.c_str());
+      Crash();
+    }});
+    Crash();
+  };
+  EXPECT_EXIT(crash(), testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_EQ(Reported("files/client.log"), "lines");
+}
+
 TEST_F(FaultBayTest, EachPostHasItsNameAndType) {
   PostScriptError("ui", "oops");
   EXPECT_EQ(Reported("files/ui.script"), "oops\0"sv);

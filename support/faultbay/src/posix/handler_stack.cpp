@@ -9,6 +9,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <new>
@@ -40,7 +42,7 @@ std::byte* MapHandlerStack() {
   return base;
 }
 
-stack_t StackIn(std::byte* mapping) {
+[[gnu::no_sanitize("thread")]] stack_t StackIn(std::byte* mapping) {
   return {.ss_sp = mapping + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
 }
 
@@ -52,24 +54,27 @@ struct Start {
 };
 
 /// The calling thread's handler stack, from its start to its end.
+///
+/// It runs before a thread sanitizer has set the thread up, and after it has taken the thread down: so it is not
+/// instrumented, and it makes its system calls directly.
 class HandlerStack {
  public:
-  explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
+  [[gnu::no_sanitize("thread")]] explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
     const stack_t stack = StackIn(mapping_);
-    sigaltstack(&stack, nullptr);
+    syscall(SYS_sigaltstack, &stack, nullptr);
   }
   HandlerStack(const HandlerStack&) = delete;
   HandlerStack& operator=(const HandlerStack&) = delete;
 
   /// A late signal then uses the thread's own stack. Whoever replaced the stack meanwhile takes it down.
-  ~HandlerStack() {
+  [[gnu::no_sanitize("thread")]] ~HandlerStack() {
     stack_t current = {};
-    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == StackIn(mapping_).ss_sp &&
+    if (syscall(SYS_sigaltstack, nullptr, &current) == 0 && current.ss_sp == StackIn(mapping_).ss_sp &&
         !(current.ss_flags & SS_DISABLE)) {
       const stack_t none = {.ss_sp = nullptr, .ss_flags = SS_DISABLE, .ss_size = 0};
-      sigaltstack(&none, nullptr);
+      syscall(SYS_sigaltstack, &none, nullptr);
     }
-    munmap(mapping_, kMappingSize);
+    syscall(SYS_munmap, mapping_, kMappingSize);
   }
 
  private:
@@ -77,7 +82,7 @@ class HandlerStack {
 };
 
 /// Also when the thread ends through pthread_exit or cancellation, which unwind this frame.
-void* StartWithHandlerStack(void* mapping) {
+[[gnu::no_sanitize("thread")]] void* StartWithHandlerStack(void* mapping) {
   const Start start = *reinterpret_cast<Start*>(static_cast<std::byte*>(mapping) + kGuardSize);
   const HandlerStack stack(static_cast<std::byte*>(mapping));
   return start.routine(start.argument);

@@ -13,9 +13,9 @@ namespace halvo::python {
 namespace {
 
 /// Writing a frame takes a few microseconds, so a stack of this many stays far within the crash handler's time limit.
-constexpr std::uint64_t kMaxWrittenFrames = 10'000;
+constexpr std::int64_t kMaxWrittenFrames = 10'000;
 /// Beyond this the count is given as a lower bound; the frames may also have been damaged into a loop.
-constexpr std::uint64_t kMaxCountedFrames = 100'000'000;
+constexpr std::int64_t kMaxCountedFrames = 100'000'000;
 
 /// Hands a string to `put` as UTF-8, piece by piece. Python's own conversion would allocate.
 void Encode(PyObject* text, auto&& put) {
@@ -47,7 +47,7 @@ class StackWriter {
     size_ += piece.copy(buffer_ + size_, piece.size());
   }
 
-  void Number(std::uint64_t value) {
+  void Number(std::int64_t value) {
     char digits[24];
     (*this)({digits, std::to_chars(digits, std::end(digits), value).ptr});
   }
@@ -95,7 +95,7 @@ std::string FrameCursor::Describe() const {
 void WriteStack(const PyThreadState* thread, int descriptor) {
   StackWriter out(descriptor);
   FrameCursor frame(thread);
-  for (std::uint64_t written = 0; frame && written < kMaxWrittenFrames; ++frame, ++written) {
+  for (std::int64_t written = 0; frame && written < kMaxWrittenFrames; ++frame, ++written) {
     Encode(frame.FileName(), out);
     out("(");
     out.Number(frame.Line());
@@ -105,7 +105,7 @@ void WriteStack(const PyThreadState* thread, int descriptor) {
   }
   if (!frame) return;
   // Only counted: that is a read a frame.
-  std::uint64_t left_out = 0;
+  std::int64_t left_out = 0;
   for (; frame && left_out < kMaxCountedFrames; ++frame) ++left_out;
   out.Number(left_out);
   out(frame ? " or more outer frames left out\n" : " outer frames left out\n");

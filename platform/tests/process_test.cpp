@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo {
 namespace {
@@ -44,15 +45,16 @@ TEST(CommandLine, KeepsAwkwardArguments) {
 TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirectory) {
   const testkit::TempDir dir;
   dir.Write("copy.so", testkit::ReadFile(testkit::BuiltFile("libplatform_x11.so")));
+  const testkit::KeepWorkingDirectory keep_directory;
   std::filesystem::current_path(dir.Path());
 
-  setenv("PATH", ":.", true);
+  const testkit::ScopedVariable path("PATH", ":.");
   EXPECT_EQ(LoadLibraryA("copy.dll"), nullptr);
   EXPECT_EQ(LoadLibraryA(".\\copy.dll"), nullptr);
   EXPECT_NE(LoadLibraryA("platform_x11.DLL"), nullptr);
   const HMODULE copy = LoadLibraryA(platform::WindowsPath(dir / "copy.dll").c_str());
   ASSERT_NE(copy, nullptr);
-  setenv("PATH", ("/nowhere:" + dir.Path()).c_str(), true);
+  const testkit::ScopedVariable other_path("PATH", "/nowhere:" + dir.Path());
   EXPECT_EQ(LoadLibraryA("copy"), copy);
 
   EXPECT_NE(GetProcAddress(copy, "OpenWindowSystem"), nullptr);

@@ -1,6 +1,7 @@
 #include <future>
 
 #include "client/crash_report.h"
+#include "client/py_game.h"
 #include "game/interface_mgr.h"
 #include "platform/process.h"
 #include "programs/sample_plugin.h"
@@ -60,6 +61,19 @@ TEST_F(UnstartedHost, WithoutThreadEnableTheMainThreadKeepsTheLock) {
     EXPECT_TRUE(PyGILState_Check());
     ASSERT_NE(host_.GetThreadInfo(), nullptr);
     EXPECT_EQ(host_.GetThreadInfo()->thread_state, PyThreadState_Get());
+  });
+}
+
+TEST_F(UnstartedHost, AnInterpreterThatCannotStartSaysWhy) {
+  testkit::InAFreshProcess([this] {
+    dir_.Write("script/init.py", "");
+    dir_.Write("script/encodings/__init__.py", "raise ImportError('not the codecs')");  // Found before the library's.
+    utils::SetWorkingDirectory(dir_.Path());
+    EXPECT_FALSE(pyclient::PyGame::Instance()->Initialize());
+    // The reason is the interpreter's own.
+    EXPECT_THAT(Logged(), testing::IsSupersetOf({"Python failed to start in init_fs_encoding: failed to get the Python "
+                                                 "codec of the filesystem encoding",
+                                                 "Start Python failed!"}));
   });
 }
 

@@ -1,6 +1,10 @@
 #include "platform/process.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
 
 #include "platform/libraries.h"
 #include "platform/paths.h"
@@ -40,6 +44,26 @@ TEST(CommandLine, KeepsAwkwardArguments) {
       testkit::Run({{testkit::BuiltFile("platform_tests"), "--gtest_filter=*.KeepsAwkwardArguments", "", R"(é \"x\)",
                      R"(a\b)", "child"}});
   EXPECT_TRUE(child.Succeeded()) << child.output;
+}
+
+TEST(Process, NamesItsProgramItsIdsAndItsUser) {
+  const std::string program = platform::WindowsPath(std::filesystem::canonical("/proc/self/exe").string());
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  EXPECT_EQ(std::wstring(buffer, length), std::wstring(program.begin(), program.end()));
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 4), 4u) << "a name that had to be cut gives the capacity";
+
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  EXPECT_NE(GetCurrentThreadId(), std::async(std::launch::async, GetCurrentThreadId).get());
+
+  // What the system's own tool names as the effective user.
+  const std::string user = testkit::OutputOf({{"id", "-un"}});
+  DWORD size = 0;
+  EXPECT_FALSE(GetUserNameW(buffer, &size));
+  EXPECT_EQ(size, user.size()) << "the size needed, with the terminator, for the name less the line feed";
+  size = MAX_PATH;
+  ASSERT_TRUE(GetUserNameW(buffer, &size));
+  EXPECT_EQ(std::wstring(buffer, size - 1) + L'\n', std::wstring(user.begin(), user.end()));
 }
 
 TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirectory) {

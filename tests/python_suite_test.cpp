@@ -2,8 +2,8 @@
 // the stock interpreter in the same run. Every test whose outcome differs has to be a row of the table below.
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
+#include <string_view>
 
 #include "game_directory.h"
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 /// A test of one module whose outcome under the launcher differs from the stock one, and why.
 struct Difference {
   const char* module;
-  const char* test;  ///< A regular expression for the test's ID; "(run)" stands for the number of tests run.
+  const char* test;  ///< The test's ID, where '*' stands for any text.
   const char* stock;
   const char* launcher;
   const char* reason;
@@ -33,26 +33,34 @@ constexpr char kUtf8Mode[] =
     "inherits";
 
 constexpr Difference kDifferences[] = {
-    {"test_argparse", R"(.*\.TestEncoding\.test_test_argparse_module_encoding)", "pass", "error", kFileBeside},
-    {"test_compile", R"(.*\.TestSpecifics\.test_compile_ast)", "pass", "error", kFileBeside},
-    {"test_doctest", R"(test\.test_doctest\.test_(DocFileSuite|testfile|unittest_reportflags))", "pass", "failure",
-     kFileBeside},
-    {"test_doctest", R"(.*\.TestDocTestFinder\.test_issue35753)", "pass", "error", kLogStream},
-    {"test_inspect",
-     R"(.*\.(TestBlockComments|TestBuggyCases|TestComplexDecorator|TestDecorators|TestGettingSourceOfToplevelFrames|)"
-     R"(TestOneliners|TestRetrievingSourceCode|TestGetattrStatic\.test_no_dict_no_slots_instance_member)\b.*)",
-     "pass", "error", kFileBeside},
-    {"test_logging", R"(.*\.HTTPHandlerTest\.test_output)", "pass", "error", kFileBeside},
-    {"test_source_encoding", R"(.*\.MiscSourceEncodingTest\.test_(bad_coding2?|20731))", "pass", "error", kFileBeside},
-    {"test_source_encoding", R"(.*\.MiscSourceEncodingTest\.test_20731)", "pass", "failure", kFileBeside},
-    {"test_sys", R"(.*\.SysModuleTest\.test_ioencoding_nonascii)", "skipped", "pass", kUtf8Mode},
-    {"test_sys", R"(.*\.UnraisableHookTest\.test_original_unraisablehook_err .*)", "pass", "failure", kCLevelLines},
-    {"test_traceback", R"(.*\.(CExcReportingTests|CPythonTracebackErrorCaretTests)\..*)", "pass", "failure",
+    {"test_argparse", "*.TestEncoding.test_test_argparse_module_encoding", "pass", "error", kFileBeside},
+    {"test_compile", "*.TestSpecifics.test_compile_ast", "pass", "error", kFileBeside},
+    {"test_doctest", "test.test_doctest.test_DocFileSuite", "pass", "failure", kFileBeside},
+    {"test_doctest", "test.test_doctest.test_testfile", "pass", "failure", kFileBeside},
+    {"test_doctest", "test.test_doctest.test_unittest_reportflags", "pass", "failure", kFileBeside},
+    {"test_doctest", "*.TestDocTestFinder.test_issue35753", "pass", "error", kLogStream},
+    {"test_inspect", "*.TestBlockComments.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestBuggyCases.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestComplexDecorator.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestDecorators.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestGettingSourceOfToplevelFrames.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestOneliners.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestRetrievingSourceCode.*", "pass", "error", kFileBeside},
+    {"test_inspect", "*.TestGetattrStatic.test_no_dict_no_slots_instance_member", "pass", "error", kFileBeside},
+    {"test_logging", "*.HTTPHandlerTest.test_output", "pass", "error", kFileBeside},
+    {"test_source_encoding", "*.MiscSourceEncodingTest.test_bad_coding", "pass", "error", kFileBeside},
+    {"test_source_encoding", "*.MiscSourceEncodingTest.test_bad_coding2", "pass", "error", kFileBeside},
+    {"test_source_encoding", "*.MiscSourceEncodingTest.test_20731", "pass", "failure", kFileBeside},
+    {"test_sys", "*.SysModuleTest.test_ioencoding_nonascii", "skipped", "pass", kUtf8Mode},
+    {"test_sys", "*.UnraisableHookTest.test_original_unraisablehook_err *", "pass", "failure", kCLevelLines},
+    {"test_traceback", "*.CExcReportingTests.*", "pass", "failure", kCLevelLines},
+    {"test_traceback", "*.CPythonTracebackErrorCaretTests.*", "pass", "failure", kCLevelLines},
+    {"test_traceback", "*.TracebackFormatTests.test_recursive_traceback_cpython_internal", "pass", "failure",
      kCLevelLines},
-    {"test_traceback",
-     R"(.*\.TracebackFormatTests\.(test_recursive_traceback_cpython_internal|)"
-     R"(test_traceback_format|test_traceback_format_with_cleared_frames|test_unhashable))",
-     "pass", "failure", kCLevelLines},
+    {"test_traceback", "*.TracebackFormatTests.test_traceback_format", "pass", "failure", kCLevelLines},
+    {"test_traceback", "*.TracebackFormatTests.test_traceback_format_with_cleared_frames", "pass", "failure",
+     kCLevelLines},
+    {"test_traceback", "*.TracebackFormatTests.test_unhashable", "pass", "failure", kCLevelLines},
 };
 
 /// Modules that need no data files beside them.
@@ -116,11 +124,30 @@ std::map<std::string, std::string> Outcomes(const std::string& results) {
   return outcomes;
 }
 
+/// Whether the text matches the pattern, in which '*' stands for any text.
+bool Matches(std::string_view text, std::string_view pattern) {
+  std::size_t star = std::string_view::npos, resume = 0, t = 0, p = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p, ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 bool IsExplained(const std::string& module, const std::string& test, const std::string& stock,
                  const std::string& launcher) {
   return std::any_of(std::begin(kDifferences), std::end(kDifferences), [&](const Difference& row) {
-    return row.module == module && std::regex_match(test, std::regex(row.test)) &&
-           (test == "(run)" || (row.stock == stock && row.launcher == launcher));
+    return row.module == module && Matches(test, row.test) && row.stock == stock && row.launcher == launcher;
   });
 }
 

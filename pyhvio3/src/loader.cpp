@@ -42,6 +42,19 @@ Ref Unmarshal(std::string_view compiled) {
   return Ref(PyMarshal_ReadObjectFromString(compiled.data(), std::ssize(compiled)));
 }
 
+/// ImportError, as the interpreter's own loaders raise it for a compiled file of another version.
+Ref RefuseForeign(const std::string& module, const std::string& file, std::string_view compiled) {
+  const Ref magic(PyBytes_FromStringAndSize(compiled.data(), kMagicSize));
+  const Ref name = binding::Box(module);
+  const Ref path = binding::Box(file);
+  if (!magic || !name || !path) return {};
+  const Ref message(
+      PyUnicode_FromFormat("bad magic number in %R: %R: the file was compiled by another version of Python than %d.%d",
+                           name.Get(), magic.Get(), PY_MAJOR_VERSION, PY_MINOR_VERSION));
+  if (message) PyErr_SetImportError(message.Get(), name.Get(), path.Get());
+  return {};
+}
+
 /// The interpreter's own reading of source bytes: by their coding line, else as UTF-8.
 Ref DecodeSource(const std::string& source) {
   const Ref bytes(PyBytes_FromStringAndSize(source.data(), std::ssize(source)));
@@ -86,17 +99,7 @@ Ref PyHvioLoader::GetCode() {
     return Ref(PyErr_Format(PyExc_OSError, "Failed to read file: %s", path_.c_str()));
   }
   const bool is_source = MatchFileExtension(path_, kSourceExtension, /*ignore_case=*/true);
-  if (!is_source && !IsOurs(contents)) {
-    const Ref magic(PyBytes_FromStringAndSize(contents.data(), kMagicSize));
-    const Ref name = binding::Box(name_);
-    const Ref path = binding::Box(path_);
-    if (!magic || !name || !path) return {};
-    const Ref message(PyUnicode_FromFormat(
-        "bad magic number in %R: %R: the file was compiled by another version of Python than %d.%d", name.Get(),
-        magic.Get(), PY_MAJOR_VERSION, PY_MINOR_VERSION));
-    if (message) PyErr_SetImportError(message.Get(), name.Get(), path.Get());
-    return {};
-  }
+  if (!is_source && !IsOurs(contents)) return RefuseForeign(name_, path_, contents);
   Ref code = is_source ? Compile(contents) : Unmarshal(contents);
   if (code && !PyCode_Check(code.Get())) return Ref(PyErr_Format(PyExc_ImportError, "code error"));
   return code;

@@ -70,17 +70,6 @@ constexpr const char* kModules[] = {
     "test_linecache", "test_compile",   "test_source_encoding", "test_sys",
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-/// The modules that run under a sanitizer, where the interpreter runs many times slower. The others take tens of
-/// seconds even in a release build, or a gigabyte of memory (test_compile), and would pass the test's time limit.
-const std::set<std::string> kSanitizedModules = {"test_textwrap",  "test_functools", "test_dataclasses",
-                                                 "test_linecache", "test_traceback", "test_inspect"};
-
 /// The interpreter's own part of the package "test", which holds its helpers.
 const fs::path kOwnTests = "/usr/lib/python3.11/test";
 
@@ -155,7 +144,6 @@ class CPythonSuite : public GameTest, public testing::WithParamInterface<const c
 
 TEST_P(CPythonSuite, RunsFromAPackageAsUnderTheStockInterpreter) {
   const std::string module = GetParam();
-  if (kSanitized && !kSanitizedModules.contains(module)) GTEST_SKIP() << "too slow under a sanitizer";
   const std::optional<fs::path> folder = SuiteFolder();
   if (!folder) GTEST_SKIP() << "the interpreter's test suite is neither installed nor unpacked";
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -16,7 +17,6 @@ using testing::IsEmpty;
 class WatcherTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::current_path(directory_.Path());
     directory_.Write("root/a/b/old", "");
     ASSERT_TRUE(watcher_.WatchDirectory("root"));
   }
@@ -32,7 +32,8 @@ class WatcherTest : public testing::Test {
     return lines;
   }
 
-  const testkit::TempDir directory_;
+  /// The work folder is the process's, taken at its first use.
+  const testkit::TempDir& directory_ = testkit::FreshWorkDir();
   FileSystemWatcher watcher_;
 };
 
@@ -78,7 +79,7 @@ TEST_F(WatcherTest, FollowsFoldersOutOfTheTreeAndIntoIt) {
 
 TEST_F(WatcherTest, GoesOnAfterLosingChanges) {
   const int queue_size = std::stoi(testkit::ReadFile("/proc/sys/fs/inotify/max_queued_events"));
-  if (queue_size > 100'000) GTEST_SKIP();
+  if (queue_size > 100'000) GTEST_SKIP() << "the change queue holds " << queue_size << " events, too many to overflow";
   for (int i = 0; i <= queue_size / 4; ++i) {
     fs::rename("root/a/b/old", "root/a/b/new");
     fs::rename("root/a/b/new", "root/a/b/old");

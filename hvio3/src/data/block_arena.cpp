@@ -1,7 +1,5 @@
 #include "data/block_arena.h"
 
-#include "platform/system.h"
-
 namespace halvo::hvio3 {
 
 void* BlockArena::AllocateInNewBlock(std::size_t size) {
@@ -10,18 +8,9 @@ void* BlockArena::AllocateInNewBlock(std::size_t size) {
 
   // A large piece gets a block to itself, so that what is left of the current block is not wasted.
   const bool shared = size <= block_size_ / 4;
-  if (shared && blocks_.size() >= kBlocksBeforeLargePages) return AllocateInLargeBlock(size);
   blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(shared ? block_size_ : size));
   std::byte* const block = blocks_.back().get();
   if (shared) unused_ = {block + size, block_size_ - size};
-  return block;
-}
-
-void* BlockArena::AllocateInLargeBlock(std::size_t size) {
-  large_blocks_.emplace_back(static_cast<std::byte*>(::operator new (kLargePage, std::align_val_t{kLargePage})));
-  std::byte* const block = large_blocks_.back().get();
-  platform::PreferLargePages(block, kLargePage);
-  unused_ = {block + size, kLargePage - size};
   return block;
 }
 

@@ -62,7 +62,6 @@ class BlockArena {
 
   void Reset() {
     blocks_.clear();
-    large_blocks_.clear();
     unused_ = first_block_;
     block_size_ = kFirstBlockSize;
   }
@@ -71,21 +70,10 @@ class BlockArena {
   static constexpr std::size_t kAlignment = 8;
   static constexpr std::size_t kFirstBlockSize = 4096;
 
-  /// Where a large tree goes once it has taken this many blocks: into blocks of the machine's large pages, as the
-  /// first touch of its small pages would cost more than building it.
-  static constexpr std::size_t kBlocksBeforeLargePages = 32;
-  static constexpr std::size_t kLargePage = 2 << 20;
-
-  struct LargeBlockDeleter {
-    void operator()(std::byte* block) const { ::operator delete (block, std::align_val_t{kLargePage}); }
-  };
-
   void* AllocateInNewBlock(std::size_t size);
-  void* AllocateInLargeBlock(std::size_t size);
 
   alignas(kAlignment) std::byte first_block_[kFirstBlockSize];
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::vector<std::unique_ptr<std::byte, LargeBlockDeleter>> large_blocks_;
   std::span<std::byte> unused_;
   std::size_t block_size_;
 };

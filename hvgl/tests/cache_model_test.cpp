@@ -464,6 +464,7 @@ TEST_P(CacheModel, EveryCachedBindingIsWhatGLReportsAfterEveryCall) {
   std::unique_ptr<TestContext> own = desktop ? testing::MakeDesktopContext(kind == Kind::DesktopCore)
                                              : testing::MakeESContext(kind == Kind::Es2 ? 2 : 3);
   ASSERT_TRUE(own && own->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(
       InitInterfaces(desktop ? GLInterface::GL : GLInterface::GLES, kind == Kind::Es2 ? 200 : 300, own->Getter()));
   // The renderer's other context is one that the manager does not know; through EGL the layer can tell that it is
@@ -478,6 +479,7 @@ TEST_P(CacheModel, EveryCachedBindingIsWhatGLReportsAfterEveryCall) {
   cache.attribute_count = EnableVertexAttribArray ? Got(GL_MAX_VERTEX_ATTRIBS) : 0;
   cache.Allocate();
   SetCurrentThreadContext(1, &cache);
+  const testing::ScopedDirectory only_this_cache(nullptr);  // Deletions reach the calling thread's cache alone.
   HookBindAPI(true);
   ASSERT_TRUE(IsHookBindAPIEnable());
   ASSERT_EQ(GetError(), 0u);  // Reading the cache back asks only what the context has.

@@ -93,8 +93,9 @@ class HVGL_API StatesCacheDirectory {
   ~StatesCacheDirectory() = default;
 };
 
-/// The directory that deletions reach; null (the start) confines them to the calling thread's cache.
-HVGL_API void SetStatesCacheDirectory(StatesCacheDirectory* directory);
+/// The directory that deletions reach; null (the start) confines them to the calling thread's cache. Gives the
+/// directory it replaces.
+HVGL_API StatesCacheDirectory* SetStatesCacheDirectory(StatesCacheDirectory* directory);
 
 /// Forget deleted names: every cached binding equal to one of the names becomes 0. All reach every context's cache
 /// except framebuffers and vertex arrays, which are not shared between contexts: another context may have its own

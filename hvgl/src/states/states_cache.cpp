@@ -355,7 +355,9 @@ unsigned CurrentThreadContext() { return current_thread.id; }
 
 GLStatesCache* CurrentThreadContextStatesCache() { return current_thread.cache; }
 
-void SetStatesCacheDirectory(StatesCacheDirectory* owner) { directory.store(owner, std::memory_order_release); }
+StatesCacheDirectory* SetStatesCacheDirectory(StatesCacheDirectory* owner) {
+  return directory.exchange(owner, std::memory_order_acq_rel);
+}
 
 void SyncStatesCache() {
   GLStatesCache* const cache = current_thread.cache;

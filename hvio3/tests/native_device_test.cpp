@@ -7,6 +7,7 @@
 #include "hvio3/native_file_device.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -127,10 +128,12 @@ TEST_F(NativeDeviceTest, WalksListEachEntryOnce) {
 
 TEST_F(NativeDeviceTest, DirectoriesAreFoundOnce) {
   EXPECT_EQ(GetAppDir() + "hvio3_tests", WindowsPath(testkit::BuiltFile("hvio3_tests")));
-  std::filesystem::current_path(directory_.Path());
+  // Every test that meets the work folder works in this one, so the first call in the process found it here.
+  const testkit::TempDir& work = testkit::FreshWorkDir();
   const std::string work_dir = GetWorkDir();
-  EXPECT_EQ(work_dir, WindowsPath(directory_.Path()));
-  EXPECT_EQ(GetDocDir(), "Z:" + directory_ / "Documents");
+  EXPECT_EQ(work_dir, WindowsPath(work.Path()));
+  EXPECT_EQ(GetDocDir(), "Z:" + work / "Documents");
+  const testkit::KeepWorkingDirectory keep_directory;
   std::filesystem::current_path("/");
   EXPECT_EQ(GetWorkDir(), work_dir);
 }

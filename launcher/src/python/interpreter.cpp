@@ -5,11 +5,13 @@
 
 #include "basekit/text.h"
 #include "hvio3/file_system.h"
+#include "hvlogbase/log.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "pyhvio3/importer.h"
 #include "settings.h"
 #include "utils/directories.h"
+#include "utils/log_channels.h"
 
 namespace halvo::python {
 namespace {
@@ -21,7 +23,17 @@ constexpr const char* kScriptFolders[] = {"", "/lib", "/engine", "/engine/common
 /// Any value would do. Being fixed, it makes the order of sets the same in every run.
 constexpr unsigned long kHashSeed = 0x48414C56;
 
-bool Succeeded(const PyStatus& status) { return !PyStatus_Exception(status); }
+/// Logs a failure with the step that failed and its reason, as the interpreter gives them.
+bool Succeeded(const PyStatus& status) {
+  if (!PyStatus_Exception(status)) return true;
+  if (PyStatus_IsExit(status)) {
+    log::LogError(channels::launcher, "Python ended while starting, with code %d", status.exitcode);
+  } else {
+    log::LogError(channels::launcher, "Python failed to start in %s: %s", status.func ? status.func : "?",
+                  status.err_msg ? status.err_msg : "?");
+  }
+  return false;
+}
 
 /// In the host's form.
 std::vector<std::string> ScriptDirectories(const std::string& root) {

@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "fresh_process.h"
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/hooks.h"
@@ -19,6 +18,7 @@
 #include "platform/window.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -253,7 +253,7 @@ TEST(Contexts, RefuseWhatTheyCannotDo) {
 }
 
 TEST(Contexts, FailWithoutADisplay) {
-  testing::InAFreshProcess([] {
+  testkit::InAFreshProcess([] {
     unsetenv("DISPLAY");
     const testkit::LogCapture log;
     GLContextMgr* const manager = GLContextMgr::Init();
@@ -266,7 +266,7 @@ TEST(Contexts, FailWithoutADisplay) {
 }
 
 TEST(Contexts, FailWithoutADesktopDriver) {
-  testing::InAFreshProcess([] {
+  testkit::InAFreshProcess([] {
     setenv("LIBGL_DRIVERS_PATH", "/missing", 1);
     const Window window;
     const testkit::LogCapture log;
@@ -277,7 +277,7 @@ TEST(Contexts, FailWithoutADesktopDriver) {
 }
 
 TEST(Contexts, FailWithoutAnEsDriver) {
-  testing::InAFreshProcess([] {
+  testkit::InAFreshProcess([] {
     setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/missing.json", 1);
     const Window window;
     const testkit::LogCapture log;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "contexts.h"
-#include "fresh_process.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/formats.h"
 #include "hvgl/interface.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -173,7 +173,7 @@ void ExpectTheDriverTakesEveryRow(const Api& api) {
 // A driver reads the version it gives from the environment once a process.
 TEST_P(FormatRows, EveryRecommendedRowIsAcceptedByTheDriver) {
   const Api& api = GetParam();
-  if (api.desktop_version) return testing::InAFreshProcess([&api] { ExpectTheDriverTakesEveryRow(api); });
+  if (api.desktop_version) return testkit::InAFreshProcess([&api] { ExpectTheDriverTakesEveryRow(api); });
   ExpectTheDriverTakesEveryRow(api);
 }
 

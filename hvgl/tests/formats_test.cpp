@@ -4,13 +4,13 @@
 #include <string>
 
 #include "contexts.h"
-#include "fresh_process.h"
 #include "hvgl/bugs.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/formats.h"
 #include "hvgl/interface.h"
 #include "testkit/log_capture.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -51,7 +51,7 @@ TEST(Formats, KnowInternalFormatsWithoutAContext) {
 }
 
 TEST(Formats, DesktopCoreBelowFourTwoKeepsUnsizedInternalFormats) {
-  testing::InAFreshProcess([] {
+  testkit::InAFreshProcess([] {
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);  // Read when the driver loads, which each test process does anew.
     const auto context = testing::MakeDesktopContext(true);
     unsetenv("MESA_GL_VERSION_OVERRIDE");
@@ -121,7 +121,7 @@ TEST(Bugs, OldDesktopVersionsHaveNoShaders) {
 }
 
 TEST(Interface, OldDesktopVersionsTakeTheCompatibilityProfile) {
-  testing::InAFreshProcess([] {
+  testkit::InAFreshProcess([] {
     setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
     const auto context = testing::MakeDesktopContext(false);
     ASSERT_TRUE(context && context->MakeCurrent(true));

@@ -13,6 +13,7 @@
 #include "hvwin32/plugin.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 // Last, because its macros collide with GoogleTest's names.
 #include <X11/Xatom.h>
@@ -466,21 +467,17 @@ TEST(MainLoopDeathTest, LogsTheLossOfTheDisplay) {
 
 // In a process that has not opened the display yet, which a new run of the binary is.
 TEST_F(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        unsetenv("DISPLAY");
-        const testkit::LogCapture log;
-        Win32Config config = Config();
-        for (int run = 0; run < 2; ++run) {
-          EXPECT_EQ(win32::Run(&config), -1);
-          EXPECT_EQ(GetConfig(), nullptr);
-        }
-        // Both runs got as far as the window: the first one did not leave its class registered.
-        EXPECT_THAT(log.Lines(), ElementsAre("Failed to create win32 window.", "Failed to create win32 window."));
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  testkit::InAFreshProcess([] {
+    unsetenv("DISPLAY");
+    const testkit::LogCapture log;
+    Win32Config config = Config();
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(win32::Run(&config), -1);
+      EXPECT_EQ(GetConfig(), nullptr);
+    }
+    // Both runs got as far as the window: the first one did not leave its class registered.
+    EXPECT_THAT(log.Lines(), ElementsAre("Failed to create win32 window.", "Failed to create win32 window."));
+  });
 }
 
 TEST_F(MainLoop, FailsWhenTheClassIsTaken) {

@@ -63,6 +63,19 @@ TEST_F(NativeDeviceTest, NoPathLeavesTheRoot) {
   EXPECT_EQ(directory_.Read("outside"), "kept");
 }
 
+TEST_F(NativeDeviceTest, APathWithANulNamesNothing) {
+  directory_.Write("root/a/kept", "kept");
+  using namespace std::literals;
+  for (const std::string& path :
+       {"dev:a/\0"s, "dev:a\0/kept"s, root_ + "\\a\\\0"s, WindowsPath(directory_ / "root\0"sv)}) {
+    EXPECT_EQ(GetRealPath(path), "") << path;
+    EXPECT_FALSE(Exists(path) || IsDir(path) || OpenRead(path) || OpenNew(path) || CreateDir(path)) << path;
+    EXPECT_FALSE(Remove(path) || RemoveAll(path)) << path;
+    EXPECT_THAT(ListDir(path, true, true, true), IsEmpty()) << path;
+  }
+  EXPECT_EQ(directory_.Read("root/a/kept"), "kept");
+}
+
 TEST_F(NativeDeviceTest, SavingMakesDirectoriesAndReplacesTheWholeFile) {
   ASSERT_TRUE(SetCurrentDirectoryW(ToUtf16(directory_.Path().c_str()).c_str()));
   EXPECT_TRUE(FileStream::WriteAllText("root/new/😀.txt", "a long first version"));

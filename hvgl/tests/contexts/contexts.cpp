@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/window.h"
 #include "testkit/process.h"
 
 namespace halvo::gl::testing {
@@ -22,15 +23,11 @@ namespace {
 
 // GLX
 
+/// The window layer's own connection: the driver keeps state for each connection that it has seen, and a second one
+/// to the same server leaves some of it behind at exit.
 Display* TestDisplay() {
-  static Display* display = nullptr;
-  static std::once_flag opened;
-  std::call_once(opened, [] {
-    XInitThreads();
-    StartDisplay();
-    display = XOpenDisplay(nullptr);
-  });
-  return display;
+  StartDisplay();
+  return static_cast<Display*>(platform::NativeDisplay(nullptr));
 }
 
 void* GLXGetter(const char* name) {

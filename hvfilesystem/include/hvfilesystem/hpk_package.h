@@ -10,7 +10,8 @@
 
 namespace halvo::filesystem {
 
-/// An entry that is loaded into memory is checked against its hash; one that comes as a stream is not.
+/// An entry is checked against its hash: one in memory before it is given, one that comes as a stream by the read that
+/// completes it.
 class HVFILESYSTEM_API HVHpk : public HVPackage {
  public:
   std::shared_ptr<HVFile> Load(const HvPackageIndex* index, bool stream) override;

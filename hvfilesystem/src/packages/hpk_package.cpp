@@ -43,7 +43,12 @@ std::shared_ptr<HVFile> HVHpk::Load(int id, bool stream) {
 std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream) {
   if (!record || !reader_.CanHold(*record)) return nullptr;
   if (stream && record->IsPlain()) {
-    if (auto file = OpenEntryAsStream(*reader_.GetHandler(), record->Offset(), record->uncompress_size)) return file;
+    const auto hash = reader_.ContentHash(*record);
+    auto check = hash ? NewMurmur3Check(*hash) : nullptr;
+    if (auto file =
+            OpenEntryAsStream(*reader_.GetHandler(), record->Offset(), record->uncompress_size, std::move(check))) {
+      return file;
+    }
   }
   auto file = std::make_shared<HVMemoryFile>(record->uncompress_size);
   if (!reader_.Load(file->Buffer(), record)) return nullptr;

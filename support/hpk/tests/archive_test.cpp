@@ -149,6 +149,27 @@ TEST_F(ArchiveTest, NoCutAndNoChangedByteGivesWrongContents) {
   }
 }
 
+TEST_F(ArchiveTest, AListedEntryIsFoundByItsOwnNameAlone) {
+  // Two names with one MurmurHash3, and one entry that was added by its id, without a name.
+  constexpr char kPacked[] = "m9093", kSameId[] = "m30972", kById[] = "by id";
+  ASSERT_EQ(NameHashMurmur3(kPacked), NameHashMurmur3(kSameId));
+  ASSERT_TRUE(writer.AddFile(kPacked, "packed"));
+  const HalvoIndex unnamed = {
+      .id = static_cast<std::uint32_t>(NameHashMurmur3(kById)), .compress_size = 3, .uncompress_size = 3};
+  ASSERT_TRUE(writer.AddRawFile(unnamed, "raw"));
+  ASSERT_TRUE(FlushAndOpen());
+
+  EXPECT_EQ(Load(kPacked), "packed");
+  EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
+  EXPECT_EQ(Load(kById), "raw");
+  EXPECT_EQ(reader.GetIndex(static_cast<std::uint32_t>(NameHashMurmur3(kSameId)))->id, reader.GetIndex(kPacked)->id);
+
+  reader.name_hash = [](const char* name) { return NameHashMurmur3(name); };  // Another function, the same ids.
+  EXPECT_EQ(Load(kPacked), "packed");
+  EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
+  EXPECT_EQ(Load(kById), "raw");
+}
+
 TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {
   writer.key[0] = 1;
   ASSERT_TRUE(writer.AddFile("secret", "contents", COMPRESS_TYPE_NONE, ENC_RC4));

@@ -226,7 +226,9 @@ TEST_F(Packages, ADamagedPatchIsPassedOver) {
 }
 
 TEST_F(Packages, APatchRecordWhoseSizesLieIsRefused) {
+  const std::string packed = testkit::OutputOf({{"zstd", "-c", dir.Write("text", "unpacked")}});
   const std::vector<PpkRecord> kRecords = {
+      {"short frame", packed, 9, DECOMPRESS_TYPE_ZSTD},
       {"overrun", "0123456789", 2},
       {"underrun", "01", 10},
       {"beyond the end", "01", 5000, 0, 5000},

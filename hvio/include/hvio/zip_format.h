@@ -31,9 +31,9 @@ using ZipVisitor = std::function<void(std::string&& name, const ZipEntry& entry)
 /// that is not a local header, and at an entry that does not fit or whose header leaves its sizes open.
 HVIO_API void WalkZipHeaders(Input& archive, std::uint64_t offset, std::uint64_t size, const ZipVisitor& visit);
 
-/// An entry's contents, as `NewSharedBytes` makes them. Empty on failure; a method that is not known, data that do not
-/// inflate to the entry's size and contents that fail their CRC are logged under `name`. Several threads may read from
-/// one archive at once.
+/// An entry's contents, as `NewSharedBytes` makes them. Empty on failure; a method that is not known, a deflated entry
+/// above its ceiling (hvio/entry_ceiling.h), data that do not inflate to the entry's size and contents that fail their
+/// CRC are logged under `name`. Several threads may read from one archive at once.
 HVIO_API std::shared_ptr<char> ReadZipEntry(Input& archive, const ZipEntry& entry, const std::string& name);
 
 /// Whether contents match their entry's CRC-32; logs under `name` when they do not.

@@ -8,6 +8,7 @@
 #include "bytes/checked.h"
 #include "bytes/inflate.h"
 #include "bytes/reader.h"
+#include "hvio/entry_ceiling.h"
 #include "hvio/log_channel.h"
 #include "hvio/memory_input.h"
 #include "hvlogbase/log.h"
@@ -72,6 +73,7 @@ std::nullptr_t InflateFailed(int status, const std::string& name) {
 std::shared_ptr<char> Inflate(Input& archive, const ZipEntry& entry, const std::string& name) {
   if (entry.uncompressed_size == 0) return NewSharedBytes(0);
   if (entry.uncompressed_size > entry.compressed_size * kBestDeflateRatio) return InflateFailed(Z_BUF_ERROR, name);
+  if (!FitsEntryCeiling(archive.Path(), name, entry.uncompressed_size)) return nullptr;
   const auto deflated = ReadBytes(archive, entry.offset, entry.compressed_size);
   if (!deflated) return nullptr;
   auto contents = NewSharedBytes(entry.uncompressed_size);

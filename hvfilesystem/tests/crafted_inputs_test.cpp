@@ -1,13 +1,11 @@
 // Archives made to cost memory and time: each is refused or read, within its bound, in under a second.
 #include <zlib.h>
 
+#include <cstring>
 #include <functional>
 
-#include "bytes/writer.h"
 #include "fixtures.h"
 #include "hpk/codec.h"
-#include "hpk/writer.h"
-#include "hpk_zstd/zstd_codec.h"
 #include "hvio/entry_ceiling.h"
 #include "testkit/cost.h"
 
@@ -20,18 +18,6 @@ using testkit::kMebibyte;
 /// What reading costs besides the entry itself: the index, the decoders' state, the log.
 constexpr std::uint64_t kConstant = 16 * kMebibyte;
 constexpr io::EntryCeilings kSmallCeilings = {.scripts = kMebibyte, .data = 16 * kMebibyte};
-
-/// A Zstandard frame of run-length blocks of 128 KiB that come to `size` zero bytes; it declares no size.
-std::string ZstdRuns(std::uint64_t size) {
-  constexpr std::uint32_t kBlock = 128 * 1024, kRunBlock = 1 << 1, kLastBlock = 1;
-  std::string frame = "\x28\xB5\x2F\xFD\x00\x38"s;  // The magic, no flags, and a window of 128 KiB.
-  bytes::Writer out(frame);
-  for (std::uint64_t done = 0; done < size; done += kBlock) {
-    const std::uint32_t header = kBlock << 3 | kRunBlock | (done + kBlock >= size ? kLastBlock : 0);
-    out.Write(static_cast<std::uint16_t>(header), static_cast<std::uint8_t>(header >> 16), std::uint8_t{0});
-  }
-  return frame;
-}
 
 /// Deflate data of zero bytes: a zlib stream, or a raw one for zip.
 std::string Deflated(std::uint64_t size, bool raw) {
@@ -60,18 +46,8 @@ std::string Lz4Zeros(std::uint64_t size) {
 /// An archive of one entry, whose record claims `claimed` bytes of contents.
 std::string HpkOf(const testkit::TempDir& dir, const std::string& name, const std::string& stored,
                   HalvoCompressType codec, std::uint64_t claimed) {
-  RegisterZSTD();
-  HpkWriter writer;
-  const std::string path = dir / "crafted.hpk";
-  const HalvoIndex record = {.id = static_cast<std::uint32_t>(NameHashMurmur3(name.c_str())),
-                             .compress_size = static_cast<std::uint32_t>(stored.size()),
-                             .uncompress_size = static_cast<std::uint32_t>(claimed),
-                             .decompress_type = static_cast<HalvoDecompressType>(codec)};
-  if (!writer.Open(io::GetOpener(io::OpenerType_Sys), path, nullptr, 0) ||
-      !writer.AddRawFile(record, stored.data(), name.c_str()) || !writer.Flush()) {
-    throw std::runtime_error("cannot write " + path);
-  }
-  return testkit::ReadFile(path);
+  testkit::WriteHpkEntry(dir / "crafted.hpk", name, stored, codec, claimed);
+  return testkit::ReadFile(dir / "crafted.hpk");
 }
 
 /// An index of 2^32 - 1 records, whose header is sound.
@@ -103,7 +79,8 @@ const Crafted kCrafted[] = {
     {"a script module of 32 KB that claims 1 GiB, under the default ceilings",
      "hpk",
      [](auto& dir) {
-       return Files{{"game.hpk", HpkOf(dir, "init\\__init__.py", ZstdRuns(1 << 30), COMPRESS_TYPE_ZSTD, 1 << 30)}};
+       return Files{
+           {"game.hpk", HpkOf(dir, "init\\__init__.py", testkit::ZstdZeroRuns(1 << 30), COMPRESS_TYPE_ZSTD, 1 << 30)}};
      },
      "init\\__init__.py",
      {},
@@ -120,7 +97,8 @@ const Crafted kCrafted[] = {
     {"zstd: data beyond the ceiling",
      "hpk",
      [](auto& dir) {
-       return Files{{"game.hpk", HpkOf(dir, "d", ZstdRuns(64 * kMebibyte), COMPRESS_TYPE_ZSTD, 64 * kMebibyte)}};
+       return Files{
+           {"game.hpk", HpkOf(dir, "d", testkit::ZstdZeroRuns(64 * kMebibyte), COMPRESS_TYPE_ZSTD, 64 * kMebibyte)}};
      },
      "d",
      {},
@@ -128,7 +106,8 @@ const Crafted kCrafted[] = {
     {"zstd: a frame that runs on past its claim",
      "hpk",
      [](auto& dir) {
-       return Files{{"game.hpk", HpkOf(dir, "d", ZstdRuns(64 * kMebibyte), COMPRESS_TYPE_ZSTD, 8 * kMebibyte)}};
+       return Files{
+           {"game.hpk", HpkOf(dir, "d", testkit::ZstdZeroRuns(64 * kMebibyte), COMPRESS_TYPE_ZSTD, 8 * kMebibyte)}};
      },
      "d",
      {},
@@ -167,7 +146,8 @@ const Crafted kCrafted[] = {
      8 * kMebibyte},
     {"zstd: data within the ceiling", "hpk",
      [](auto& dir) {
-       return Files{{"game.hpk", HpkOf(dir, "d", ZstdRuns(12 * kMebibyte), COMPRESS_TYPE_ZSTD, 12 * kMebibyte)}};
+       return Files{
+           {"game.hpk", HpkOf(dir, "d", testkit::ZstdZeroRuns(12 * kMebibyte), COMPRESS_TYPE_ZSTD, 12 * kMebibyte)}};
      },
      "d", 12 * kMebibyte, 24 * kMebibyte},
     {"patch, zstd: a script module beyond its ceiling",
@@ -175,7 +155,8 @@ const Crafted kCrafted[] = {
      [](auto&) {
        return Files{
            {"game.ppk", PpkIndexBytes({"1234"})},
-           {"31323334", PpkSubFileBytes({{"m.py", ZstdRuns(64 * kMebibyte), 64 * kMebibyte, DECOMPRESS_TYPE_ZSTD}})}};
+           {"31323334",
+            PpkSubFileBytes({{"m.py", testkit::ZstdZeroRuns(64 * kMebibyte), 64 * kMebibyte, DECOMPRESS_TYPE_ZSTD}})}};
      },
      "m.py",
      {},
@@ -184,7 +165,8 @@ const Crafted kCrafted[] = {
      "ppk",
      [](auto&) {
        return Files{{"game.ppk", PpkIndexBytes({"1234"})},
-                    {"31323334", PpkSubFileBytes({{"d", ZstdRuns(kMebibyte), 2 * kMebibyte, DECOMPRESS_TYPE_ZSTD}})}};
+                    {"31323334",
+                     PpkSubFileBytes({{"d", testkit::ZstdZeroRuns(kMebibyte), 2 * kMebibyte, DECOMPRESS_TYPE_ZSTD}})}};
      },
      "d",
      {},

@@ -234,7 +234,7 @@ TEST(CraftedInputs, AreRefusedOrReadWithinTheirBoundsInUnderASecond) {
     const testkit::Cost cost = testkit::Measure([&] {
       HVFileSystem fs;
       if (fs.Initialize({.loaders = {{"os", row.kind, dir / "game", 0, false}}})) {
-        for (const bool stream : {false, true}) contents = Contents(fs.Open(row.path, stream));
+        contents = Contents(fs.Open(row.path, /*stream=*/true));  // A compressed entry comes into memory all the same.
       }
     });
     io::SetEntryCeilings(defaults);

@@ -164,9 +164,10 @@ const Crafted kCrafted[] = {
     {"patch, zstd: a frame that ends short of its claim",
      "ppk",
      [](auto&) {
-       return Files{{"game.ppk", PpkIndexBytes({"1234"})},
-                    {"31323334",
-                     PpkSubFileBytes({{"d", testkit::ZstdZeroRuns(kMebibyte), 2 * kMebibyte, DECOMPRESS_TYPE_ZSTD}})}};
+       return Files{
+           {"game.ppk", PpkIndexBytes({"1234"})},
+           {"31323334",
+            PpkSubFileBytes({{"d", testkit::ZstdZeroRuns(kMebibyte), kMebibyte + 128 * 1024, DECOMPRESS_TYPE_ZSTD}})}};
      },
      "d",
      {},

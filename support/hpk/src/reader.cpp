@@ -5,6 +5,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "hvio/entry_ceiling.h"
 #include "layout.h"
 
 namespace halvo {
@@ -107,7 +108,11 @@ const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
   return found != indices_.end() && found->id == id ? &*found : nullptr;
 }
 
-bool HpkReader::CanHold(const HalvoIndex& record) const { return input_ && IsSound(record, header_.archive_size); }
+bool HpkReader::CanHold(const HalvoIndex& record) const {
+  const bool fits =
+      record.decompress_type == DECOMPRESS_TYPE_NONE || record.uncompress_size <= io::GetEntryCeilings().data;
+  return input_ && IsSound(record, header_.archive_size) && fits;
+}
 
 bool HpkReader::Load(char* destination, const HalvoIndex* record) const {
   return record && CanHold(*record) && Decode(destination, *record) && MatchesHashes(destination, *record);

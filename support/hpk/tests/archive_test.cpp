@@ -3,6 +3,7 @@
 #include "hpk/codec.h"
 #include "hpk/reader.h"
 #include "hpk/writer.h"
+#include "hvio/entry_ceiling.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
 
@@ -187,6 +188,18 @@ TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {
       {.compress_size = 8, .uncompress_size = 100'000, .decompress_type = DECOMPRESS_TYPE_ZLIB},
   };
   for (const HalvoIndex& record : kUnsound) EXPECT_FALSE(reader.CanHold(record) || Load(&record));
+}
+
+TEST_F(ArchiveTest, ACompressedEntryAboveTheCeilingOfDataIsNotHeld) {
+  ASSERT_TRUE(writer.AddFile("packed", Text(), COMPRESS_TYPE_ZLIB) && writer.AddFile("plain", Text()));
+  ASSERT_TRUE(FlushAndOpen());
+  const io::EntryCeilings defaults = io::GetEntryCeilings();
+  io::SetEntryCeilings({defaults.scripts, Text().size() - 1});
+  EXPECT_FALSE(reader.CanHold(*reader.GetIndex("packed")));
+  EXPECT_EQ(Load("packed"), std::nullopt);
+  EXPECT_EQ(Load("plain"), Text()) << "its bytes are all in the archive";
+  io::SetEntryCeilings(defaults);
+  EXPECT_EQ(Load("packed"), Text());
 }
 
 TEST_F(ArchiveTest, UnopenedReadersAndWritersDoNothing) {

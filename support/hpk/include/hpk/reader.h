@@ -39,8 +39,8 @@ class HPK_API HpkReader {
   const HalvoIndex* GetIndex(const char* name) const;
   const HalvoIndex* GetIndex(std::uint32_t id) const;
 
-  /// Whether a record lies inside this archive and has sizes that agree. Its own records do; ask before allocating for
-  /// one from elsewhere.
+  /// Whether a record lies inside this archive, has sizes that agree, and, if it is compressed, decompresses to no more
+  /// than the ceiling of data (hvio/entry_ceiling.h). Ask before allocating for a record.
   bool CanHold(const HalvoIndex& record) const;
 
   /// Decodes an entry into `record->uncompress_size` bytes. False when the record is null or does not fit, the entry is

@@ -241,7 +241,8 @@ TEST(CraftedInputs, AreRefusedOrReadWithinTheirBoundsInUnderASecond) {
     io::SetEntryCeilings(defaults);
 
     EXPECT_LT(cost.seconds, 1.0);
-    EXPECT_LE(cost.peak_bytes, row.bound + kConstant) << cost.peak_bytes / kMebibyte << " MiB";
+    EXPECT_LE(cost.peak_bytes, (row.bound + kConstant) * testkit::kResidentPerByte)
+        << cost.peak_bytes / kMebibyte << " MiB";
     // Not compared as texts, which would be shown whole.
     EXPECT_EQ(contents.has_value(), row.read_size.has_value());
     if (contents && row.read_size) {

@@ -17,4 +17,12 @@ Cost Measure(const std::function<void()>& work);
 
 inline constexpr std::uint64_t kMebibyte = 1 << 20;
 
+/// How many resident bytes stand for each byte that the work touches. The thread sanitiser keeps several bytes of
+/// shadow for each; the address sanitiser's eighth fits in a bound's constant.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::uint64_t kResidentPerByte = 5;
+#else
+inline constexpr std::uint64_t kResidentPerByte = 1;
+#endif
+
 }  // namespace halvo::testkit

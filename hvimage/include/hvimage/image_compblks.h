@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hvimage/image.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface.h"
 
 namespace halvo::image {
@@ -33,6 +34,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
 
   /// The file reader. Logs and gives `Null` when the header is not understood or the blocks run past the end.
   static std::shared_ptr<ImageCompBlks> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
   /// The reader of the older layout, PVRTC and ETC1 blocks with one block of border on each side.
   static std::shared_ptr<ImageCompBlks> CreateWithOldFormat(const std::shared_ptr<char>& buffer, std::size_t size);
   /// Copies the shape's blocks out of compressed surfaces. The mesh stays empty whatever the shape's counts say.
@@ -72,6 +75,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
   std::size_t GetAlphaSize() const { return alpha_size_; }
 
  private:
+  static ImageRead ReadOldFormat(const std::shared_ptr<char>& buffer, std::size_t size);
+
   ImageCompBlks() = default;
 
   /// Places the colour blocks at `color_offset` and the alpha plane, if any, right after them.

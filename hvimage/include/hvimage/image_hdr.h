@@ -19,6 +19,9 @@ class HVIMAGE_API ImageHDR final : public ImageDecoded {
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A read takes at most 16 pixels for each byte of run lengths, 12 bytes of store and 4 of scanline each.
+  static constexpr ReadMemory kReadMemory = {256, 1 << 20};
+
   explicit ImageHDR(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::HDR; }
 };

@@ -37,11 +37,27 @@ class DecoderConfig {
   bool ready_;
 };
 
+/// Has the decoder read all of the headers of the picture, which a file must hold before the store is made for it: a
+/// first decode into an output of no bytes stops there, with the one status that a good header gives.
+void CheckHeaders(const std::uint8_t* file, std::size_t size, bool alpha) {
+  DecoderConfig probe;
+  if (!probe.Ready()) throw Failure{"Library version mismatch"};
+  std::uint8_t none = 0;
+  probe.config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+  probe.config.output.is_external_memory = 1;
+  probe.config.output.u.RGBA.rgba = &none;
+  probe.config.output.u.RGBA.stride = 0;
+  probe.config.output.u.RGBA.size = 0;
+  if (WebPDecode(file, size, &probe.config) != VP8_STATUS_INVALID_PARAM) throw Failure{"Failed to decode"};
+}
+
 std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
   DecoderConfig decoder;
   if (!decoder.Ready()) throw Failure{"Library version mismatch"};
   WebPDecoderConfig& config = decoder.config;
   if (WebPGetFeatures(file, size, &config.input) != VP8_STATUS_OK) throw Failure{"Failed to get feature"};
+
+  CheckHeaders(file, size, config.input.has_alpha);
 
   const bool alpha = config.input.has_alpha;
   auto store = raster::NewPicture(config.input.width, config.input.height, alpha ? "A8R8G8B8"_format : "R8G8B8"_format);

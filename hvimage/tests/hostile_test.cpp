@@ -1,0 +1,165 @@
+// Files made to cost a reader memory or time: each is refused or read within the bound that its reader's header
+// states, and within a second.
+#include <gmock/gmock.h>
+#include <zlib.h>
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfOutputFile.h>
+
+#include <chrono>
+#include <functional>
+
+#include "hvimage/image_bmp.h"
+#include "hvimage/image_exr.h"
+#include "hvimage/image_gif.h"
+#include "hvimage/image_jpg.h"
+#include "hvimage/image_png.h"
+#include "hvimage/image_webp.h"
+#include "peak_memory.h"
+#include "raster_files.h"
+#include "testkit/files.h"
+
+namespace halvo::image {
+namespace {
+
+using namespace fixtures;
+
+FileBytes& U32Big(FileBytes& file, std::uint32_t value) {
+  return file.U16Big(static_cast<std::uint16_t>(value >> 16)).U16Big(static_cast<std::uint16_t>(value));
+}
+
+/// A chunk whose length field says `length`, whatever its data.
+std::string PngChunk(const std::string& type, const std::string& data, std::uint32_t length) {
+  FileBytes chunk;
+  U32Big(chunk, length).Text(type).Text(data);
+  const auto* checked = reinterpret_cast<const Bytef*>(chunk.String().data() + 4);
+  return U32Big(chunk, static_cast<std::uint32_t>(crc32(0, checked, static_cast<uInt>(4 + data.size())))).String();
+}
+
+/// 57 bytes: a header, then a chunk of the kind that libpng holds whole, which claims a gigabyte.
+std::string PngOfAHugeChunk(const std::string& type) {
+  FileBytes header;
+  U32Big(U32Big(header, 1), 1).U8(8).U8(2).U8(0).U8(0).U8(0);
+  const std::string file = std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header.String(), 13);
+  return file + PngChunk(type, std::string(12, 'x'), 1u << 30);
+}
+
+/// A progressive picture of one component, 2048 x 2048, whose first scans give each block its DC value and say that it
+/// has no AC coefficients, and whose `scans` refinements each say the same in eight bytes. A refinement visits every
+/// coefficient of every block.
+std::string JpegOfEmptyScans(int scans) {
+  FileBytes file;
+  file.U16Big(0xFFD8).U16Big(0xFFDB).U16Big(67).U8(0);
+  for (int i = 0; i < 64; ++i) file.U8(1);
+  file.U16Big(0xFFC2).U16Big(11).U8(8).U16Big(2048).U16Big(2048).U8(1).U8(1).U8(0x11).U8(0);
+  // One code of one bit in each table: DC difference 0, and a run of 2^14 blocks without AC coefficients.
+  for (const std::uint8_t table : {0x00, 0x10}) {
+    file.U16Big(0xFFC4).U16Big(20).U8(table).U8(1).Zeros(15).U8(table == 0 ? 0x00 : 0xE0);
+  }
+  file.U16Big(0xFFDA).U16Big(8).U8(1).U8(1).U8(0x00).U8(0).U8(0).U8(0).Zeros(2048 * 2048 / 64 / 8);
+  for (int i = 0; i <= scans; ++i) {
+    file.U16Big(0xFFDA).U16Big(8).U8(1).U8(1).U8(0x00).U8(1).U8(63).U8(i == 0 ? 0x01 : 0x10).Zeros(8);
+  }
+  return file.U16Big(0xFFD9).String();
+}
+
+/// A logical screen of 9000 x 9000 and a frame of one pixel.
+std::string GifOfAHugeScreen() {
+  FileBytes file;
+  file.Text("GIF89a").U16(9000).U16(9000).U8(0).U8(0).U8(0);
+  file.U8(0x2C).U16(0).U16(0).U16(1).U16(1).U8(0);
+  // Codes of 3 bits: clear, 0, end.
+  return file.U8(2).U8(2).U8(0x44).U8(0x01).U8(0).U8(0x3B).String();
+}
+
+FileBytes BmpHeader(std::uint32_t file_size, std::uint32_t pixels_at, std::int32_t side, std::uint16_t bits,
+                    std::uint32_t compression) {
+  FileBytes file;
+  file.Text("BM").U32(file_size).U32(0).U32(pixels_at);
+  file.U32(40).U32(static_cast<std::uint32_t>(side)).U32(static_cast<std::uint32_t>(side)).U16(1).U16(bits);
+  return file.U32(compression).Zeros(20);
+}
+
+/// 54 bytes that end where the pixels of an 8192 x 8192 picture would start.
+std::string BmpThatEndsAtItsPixels() { return BmpHeader(54, 54, 8192, 32, 0).String(); }
+
+/// An 8192 x 8192 picture of run lengths whose data ends the bitmap at once.
+std::string BmpOfNoRuns() {
+  FileBytes file = BmpHeader(54 + 1024 + 2, 54 + 1024, 8192, 8, 1);
+  return file.Zeros(1024).U8(0).U8(1).String();
+}
+
+/// 28 bytes: the header of a lossless 9000 x 9000 picture, and no more.
+std::string WebpHeaderAlone() {
+  FileBytes file;
+  file.Text("RIFF").U32(20).Text("WEBP").Text("VP8L").U32(8).U8(0x2F);
+  return file.U32((9000 - 1) | (9000 - 1) << 14).Zeros(3).String();
+}
+
+/// A file that the library writes of one grey pixel in chunks of one row, whose data window then claims `width`
+/// pixels in that row.
+std::string ExrOfOneWideRow(std::int32_t width) {
+  const testkit::TempDir directory;
+  const std::string path = directory / "file.exr";
+  Imf::Header header(1, 1);
+  header.compression() = Imf::ZIPS_COMPRESSION;
+  header.channels().insert("Y", Imf::Channel(Imf::HALF));
+  std::uint16_t sample = 0;
+  Imf::FrameBuffer frame;
+  frame.insert("Y", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(&sample), 2, 2));
+  {
+    Imf::OutputFile output(path.c_str(), header);
+    output.setFrameBuffer(frame);
+    output.writePixels(1);
+  }
+  std::string file = testkit::ReadFile(path);
+  const std::size_t at = file.find("dataWindow");
+  const std::int32_t last = width - 1;
+  // Name, type "box2i", size, then min x, min y, max x, max y.
+  std::memcpy(&file[at + 11 + 6 + 4 + 8], &last, 4);
+  return file;
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string()> make;
+  bool read;
+  ReadMemory memory;
+};
+
+const Case kCases[] = {
+    {"a PNG pCAL chunk of a gigabyte", [] { return PngOfAHugeChunk("pCAL"); }, false, ImagePNG::kReadMemory},
+    {"a PNG sCAL chunk of a gigabyte", [] { return PngOfAHugeChunk("sCAL"); }, false, ImagePNG::kReadMemory},
+    {"a PNG sPLT chunk of a gigabyte", [] { return PngOfAHugeChunk("sPLT"); }, false, ImagePNG::kReadMemory},
+    {"a PNG tEXt chunk of a gigabyte", [] { return PngOfAHugeChunk("tEXt"); }, false, ImagePNG::kReadMemory},
+    {"a PNG zTXt chunk of a gigabyte", [] { return PngOfAHugeChunk("zTXt"); }, false, ImagePNG::kReadMemory},
+    {"a PNG iTXt chunk of a gigabyte", [] { return PngOfAHugeChunk("iTXt"); }, false, ImagePNG::kReadMemory},
+    {"a PNG eXIf chunk of a gigabyte", [] { return PngOfAHugeChunk("eXIf"); }, false, ImagePNG::kReadMemory},
+    {"a JPEG of 1000 empty scans", [] { return JpegOfEmptyScans(1000); }, false, ImageJPG::kReadMemory},
+    {"a GIF screen of 9000 x 9000", GifOfAHugeScreen, false, ImageGIF::kReadMemory},
+    {"a BMP that ends at its pixels", BmpThatEndsAtItsPixels, false, ImageBMP::kReadMemory},
+    {"a BMP of no runs", BmpOfNoRuns, false, ImageBMP::kReadMemory},
+    {"a WebP header alone", WebpHeaderAlone, false, ImageWEBP::kReadMemory},
+    {"an OpenEXR row of 2^25 pixels", [] { return ExrOfOneWideRow((1 << 25) - 64); }, false, ImageEXR::kReadMemory},
+};
+
+TEST(HostileFiles, AreReadOrRefusedWithinTheirBoundsOfMemoryAndTime) {
+  for (const Case& entry : kCases) {
+    SCOPED_TRACE(entry.name);
+    const std::string bytes = entry.make();
+    std::shared_ptr<char> file(new char[bytes.size()], array_deleter<char>());
+    std::memcpy(file.get(), bytes.data(), bytes.size());
+    bool read = false;
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t peak = PeakHeapBytes([&] { read = Load(file, bytes.size()) != nullptr; });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(read, entry.read);
+    EXPECT_LE(peak, entry.memory.For(bytes.size()));
+    EXPECT_LT(took, std::chrono::seconds(1));
+  }
+}
+
+}  // namespace
+}  // namespace halvo::image

@@ -122,6 +122,28 @@ std::string ExrOfOneWideRow(std::int32_t width) {
   return file;
 }
 
+/// Bytes from their hexadecimal digits.
+std::string Unhex(std::string_view digits) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16)));
+  }
+  return bytes;
+}
+
+/// Found by fuzzing: a header that names its data window twice, so that the library's two parsers read two windows.
+std::string ExrOfTwoDataWindows() {
+  return Unhex(
+      "762f3101020000006368616e6e656c730063686c697374001300000059000100000000000000010000000100000000636f6d"
+      "707265737329696f6e00636f6d7072657373696f6e0001000000006461746157696e646f7700626f78326900100000000000"
+      "0000000000000100000000000000646973706c6172ffa2a2a2a2a2a2a2a26c730063686c6973740013000000590001000000"
+      "000000000100000001000000006394927072657373696f6e00636f6d7072657373696f6e0001000000006461746157696e64"
+      "6f7700626f783269001000000000000000000000000001b10000000000646973706c617957696e646f7700626f7832690010"
+      "000000000000000000000001000000000000006c696e654f72646572006c696e654f72646572000100000000ff0b78656c41"
+      "73a2ffa2a2a2a265656e57696e646f576964746800666c6f61740004000000a000803f001d01000000000000000000000400"
+      "00000038003c");
+}
+
 struct Case {
   const char* name;
   std::function<std::string()> make;
@@ -143,6 +165,7 @@ const Case kCases[] = {
     {"a BMP of no runs", BmpOfNoRuns, false, ImageBMP::kReadMemory},
     {"a WebP header alone", WebpHeaderAlone, false, ImageWEBP::kReadMemory},
     {"an OpenEXR row of 2^25 pixels", [] { return ExrOfOneWideRow((1 << 25) - 64); }, false, ImageEXR::kReadMemory},
+    {"an OpenEXR header of two data windows", ExrOfTwoDataWindows, false, ImageEXR::kReadMemory},
 };
 
 TEST(HostileFiles, AreReadOrRefusedWithinTheirBoundsOfMemoryAndTime) {
@@ -158,6 +181,53 @@ TEST(HostileFiles, AreReadOrRefusedWithinTheirBoundsOfMemoryAndTime) {
     EXPECT_EQ(read, entry.read);
     EXPECT_LE(peak, entry.memory.For(bytes.size()));
     EXPECT_LT(took, std::chrono::seconds(1));
+  }
+}
+
+/// An environment map of 8192 x 4096 pixels, each scanline in runs of one value.
+std::string HdrOfAnEnvironmentMap() {
+  FileBytes file;
+  file.Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 8192\n");
+  for (int y = 0; y < 4096; ++y) {
+    file.U8(2).U8(2).U8(0x20).U8(0x00);
+    for (const std::uint8_t value : {0x40, 0x80, 0xC0, 0x81}) {
+      for (int run = 0; run < 64; ++run) file.U8(0x80 + 127).U8(value);
+      file.U8(0x80 + 64).U8(value);
+    }
+  }
+  return file.String();
+}
+
+/// Puts the cap back as it was.
+class CapSetting {
+ public:
+  explicit CapSetting(std::uint64_t bytes) { SetLargestDecodedImage(bytes); }
+  ~CapSetting() { SetLargestDecodedImage(before_); }
+  CapSetting(const CapSetting&) = delete;
+  CapSetting& operator=(const CapSetting&) = delete;
+
+ private:
+  std::uint64_t before_ = LargestDecodedImage();
+};
+
+TEST(DecodedSizeCap, ReadsTheLargeImagesOfGamesByDefault) {
+  const auto image = Decoded(HdrOfAnEnvironmentMap());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), 8192u);
+  EXPECT_EQ(image->Height(), 4096u);
+}
+
+TEST(DecodedSizeCap, RefusesWhatPassesItWithALogLine) {
+  // Four rows of four pixels of three bytes.
+  FileBytes file = BmpHeader(54 + 48, 54, 4, 24, 0);
+  const std::string bytes = file.Counting(48).String();
+  for (const auto& [cap, read] : {std::pair{47, false}, std::pair{48, true}}) {
+    const CapSetting setting(cap);
+    const testkit::LogCapture log;
+    EXPECT_EQ(Load(bytes) != nullptr, read) << cap;
+    EXPECT_EQ(log.Lines(),
+              read ? std::vector<std::string>{}
+                   : std::vector<std::string>{"Image of 48 bytes is larger than the decoded-size cap of 47 bytes"});
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -206,15 +207,18 @@ bool FillsItsSize(std::string_view type, bytes::View value) {
 }
 
 /// Walks the attributes as the image classes do, and checks that each lies inside the file and is read as far as its
-/// size says; otherwise the classes could take any later bytes for a size and allocate it.
+/// size says; otherwise the classes could take any later bytes for a size and allocate it. No name may come twice:
+/// the classes keep the last of them, and the strict parser, which checks the sizes, the first.
 bool AttributesFit(bytes::View file) {
   bytes::Reader in(file);
   std::uint32_t magic = 0, version = 0;
   if (!in.ReadInto(magic, version) || (version & kMultiPartOrDeep)) return false;
+  std::set<std::string_view> names;
   for (;;) {
     const auto name = in.TakeUntil('\0');
     if (!name || name->size() > kLongestName) return false;
     if (name->empty()) return true;
+    if (!names.insert(*name).second) return false;
     const auto type = in.TakeUntil('\0');
     const auto size = in.Read<std::int32_t>();
     if (!type || type->size() > kLongestName || !size || *size < 0) return false;

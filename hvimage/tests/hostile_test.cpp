@@ -11,11 +11,16 @@
 #include <chrono>
 #include <functional>
 
+#include "hvimage/format_literal.h"
 #include "hvimage/image_bmp.h"
+#include "hvimage/image_compblks.h"
 #include "hvimage/image_exr.h"
 #include "hvimage/image_gif.h"
+#include "hvimage/image_hdr.h"
 #include "hvimage/image_jpg.h"
 #include "hvimage/image_png.h"
+#include "hvimage/image_texture.h"
+#include "hvimage/image_tga.h"
 #include "hvimage/image_webp.h"
 #include "peak_memory.h"
 #include "raster_files.h"
@@ -122,6 +127,92 @@ std::string ExrOfOneWideRow(std::int32_t width) {
   return file;
 }
 
+/// A picture of 2048 x 2048 RGBA pixels, all zero, in one stream of deflate.
+std::string PngOfZeros() {
+  FileBytes header;
+  U32Big(U32Big(header, 2048), 2048).U8(8).U8(6).U8(0).U8(0).U8(0);
+  const std::string rows(std::size_t{2048} * (1 + 4 * 2048), '\0');
+  std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+  uLongf length = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
+            static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION);
+  packed.resize(length);
+  const auto chunk = [](const char* type, const std::string& data) {
+    return PngChunk(type, data, static_cast<std::uint32_t>(data.size()));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header.String()) + chunk("IDAT", packed) +
+         chunk("IEND", "");
+}
+
+/// What our writer makes of a grey picture of `side` x `side` pixels, in the format `format`.
+std::string WrittenFlat(ImageFormat format, PixelFormatDescriptor pixels, std::uint64_t side) {
+  const auto store = SurfaceDataBitmap::Create(side, side, pixels, kFourByteRows);
+  std::memset(store->Buffer(), 0x40, store->Size());
+  return Written(store, format, format == ImageFormat::TGA ? ISF_TARGA_SAVE_RLE : ISF_HDR_RLE);
+}
+
+/// An 8-bit picture of 4096 x 4096 pixels in runs of 255 of index 1.
+std::string BmpOfLongRuns() {
+  FileBytes runs;
+  for (int y = 0; y < 4096; ++y) {
+    for (int run = 0; run < 16; ++run) runs.U8(255).U8(1);
+    runs.U8(16).U8(1).U8(0).U8(0);
+  }
+  runs.U8(0).U8(1);
+  FileBytes file = BmpHeader(static_cast<std::uint32_t>(54 + 1024 + runs.Size()), 54 + 1024, 4096, 8, 1);
+  return file.Counting(1024).Text(runs.String()).String();
+}
+
+// Headers of containers that claim 16384 x 16384 pixels, and hold a few bytes of them.
+std::string DdsHeaderAlone() {
+  FileBytes file;
+  file.Text("DDS ").U32(124).U32(0x21007).U32(16384).U32(16384).U32(0).U32(0).U32(15).Zeros(44);
+  return file.U32(32).U32(0x4).Text("DXT1").Zeros(20).U32(0x401008).Zeros(16).Zeros(64).String();
+}
+
+std::string KtxHeaderAlone() {
+  FileBytes file;
+  file.Text(std::string("\xabKTX 11\xbb\r\n\x1a\n", 12)).U32(0x04030201).U32(0).U32(1).U32(0);
+  file.U32(0x8D64).U32(0x8D64).U32(16384).U32(16384).U32(0).U32(0).U32(1).U32(15).U32(0);
+  return file.U32(16384 / 4 * 16384 / 4 * 8).Zeros(64).String();
+}
+
+std::string PvrHeaderAlone() {
+  FileBytes file;
+  file.U32(0x03525650).U32(0).Text("rgba").U8(8).U8(8).U8(8).U8(8).U32(0).U32(0).U32(16384).U32(16384);
+  return file.U32(1).U32(1).U32(1).U32(15).U32(0).Zeros(64).String();
+}
+
+std::string PkmHeaderAlone() {
+  FileBytes file;
+  file.Text("PKM 10").U16Big(0).U16Big(16384).U16Big(16384).U16Big(16384).U16Big(16384);
+  return file.Zeros(64).String();
+}
+
+std::string AstcHeaderAlone() {
+  FileBytes file;
+  file.U32(0x5CA1AB13).U8(6).U8(6).U8(1).U24(16384).U24(16384).U24(1);
+  return file.Zeros(64).String();
+}
+
+std::string CompBlksHeaderAlone() {
+  FileBytes file;
+  file.Text("CompBlks").U32(0x8D64).U32(0x803C);
+  for (int i = 0; i < 4; ++i) file.U16(16384);
+  return file.Zeros(8).Zeros(64).String();
+}
+
+std::string TgaHeaderAlone() {
+  FileBytes file;
+  file.U8(0).U8(0).U8(10).Zeros(5).U16(0).U16(0).U16(16384).U16(16384).U8(32).U8(0x20);
+  return file.Zeros(64).String();
+}
+
+std::string HdrHeaderAlone() {
+  FileBytes file;
+  return file.Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n").Zeros(64).String();
+}
+
 /// Bytes from their hexadecimal digits.
 std::string Unhex(std::string_view digits) {
   std::string bytes;
@@ -166,6 +257,25 @@ const Case kCases[] = {
     {"a WebP header alone", WebpHeaderAlone, false, ImageWEBP::kReadMemory},
     {"an OpenEXR row of 2^25 pixels", [] { return ExrOfOneWideRow((1 << 25) - 64); }, false, ImageEXR::kReadMemory},
     {"an OpenEXR header of two data windows", ExrOfTwoDataWindows, false, ImageEXR::kReadMemory},
+    {"a TGA header alone", TgaHeaderAlone, false, ImageTGA::kReadMemory},
+    {"a Radiance header alone", HdrHeaderAlone, false, ImageHDR::kReadMemory},
+    {"a DDS header alone", DdsHeaderAlone, false, ImageTexture::kReadMemory},
+    {"a KTX header alone", KtxHeaderAlone, false, ImageTexture::kReadMemory},
+    {"a PVR header alone", PvrHeaderAlone, false, ImageTexture::kReadMemory},
+    {"a PKM header alone", PkmHeaderAlone, false, ImageTexture::kReadMemory},
+    {"an ASTC header alone", AstcHeaderAlone, false, ImageTexture::kReadMemory},
+    {"a CompBlks header alone", CompBlksHeaderAlone, false, ImageCompBlks::kReadMemory},
+    // Files that their codecs pack as tightly as they can.
+    {"a PNG of zeros in deflate", PngOfZeros, true, ImagePNG::kReadMemory},
+    {"a GIF of one colour", [] { return WrittenFlat(ImageFormat::GIF, "B8G8R8"_format, 2048); }, true,
+     ImageGIF::kReadMemory},
+    {"a TGA of one colour", [] { return WrittenFlat(ImageFormat::TGA, "A8R8G8B8"_format, 2048); }, true,
+     ImageTGA::kReadMemory},
+    {"a Radiance file of one colour", [] { return WrittenFlat(ImageFormat::HDR, "B32fG32fR32f"_format, 1024); }, true,
+     ImageHDR::kReadMemory},
+    {"a BMP of long runs", BmpOfLongRuns, true, ImageBMP::kReadMemory},
+    {"a JPEG of one colour", [] { return WrittenFlat(ImageFormat::JPG, "B8G8R8"_format, 2048); }, true,
+     ImageJPG::kReadMemory},
 };
 
 TEST(HostileFiles, AreReadOrRefusedWithinTheirBoundsOfMemoryAndTime) {

@@ -11,7 +11,12 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define HALVO_SANITIZED_HEAP 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface, which g++ ships no header of.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* memory);
+}
 #endif
 
 namespace {
@@ -37,7 +42,7 @@ void OnMalloc(const volatile void* memory, std::size_t size) {
 }
 
 void OnFree(const volatile void* memory) {
-  if (memory) Count(-static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(memory))));
+  if (memory) Count(-static_cast<std::int64_t>(__sanitizer_get_allocated_size(memory)));
 }
 
 const int installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);

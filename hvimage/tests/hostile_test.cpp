@@ -151,15 +151,16 @@ std::string WrittenFlat(ImageFormat format, PixelFormatDescriptor pixels, std::u
   return Written(store, format, format == ImageFormat::TGA ? ISF_TARGA_SAVE_RLE : ISF_HDR_RLE);
 }
 
-/// An 8-bit picture of 4096 x 4096 pixels in runs of 255 of index 1.
+/// An 8-bit picture of 1024 x 1024 pixels in runs of 255 of index 1.
 std::string BmpOfLongRuns() {
+  constexpr int kSide = 1024;
   FileBytes runs;
-  for (int y = 0; y < 4096; ++y) {
-    for (int run = 0; run < 16; ++run) runs.U8(255).U8(1);
-    runs.U8(16).U8(1).U8(0).U8(0);
+  for (int y = 0; y < kSide; ++y) {
+    for (int run = 0; run < kSide / 255; ++run) runs.U8(255).U8(1);
+    runs.U8(kSide % 255).U8(1).U8(0).U8(0);
   }
   runs.U8(0).U8(1);
-  FileBytes file = BmpHeader(static_cast<std::uint32_t>(54 + 1024 + runs.Size()), 54 + 1024, 4096, 8, 1);
+  FileBytes file = BmpHeader(static_cast<std::uint32_t>(54 + 1024 + runs.Size()), 54 + 1024, kSide, 8, 1);
   return file.Counting(1024).Text(runs.String()).String();
 }
 

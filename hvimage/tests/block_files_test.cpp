@@ -333,6 +333,12 @@ TEST(CompBlksReader, RefusesASquareFarLargerThanItsBlocks) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->CreatePyramid(false) != nullptr, square) << rows;
   }
+  // Found by fuzzing: a container of no rows asked for a square of 64 MiB.
+  constexpr std::uint32_t kGlPvrtc2Rgba = 0x8C03;
+  const FileBytes empty = CompBlks(kGlPvrtc2Rgba, 0, {8448, 0, 0, 0, 0, 0, 0, 0});
+  const auto image = ImageCompBlks::Create(empty.Buffer(), empty.Size());
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(image->CreatePyramid(false));
 }
 
 std::shared_ptr<Surface> SurfaceOf(PixelFormatDescriptor format, std::uint64_t width, std::uint64_t height) {

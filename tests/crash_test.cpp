@@ -1,4 +1,5 @@
 #include <csignal>
+#include <sstream>
 
 #include "game_directory.h"
 
@@ -9,18 +10,184 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+/// Where the crash comes from: the main thread, a native thread that never took the interpreter lock, a thread
+/// started by a script, or a script thread and the main thread at once.
+enum class Where { kMain, kNative, kScript, kTwoAtOnce };
+/// As crash_kit.so numbers them.
+enum class Kind { kSegmentationFault, kAbort, kStackOverflow, kException };
+
+/// The lines of the script below that its frames stand at.
+constexpr int kDeepLine = 4, kSpinLine = 7, kCrashLine = 9, kOnThreadLine = 12, kInitLine = 19;
+
+/// Makes `depth` calls on the main thread, then crashes there, or waits there while another thread crashes.
+constexpr char kScript[] = R"(import _thread, ctypes, sys, faultbay
+kit = None
+def deep(n, then):
+    return deep(n - 1, then) if n else then()
+def spin():
+    kit.set_ready()
+    while True: pass
+def crash():
+    kit.crash_now(KIND, WHERE == 'two at once')
+def on_thread():
+    kit.wait_ready()
+    crash()
+def init(_):
+    global kit; kit = ctypes.CDLL(KIT); sys.setrecursionlimit(DEPTH + 100)
+    for key, value in PARAMETERS: faultbay.set_param(key, value)
+    print('last words')
+    if WHERE == 'native': kit.crash_later(KIND)
+    if WHERE in ('script', 'two at once'): _thread.start_new_thread(on_thread, ())
+    deep(DEPTH, spin if WHERE in ('native', 'script') else crash)
+)";
+
+/// Texts that a careless report writer would make ambiguous.
+const std::map<std::string, std::string> kParameters = {
+    {"path", R"(Z:\new)"}, {"two lines", "Z:\new"}, {"key: with colon", "a: b"}, {"raw", "cr\rtab\t"}, {"[stack]", ""}};
+
+struct CrashCase {
+  Where where;
+  Kind kind;
+  int depth;
+};
+
+std::string PythonText(std::string_view text) {
+  std::string literal = "'";
+  for (const char c : text) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+    literal += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : escape;
+  }
+  return literal + "'";
+}
+
+/// Reads report.txt back as docs/network.md says a server should: a line's key ends at its first ": ", and "\\",
+/// "\n", "\r" and "\xHH" stand for one byte each.
+std::map<std::string, std::string> Parameters(const std::string& report) {
+  const auto unescape = [](std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\\' || i + 1 == text.size()) {
+        bytes += text[i];
+      } else if (const char next = text[++i]; next == 'x') {
+        bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+      } else {
+        bytes += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+      }
+    }
+    return bytes;
+  };
+  std::map<std::string, std::string> parameters;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line) && line != "[parameters]") continue;
+  while (std::getline(lines, line) && !line.empty()) {
+    const std::size_t colon = line.find(": ");
+    if (colon == std::string::npos) return {};
+    parameters[unescape(line.substr(0, colon))] = unescape(line.substr(colon + 2));
+  }
+  return parameters;
+}
+
 class Crash : public GameTest {
  protected:
   /// Runs a script that has to crash, and gives the one report that it leaves.
-  fs::path ReportOf(std::string_view source) {
+  fs::path ReportOf(std::string_view source, int signal) {
     Write("script/init.py", source);
-    EXPECT_EQ(testkit::Run(Launcher()).signal, SIGSEGV);
+    const testkit::Outcome outcome = testkit::Run(Launcher());
+    EXPECT_EQ(outcome.signal, signal) << outcome.errors;
     std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
     std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
     EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.at(0).extension(), ".crash");
     return reports.at(0);
   }
+
+  /// "pytrace.log" of a thread that stands in `innermost`, called from `depth` calls of deep() on the main thread.
+  std::string MainThreadStack(int innermost, int depth) const {
+    constexpr int kWrittenFrames = 10'000;
+    const std::string file = Path("script/init.py");
+    std::string stack;
+    const int frames = depth + 3;
+    for (int i = 0; i < std::min(frames, kWrittenFrames); ++i) {
+      const bool is_first = i == 0, is_last = i == frames - 1;
+      stack += file + "(" +
+               std::to_string(is_first  ? innermost
+                              : is_last ? kInitLine
+                                        : kDeepLine) +
+               "): " +
+               (is_first  ? (innermost == kSpinLine ? "spin" : "crash")
+                : is_last ? "init"
+                          : "deep") +
+               "\n";
+    }
+    if (frames > kWrittenFrames) stack += std::to_string(frames - kWrittenFrames) + " outer frames left out\n";
+    return stack;
+  }
+
+  std::string ScriptThreadStack() const {
+    const std::string file = Path("script/init.py");
+    return file + "(" + std::to_string(kCrashLine) + "): crash\n" + file + "(" + std::to_string(kOnThreadLine) +
+           "): on_thread\n";
+  }
+
+  std::string LogName() const { return fs::path(LogFile()).filename(); }
 };
+
+class CrashMatrix : public Crash, public testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashMatrix, KeepsTheLogTheStandingStackAndTheMark) {
+  const auto [where, kind, depth] = GetParam();
+  constexpr const char* kWhere[] = {"main", "native", "script", "two at once"};
+  std::string parameters = "[";
+  for (const auto& [key, value] : kParameters) parameters += "(" + PythonText(key) + ", " + PythonText(value) + "), ";
+  const std::string preamble = "KIT = " + PythonText(testkit::BuiltFile("crash_kit.so")) +
+                               "\nKIND = " + std::to_string(int(kind)) + "\nDEPTH = " + std::to_string(depth) +
+                               "\nWHERE = '" + kWhere[int(where)] + "'\nPARAMETERS = " + parameters + "]\n";
+  // The preamble goes at the end, so that the lines keep their numbers; the names are looked up when init runs.
+  const bool aborts = kind == Kind::kAbort || kind == Kind::kException;
+  const fs::path report = ReportOf(kScript + preamble, aborts ? SIGABRT : SIGSEGV);
+
+  const std::string text = testkit::ReadFile(report / "report.txt");
+  const auto reported = Parameters(text);
+  for (const auto& [key, value] : kParameters) EXPECT_EQ(reported.count(key) ? reported.at(key) : "?", value) << key;
+  if (kind == Kind::kException) {
+    EXPECT_THAT(text, HasSubstr("\nexception: out of luck\n"));
+  }
+  EXPECT_THAT(testkit::ReadFile(report / "files" / LogName()), HasSubstr("last words"));
+
+  const std::string stack = testkit::ReadFile(report / "files/pytrace.log");
+  switch (where) {
+    case Where::kMain: EXPECT_EQ(stack, MainThreadStack(kCrashLine, depth)); break;
+    case Where::kNative: EXPECT_EQ(stack, MainThreadStack(kSpinLine, depth)); break;
+    case Where::kScript: EXPECT_EQ(stack, ScriptThreadStack()); break;
+    case Where::kTwoAtOnce:
+      EXPECT_THAT(stack, testing::AnyOf(MainThreadStack(kCrashLine, depth), ScriptThreadStack()));
+      break;
+  }
+  EXPECT_THAT(RunScript("import faultbay; print(faultbay.is_last_time_crash())"), ElementsAre("True"));
+}
+
+std::vector<CrashCase> AllCrashes() {
+  std::vector<CrashCase> cases;
+  for (const Where where : {Where::kMain, Where::kNative, Where::kScript}) {
+    for (const Kind kind : {Kind::kSegmentationFault, Kind::kAbort, Kind::kStackOverflow, Kind::kException}) {
+      for (const int depth : {0, 300, 100'000}) cases.push_back({where, kind, depth});
+    }
+  }
+  cases.push_back({Where::kTwoAtOnce, Kind::kSegmentationFault, 300});
+  return cases;
+}
+
+std::string NameOf(const testing::TestParamInfo<CrashCase>& test) {
+  constexpr const char* kWhereNames[] = {"OnTheMainThread", "OnANativeThread", "OnAScriptThread", "OnTwoThreadsAtOnce"};
+  constexpr const char* kKindNames[] = {"Segfault", "Abort", "StackOverflow", "Exception"};
+  return std::string(kKindNames[int(test.param.kind)]) + kWhereNames[int(test.param.where)] + "Deep" +
+         std::to_string(test.param.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CrashMatrix, testing::ValuesIn(AllCrashes()), NameOf);
 
 TEST_F(Crash, LeavesTheScriptStackAndTheLogInAReport) {
   const fs::path report = ReportOf(R"(import faultbay
@@ -30,12 +197,13 @@ def между(): innermost()
 def init(_):
     print('last words')
     между()
-)");
+)",
+                                   SIGSEGV);
   const std::string file = Path("script/init.py");
   const std::string stack = file + "(3): innermost\n" + file + "(4): между\n" + file + "(7): init\n";
   EXPECT_EQ(testkit::ReadFile(Path("log/pytrace.log")), stack);
   EXPECT_EQ(testkit::ReadFile(report / "files/pytrace.log"), stack);
-  EXPECT_THAT(testkit::ReadFile(report / "files" / fs::path(LogFile()).filename()), HasSubstr("last words"));
+  EXPECT_THAT(testkit::ReadFile(report / "files" / LogName()), HasSubstr("last words"));
 
   const std::string user = testkit::OutputOf({{"id", "-un"}});
   EXPECT_THAT(testkit::ReadFile(report / "report.txt"),
@@ -44,10 +212,21 @@ def init(_):
   EXPECT_THAT(RunScript("import faultbay; print(faultbay.is_last_time_crash())"), ElementsAre("True"));
 }
 
-TEST_F(Crash, OutsideTheInterpreterLockLeavesOnlyTheLog) {
-  const fs::path report = ReportOf("import ctypes; ctypes.CDLL(None)['raise'](11)");
-  const std::vector<fs::path> files(fs::directory_iterator(report / "files"), {});
-  EXPECT_THAT(files, ElementsAre(report / "files" / fs::path(LogFile()).filename()));
+TEST_F(Crash, WritesTheStackFileAfreshAndForTheUserAlone) {
+  Write("elsewhere.txt", "precious");
+  const testkit::Command launcher = Launcher();
+  fs::create_directories(Path("log"));
+  fs::create_symlink(Path("elsewhere.txt"), Path("log/pytrace.log"));
+  Write("script/init.py", "import faultbay\ndef init(_): faultbay.crash()\n");
+  EXPECT_EQ(testkit::Run(launcher).signal, SIGSEGV);
+
+  EXPECT_EQ(testkit::ReadFile(Path("elsewhere.txt")), "precious");
+  EXPECT_FALSE(fs::is_symlink(Path("log/pytrace.log")));
+  for (const char* file : {"log/pytrace.log", "dumps"}) {
+    EXPECT_EQ(fs::status(Path(file)).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << file;
+  }
+  EXPECT_EQ(fs::status(LogFile()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 }  // namespace

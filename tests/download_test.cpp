@@ -6,6 +6,7 @@
 namespace halvo {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -49,6 +50,42 @@ TEST_F(Download, ExitInTheMiddleIsCleanEvenWithAnEventInFlight) {
   for (const char* on_progress : {"steps.put", "lambda text: (steps.put(text), queue.Queue().get())"}) {
     EXPECT_THAT(Fetch("/stall/patch", "steps.get()", on_progress), IsEmpty());
     EXPECT_FALSE(std::filesystem::exists(destination_));
+  }
+}
+
+TEST_F(Download, ACallbackThatRaisesIsLoggedWithItsTraceback) {
+  struct Case {
+    const char* callbacks;  ///< They define on_progress and on_finished, and wait().
+    const char* heading;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      // A finished callback that takes one argument. The second download's progress comes after its end.
+      {R"(on_progress, on_finished = steps.put, lambda destination: None
+def wait():
+    while 'second' not in steps.get(): pass)",
+       "veyra: the finished callback raised an exception:",
+       {"TypeError: <lambda>() takes 1 positional argument but 2 were given"}},
+      {R"(def on_progress(text):
+    raise ValueError('no room')
+on_finished = lambda *texts: ends.put(texts)
+def wait(): ends.get())",
+       "veyra: the progress callback raised an exception:",
+       {"Traceback (most recent call last):", "    raise ValueError('no room')", "ValueError: no room"}},
+  };
+  for (const Case& test : cases) {
+    const Lines printed = RunScript("url = '" + server_.Url("/files/patch") + R"('
+import game3d, queue, veyra
+steps, ends = queue.Queue(), queue.Queue()
+)" + test.callbacks + R"(
+def init(_):
+    veyra.setDownloadCallback(on_progress, on_finished)
+    veyra.extendFunc(f'{url} {game3d.get_doc_dir()}/first')
+    veyra.extendFunc(f'{url} {game3d.get_doc_dir()}/second')
+    wait()
+)");
+    EXPECT_THAT(printed, Contains(test.heading));
+    for (const char* line : test.lines) EXPECT_THAT(printed, Contains(line)) << test.heading;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "game_directory.h"
+#include "platform/descriptor.h"
 
 namespace halvo {
 namespace {
@@ -14,8 +15,11 @@ TEST_F(Start, LogsItsStepsAndCallsInit) {
   testkit::Command command = Launcher();
   command.arguments.push_back("--ignored");
   Lines log = Run(command);
-  std::erase_if(
-      log, [](const std::string& line) { return line.starts_with("ERROR *") || line.starts_with("[FILESYSTEM]"); });
+  // Another test's launcher may hold the log's port.
+  std::erase_if(log, [](const std::string& line) {
+    return line.starts_with("ERROR *") || line.starts_with("WARNING *") || line.starts_with("[FILESYSTEM]") ||
+           line.starts_with("[launcher] The log is not served");
+  });
   EXPECT_THAT(log,
               ElementsAre("[launcher] Initializing client....", "Failed to load utils.dll!",
                           MatchesRegex(R"(\[launcher\] Init python.dll \([0-9]+\))"), "[launcher] Start python.dll",
@@ -88,8 +92,10 @@ TEST_F(Start, PatchComesBeforeLauncherUpdateAndTheLooseScripts) {
 def init(_): print(part.which.source, C_file.get_file('part/which.py', ''), sep='\n'))";
 
   const std::string patch = testkit::ReadFile(Path(kSources[0]));
+  const auto says_damaged = testing::Contains(HasSubstr("patch.hpk is damaged and is passed over."));
   for (const char* source : kSources) {
     EXPECT_THAT(RunScript(kScript), ElementsAre(source, marker(source)));
+    EXPECT_THAT(Log(), Not(says_damaged));
     std::filesystem::remove(Path(source));
   }
 
@@ -97,7 +103,17 @@ def init(_): print(part.which.source, C_file.get_file('part/which.py', ''), sep=
   for (const std::string& damaged : {patch.substr(0, patch.size() / 2), std::string("no package"), std::string()}) {
     Write(kSources[0], damaged);
     EXPECT_THAT(RunScript(kScript), ElementsAre(kSources[1], marker(kSources[1])));
+    EXPECT_THAT(Log(), says_damaged);
   }
+}
+
+TEST_F(Start, SaysSoWhenTheLogPortIsTaken) {
+  if (HALVO_LOG_PORT == 0) GTEST_SKIP() << "this build serves no log";
+  // When another launcher holds the port already, it is taken all the same.
+  const platform::Descriptor holder = platform::ListenOnLoopback(HALVO_LOG_PORT);
+  Write("script/init.py", "def init(_): pass");
+  EXPECT_THAT(Run(), testing::Contains("[launcher] The log is not served: port " + std::to_string(HALVO_LOG_PORT) +
+                                       " of 127.0.0.1 is taken."));
 }
 
 TEST_F(Start, AGameMayBeNothingButAPackageAtAPathOfAnyLength) {

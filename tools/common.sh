@@ -11,6 +11,12 @@ die() {
   exit 1
 }
 
+# Every command answers -h and --help with the comment at its top.
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"
+  exit 0
+fi
+
 is_debian_12() {
   [ -r /etc/os-release ] && (. /etc/os-release && [ "${ID:-} ${VERSION_ID:-}" = "debian 12" ])
 }

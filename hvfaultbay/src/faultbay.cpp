@@ -1,11 +1,13 @@
 #include "hvfaultbay/faultbay.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "crash_collector.h"
 #include "faultbay/faultbay.h"
 #include "hvlogbase/log.h"
 #include "hvwin32/file_version.h"
@@ -33,15 +35,16 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 FaultBayFile FileAt(const char* path) { return initWithFile(path + pathtext::NameStart(path), 0, path); }
 
+/// The collector whose paths go into the crash report as they come.
+constinit std::atomic<const PathCollector*> crash_paths = nullptr;
+
+/// Each file goes into the report as soon as the handler names it, so that one it has written is kept even when the
+/// next step of the handler faults or runs out of time.
 void OnFaultBayCrash() {
   if (!State().handler) return;
   PathCollector paths;
+  const CrashCollector attaching(&paths);
   State().handler(&paths);
-  if (paths.GetPathCount() <= 0) return;
-
-  FaultBayFile files[PathCollector::kMaxPaths];
-  for (int i = 0; i < paths.GetPathCount(); ++i) files[i] = FileAt(paths.GetPath(i));
-  addFiles(files, paths.GetPathCount());
 }
 
 void OnFaultBayPostResult(const char* text, int status) {
@@ -76,6 +79,15 @@ void Post(const std::string& name, const void* data, std::uint64_t size, const c
 }
 
 }  // namespace
+
+CrashCollector::CrashCollector(const PathCollector* paths) { crash_paths = paths; }
+CrashCollector::~CrashCollector() { crash_paths = nullptr; }
+
+void CrashCollector::OnPathAdded(const PathCollector* paths, const char* path) {
+  if (paths != crash_paths.load()) return;
+  const FaultBayFile file = FileAt(path);
+  addFiles(&file, 1);
+}
 
 void Setup(const Config* config) {
   Stored& state = State();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crash_collector.h"
+
 namespace halvo::faultbay {
 namespace {
 
@@ -22,6 +24,7 @@ bool PathCollector::AddPath(const char* path) {
   if (count_ == kMaxPaths || end > sizeof text_) return false;
   entries_[count_++] = std::strcpy(text_ + next_offset_, path);
   next_offset_ = static_cast<std::int32_t>((end + kAlignment - 1) / kAlignment * kAlignment);
+  CrashCollector::OnPathAdded(this, entries_[count_ - 1]);
   return true;
 }
 

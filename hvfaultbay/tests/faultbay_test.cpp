@@ -36,7 +36,10 @@ TEST(PathCollector, HoldsFivePathsAtAlignedOffsetsIn1024Bytes) {
 
 class FaultBayTest : public testing::Test {
  protected:
-  FaultBayTest() { fs::current_path(dir.Path()); }
+  FaultBayTest() {
+    fs::current_path(dir.Path());
+    fs::remove_all(dir / "dumps");
+  }
 
   /// A file of the newest report.
   std::string Reported(const std::string& name) const {
@@ -47,7 +50,13 @@ class FaultBayTest : public testing::Test {
 
   static void Start(const Config& config) { faultbay::Setup(&config); }
 
-  testkit::TempDir dir;
+  /// One for the whole program: the library keeps the folder that was current on first use.
+  static testkit::TempDir& SharedDir() {
+    static testkit::TempDir shared;
+    return shared;
+  }
+
+  testkit::TempDir& dir = SharedDir();
 };
 
 TEST_F(FaultBayTest, ACrashReportHasTheSettingsAndTheHandlersFiles) {
@@ -65,6 +74,19 @@ TEST_F(FaultBayTest, ACrashReportHasTheSettingsAndTheHandlersFiles) {
   EXPECT_THAT(Reported("report.txt"),
               HasSubstr("[parameters]\nengine_version: 0.0.0.0\nerror_type: WINDOWS_NATIVE_ERROR\nos_type: windesktop\n"
                         "project: q58\nres_version: 2.1\nserver_name: \nuid: 7\nurs: \nusername: me\n"));
+}
+
+TEST_F(FaultBayTest, AFileIsKeptOnceNamedThoughTheHandlerThenFaults) {
+  static const std::string log_path = platform::WindowsPath(dir.Write("log/client.log", "lines"));
+  const auto crash = [] {
+    Start({.handler = [](PathCollector* paths) {
+      paths->AddPath(log_path.c_str());
+      Crash();
+    }});
+    Crash();
+  };
+  EXPECT_EXIT(crash(), testing::KilledBySignal(SIGSEGV), "");
+  EXPECT_EQ(Reported("files/client.log"), "lines");
 }
 
 TEST_F(FaultBayTest, EachPostHasItsNameAndType) {
@@ -103,8 +125,10 @@ TEST_F(FaultBayTest, PostsFromTwoThreadsEachKeepTheirOwnType) {
 }
 
 TEST_F(FaultBayTest, TheTargetIsAUrlOrAHost) {
-  const std::pair<const char*, const char*> kCases[] = {
-      {nullptr, ""}, {"http://a.test/in", "http://a.test/in"}, {"b.test", "https://b.test/upload"}};
+  const std::pair<const char*, const char*> kCases[] = {{"http://a.test/in", "http://a.test/in"},
+                                                        {nullptr, "http://a.test/in"},
+                                                        {"", "http://a.test/in"},
+                                                        {"b.test", "https://b.test/upload"}};
   for (const auto& [target, url] : kCases) {
     Start({.url_or_host = target});
     EXPECT_STREQ(GetUploadURL(), url);
@@ -112,10 +136,13 @@ TEST_F(FaultBayTest, TheTargetIsAUrlOrAHost) {
 }
 
 TEST_F(FaultBayTest, AFailedUploadIsLoggedWithoutTheKey) {
-  static struct : log::Listener {
-    void OnError(unsigned, const char* text) override { error.set_value(text); }
+  struct : log::Listener {
+    void OnError(unsigned, const char* text) override {
+      if (!is_set.exchange(true)) error.set_value(text);
+    }
     void OnWarning(unsigned, const char*) override {}
     void OnReceive(log::MsgSource, unsigned, const char*) override {}
+    std::atomic<bool> is_set = false;
     std::promise<std::string> error;
   } listener;
   log::SetListener(&listener);
@@ -124,6 +151,8 @@ TEST_F(FaultBayTest, AFailedUploadIsLoggedWithoutTheKey) {
   Start({.appkey = "secret", .url_or_host = server.Url("/status/503").c_str(), .auto_upload = true});
   CaptureBacktrace();
   EXPECT_THAT(listener.error.get_future().get(), testing::MatchesRegex("Faultbay post callback [-0-9]+.posted, 503"));
+  Start({});  // No more uploads, for the tests after this one.
+  log::SetListener(nullptr);
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ TEST_F(Packages, ADamagedPatchIsPassedOver) {
     const testkit::LogCapture log;
     ASSERT_TRUE(fs.InsertLoader(0, Loader("ppk", "game")));
     EXPECT_EQ(std::dynamic_pointer_cast<HVPackageFileLoader>(fs.GetLoader(0))->PackageCount(), 0);
-    EXPECT_THAT(log.Lines().front(), StartsWith(first_line));
+    EXPECT_THAT(log.Lines(), Contains(StartsWith(first_line)));
+    EXPECT_THAT(log.Lines(), Contains("Package " + Real("game.ppk") + " is damaged and is passed over."));
   }
 }
 

@@ -8,9 +8,13 @@
 
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
+#include "hvgl/hooks.h"
 #include "hvgl/interface.h"
+#include "hvgl/states_cache.h"
 #include "hvimage/format_literal.h"
 #include "hvimage/surface.h"
+#include "managed_window.h"
+#include "platform/wgl.h"
 #include "platform/window.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
@@ -18,90 +22,22 @@
 namespace halvo::gl {
 namespace {
 
+using testing::ConfigFor;
+using testing::DrawAsymmetricPicture;
+using testing::Keeper;
+using testing::kHeight;
+using testing::Kind;
+using testing::kWidth;
+using testing::Pixel;
+using Window = testing::ManagedWindow;
+
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-constexpr GLenum GL_COLOR_BUFFER_BIT = 0x4000;
-constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
 constexpr GLenum GL_VERSION = 0x1F02;
 constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
-constexpr int kWidth = 64, kHeight = 32;
-
-/// A shown window of the test's own, on a display of its own.
-class Window {
- public:
-  Window() {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.lpszClassName = L"ContextTest";
-    RegisterClassExW(&window_class);
-    handle_ = CreateWindowExW(0, L"ContextTest", L"GL", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-    ShowWindow(handle_, SW_SHOW);
-  }
-  ~Window() { DestroyWindow(handle_); }
-
-  HWND Handle() const { return handle_; }
-
- private:
-  const testkit::VirtualDisplay display_;
-  HWND handle_ = nullptr;
-};
-
-/// Keeps the one frame that it is given.
-class Keeper final : public ICapture {
- public:
-  void OnCapture(std::shared_ptr<image::Surface> frame) override { frames.push_back(std::move(frame)); }
-  std::vector<std::shared_ptr<image::Surface>> frames;
-};
-
-struct Kind {
-  const char* name;
-  GLInterface interface;
-  GLProfile profile;
-  std::uint32_t version;
-};
-
-std::ostream& operator<<(std::ostream& out, const Kind& kind) { return out << kind.name; }
-
-GLContextConfig ConfigFor(const Kind& kind, HWND window) {
-  GLContextConfig config;
-  config.interface = kind.interface;
-  config.profile = kind.profile;
-  config.version = kind.version;
-  config.window = window;
-  config.color = kind.interface == GLInterface::GL ? 24 : 8;
-  config.green_size = config.blue_size = 8;
-  config.depth_bits = 24;
-  config.stencil_bits = 8;
-  return config;
-}
-
-/// Red, with a blue block at GL's origin (the bottom left) and a green one at the top right: no flip or mirror of it
-/// looks the same.
-void DrawAsymmetricPicture() {
-  ClearColor(1, 0, 0, 1);
-  Clear(GL_COLOR_BUFFER_BIT);
-  Enable(GL_SCISSOR_TEST);
-  const struct {
-    GLint x, y;
-    GLfloat red, green, blue;
-  } blocks[] = {{0, 0, 0, 0, 1}, {kWidth - 16, kHeight - 8, 0, 1, 0}};
-  for (const auto& block : blocks) {
-    Scissor(block.x, block.y, 16, 8);
-    ClearColor(block.red, block.green, block.blue, 1);
-    Clear(GL_COLOR_BUFFER_BIT);
-  }
-  Disable(GL_SCISSOR_TEST);
-}
-
-/// B, G, R and A of a pixel of an A8R8G8B8 frame, whose first row is the top one.
-std::vector<int> Pixel(image::Surface& frame, int x, int y) {
-  const auto* const row = reinterpret_cast<const unsigned char*>(frame.Buffer()) + y * frame.BytesPerRow();
-  return {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
-}
 
 class Contexts : public ::testing::TestWithParam<Kind> {};
 
@@ -130,7 +66,11 @@ TEST_P(Contexts, DrawAndCaptureAFrameTheRightWayUp) {
     EXPECT_THAT(version, StartsWith("OpenGL ES 3"));  // Mesa's newest, for a request of 2 as of 3.
     EXPECT_EQ(CurrentVersion, GetParam().version);
   }
-  EXPECT_NE(manager->Info(id)->states->unit_count, 0u);
+  // Every unit that ActiveTexture takes, which is more than one stage's.
+  GLint units = 0;
+  GetIntegerv(0x8B4D, &units);  // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS
+  EXPECT_GT(units, 32);
+  EXPECT_EQ(manager->Info(id)->states->unit_count, static_cast<std::uint32_t>(units));
 
   DrawAsymmetricPicture();
   const auto keeper = std::make_shared<Keeper>();
@@ -246,6 +186,39 @@ TEST(Contexts, KeepAContextWithoutAnInterface) {
   EXPECT_TRUE(keeper->frames.empty());
   EXPECT_EQ(manager->GetCapture(), nullptr);
   EXPECT_TRUE(manager->Destroy(id));
+}
+
+// A renderer may make a context of its own current without the manager, bind there, and come back: the manager's
+// context's cache is what its context has, and the next bind reaches GL.
+TEST(Contexts, KeepTheCacheWhileTheRendererVisitsAContextOfItsOwn) {
+  constexpr GLenum kArrayBuffer = 0x8892, kArrayBufferBinding = 0x8894;
+  const Window window;
+  GLContextMgr* const manager = GLContextMgr::Init();
+  GLContextConfig config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
+  ASSERT_NE(manager->Create(&config), 0u);
+  HookBindAPI(true);
+  const HDC dc = GetDC(window.Handle());
+  const HGLRC managed = wglGetCurrentContext(), visited = wglCreateContext(dc);
+  ASSERT_TRUE(managed && visited);
+  GLuint buffer = 0;
+  GenBuffers(1, &buffer);
+
+  ASSERT_TRUE(wglMakeCurrent(dc, visited));
+  GLuint elsewhere = 0;
+  GenBuffers(1, &elsewhere);
+  BindBuffer(kArrayBuffer, elsewhere);
+  ASSERT_TRUE(wglMakeCurrent(dc, managed));
+  GLint bound = -1;
+  GetIntegerv(kArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(manager->CurrentThreadContextStatesCache()->array_buffer, 0u);
+  BindBuffer(kArrayBuffer, buffer);
+  GetIntegerv(kArrayBufferBinding, &bound);
+  EXPECT_EQ(bound, static_cast<GLint>(buffer));
+
+  HookBindAPI(false);
+  EXPECT_TRUE(wglDeleteContext(visited));
+  EXPECT_TRUE(manager->DestroyAll());
 }
 
 TEST(Contexts, RefuseWhatTheyCannotDo) {

@@ -173,6 +173,20 @@ TEST_F(Hooks, InstallOnceAndRestoreWhatTheyReplaced) {
   EXPECT_EQ(DeleteProgram, nullptr);  // Absent entries stay absent.
 }
 
+// Before any context the table is empty: asking for the hooks then must not keep a later call from installing them.
+TEST(HooksBeforeAnyContext, InstallOnlyOnceThereIsSomethingToHook) {
+  ResetInterfaces();
+  HookBindAPI(true);
+  EXPECT_FALSE(IsHookBindAPIEnable());
+  LoadFakeDriver();
+  HookBindAPI(true);
+  EXPECT_TRUE(IsHookBindAPIEnable());
+  EXPECT_NE(BindBuffer, FakeBindBuffer);
+  HookBindAPI(false);
+  EXPECT_EQ(BindBuffer, FakeBindBuffer);
+  ResetInterfaces();
+}
+
 TEST_F(Hooks, SurviveAReloadOfTheTable) {
   ResetInterfaces();
   SyncStatesCache();  // What making a context current does while the hooks are installed: nothing to call now.

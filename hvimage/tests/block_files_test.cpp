@@ -47,7 +47,7 @@ TEST(AstcReader, NamesBlockSizesAndViewsTheBlocks) {
   EXPECT_EQ(pyramid->Format(), "ASTC_RGBA_6x5"_format);
   EXPECT_EQ(pyramid->GetSurface(0)->Buffer(), buffer.get() + 16);
   EXPECT_FALSE(image->CreatePyramid(true));
-  EXPECT_FALSE(Load(FileBytes(file).Cut(1)));
+  EXPECT_EQ(RefusalOf(FileBytes(file).Cut(1)), Refusal::Truncated);
 
   const auto volume = Load(AstcFile(4, 4, 1, 4, 4, 2).Zeros(32));
   ASSERT_TRUE(volume);
@@ -67,15 +67,23 @@ TEST(AstcReader, NamesBlockSizesAndViewsTheBlocks) {
 
 TEST(AstcReader, RefusesVolumesThatTheFileCannotHold) {
   // Each slice would get a view before the size was checked.
-  EXPECT_FALSE(Load(AstcFile(6, 6, 1, 1, 0x020100, 0xFB0403).Zeros(64)));
-  EXPECT_FALSE(Load(AstcFile(4, 4, 4, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF).Zeros(64)));
+  EXPECT_EQ(RefusalOf(AstcFile(6, 6, 1, 1, 0x020100, 0xFB0403).Zeros(64)), Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(AstcFile(4, 4, 4, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF).Zeros(64)), Refusal::Truncated);
 }
 
 TEST(AstcReader, RefusesBlockSizesWithoutAFormat) {
   const int refused[][3] = {{7, 7, 1}, {13, 4, 1}, {4, 4, 2}, {2, 4, 1}, {4, 4, 13}, {3, 4, 3}};
   for (const auto& block : refused) {
-    EXPECT_FALSE(Load(AstcFile(block[0], block[1], block[2], 4, 4, 1).Zeros(64))) << block[0] << block[1] << block[2];
+    EXPECT_EQ(RefusalOf(AstcFile(block[0], block[1], block[2], 4, 4, 1).Zeros(64)), Refusal::NotSupported)
+        << block[0] << block[1] << block[2];
   }
+}
+
+TEST(AstcReader, MakesAVolumeOfNoSlicesForDepthZero) {
+  const auto image = Load(AstcFile(4, 4, 1, 4, 4, 0));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Type(), MipmapType::Volume);
+  EXPECT_EQ(image->CreatePyramid(false)->GetBaseMipmap()->Type(), MipmapType::Volume);
 }
 
 TEST(AstcReader, GivesAPictureOfNoPixelsABlockOfItsOwn) {
@@ -179,17 +187,18 @@ TEST(PkmReader, ViewsOneLevelOfEtc1Blocks) {
 
   struct Case {
     const char* name;
+    Refusal reason;
     FileBytes file;
   };
   const Case refused[] = {
-      {"extended width 4 more", PkmFile(0, 9, 8, 5, 5).Counting(32)},
-      {"extended width below the width", PkmFile(0, 4, 8, 5, 5).Counting(32)},
-      {"mip levels", PkmFile(1, 8, 8, 5, 5).Counting(32)},
-      {"version", PkmFile(0, 8, 8, 5, 5, "11").Counting(32)},
-      {"a block short", PkmFile(0, 8, 8, 5, 5).Counting(31)},
-      {"a header short", PkmFile(0, 8, 8, 5, 5).Cut(1)},
+      {"extended width 4 more", Refusal::Corrupt, PkmFile(0, 9, 8, 5, 5).Counting(32)},
+      {"extended width below the width", Refusal::Corrupt, PkmFile(0, 4, 8, 5, 5).Counting(32)},
+      {"mip levels", Refusal::NotSupported, PkmFile(1, 8, 8, 5, 5).Counting(32)},
+      {"version", Refusal::NotSupported, PkmFile(0, 8, 8, 5, 5, "11").Counting(32)},
+      {"a block short", Refusal::Truncated, PkmFile(0, 8, 8, 5, 5).Counting(31)},
+      {"a header short", Refusal::Truncated, PkmFile(0, 8, 8, 5, 5).Cut(1)},
   };
-  for (const Case& test : refused) EXPECT_FALSE(Load(test.file)) << test.name;
+  for (const Case& test : refused) EXPECT_EQ(RefusalOf(test.file), test.reason) << test.name;
 
   const auto empty = Load(PkmFile(0, 0, 0, 0, 0));
   ASSERT_TRUE(empty);
@@ -251,19 +260,23 @@ TEST(CompBlksReader, ReadsTheContainer) {
 TEST(CompBlksReader, RefusesInconsistentContainers) {
   struct Case {
     const char* name;
+    Refusal reason;
     FileBytes file;
   };
   const Case refused[] = {
-      {"magic", FileBytes().Text("CompBlkz").Zeros(24).Counting(8)},
-      {"uncompressed colour", CompBlks(0x1908, 0, {4, 4, 4, 4, 0, 0, 0, 0}).Counting(64)},
-      {"alpha of another format", CompBlks(kGlEtc1, 0x83F0, {4, 4, 4, 4, 0, 0, 0, 0}).Counting(16)},
-      {"border too wide", CompBlks(kGlEtc1, 0, {8, 4, 4, 4, 3, 0, 0, 0}).Counting(16)},
-      {"not whole blocks", CompBlks(kGlEtc1, 0, {6, 4, 4, 4, 0, 0, 0, 0}).Counting(16)},
-      {"a byte short", CompBlks(kGlEtc1, 0, {8, 4, 4, 4, 2, 0, 0, 0}).Counting(15)},
-      {"mesh past the end", CompBlks(kGlEtc1, 0, {4, 4, 4, 4, 0, 0, 100, 0}).Counting(16)},
-      {"too short for a header", FileBytes().Text("CompBlks").Zeros(23)},
+      {"uncompressed colour", Refusal::NotSupported, CompBlks(0x1908, 0, {4, 4, 4, 4, 0, 0, 0, 0}).Counting(64)},
+      {"alpha of another format", Refusal::NotSupported,
+       CompBlks(kGlEtc1, 0x83F0, {4, 4, 4, 4, 0, 0, 0, 0}).Counting(16)},
+      {"border too wide", Refusal::Corrupt, CompBlks(kGlEtc1, 0, {8, 4, 4, 4, 3, 0, 0, 0}).Counting(16)},
+      {"not whole blocks", Refusal::Corrupt, CompBlks(kGlEtc1, 0, {6, 4, 4, 4, 0, 0, 0, 0}).Counting(16)},
+      {"a byte short", Refusal::Truncated, CompBlks(kGlEtc1, 0, {8, 4, 4, 4, 2, 0, 0, 0}).Counting(15)},
+      {"mesh past the end", Refusal::Truncated, CompBlks(kGlEtc1, 0, {4, 4, 4, 4, 0, 0, 100, 0}).Counting(16)},
+      {"too short for a header", Refusal::Truncated, FileBytes().Text("CompBlks").Zeros(23)},
   };
-  for (const Case& test : refused) EXPECT_FALSE(Load(test.file)) << test.name;
+  for (const Case& test : refused) EXPECT_EQ(RefusalOf(test.file), test.reason) << test.name;
+  // The factory does not take it for a container at all, so the reader is asked directly.
+  const FileBytes magic = FileBytes().Text("CompBlkz").Zeros(24).Counting(8);
+  EXPECT_EQ(ImageCompBlks::Read(magic.Buffer(), magic.Size()).refusal, Refusal::Corrupt);
   EXPECT_TRUE(Load(CompBlks(kGlEtc1, 0, {8, 4, 4, 4, 2, 0, 0, 0}).Counting(17)));
 }
 
@@ -292,7 +305,7 @@ TEST(CompBlksReader, ReadsTheOlderLayout) {
   EXPECT_EQ(blocks->BorderX(), 8u);
   EXPECT_EQ(blocks->BorderY(), 4u);
   EXPECT_EQ(blocks->ColorPixelFormat(), "PVRTC_2bpp_RGBA"_format);
-  EXPECT_FALSE(Load(FileBytes().Text("CompBlks").U32(13).U32(30).U32(10).Zeros(8 * 6 * 5 - 1)));
+  EXPECT_EQ(RefusalOf(FileBytes().Text("CompBlks").U32(13).U32(30).U32(10).Zeros(8 * 6 * 5 - 1)), Refusal::Truncated);
   EXPECT_FALSE(ImageCompBlks::CreateWithOldFormat(FileBytes().Text("CompBlks").U32(13).U32(30).Buffer(), 16));
 }
 

@@ -40,6 +40,11 @@ TEST(BmpReader, DecodesDirectPixelsTopRowFirst) {
        "A8R8G8B8"_format,
        {1, 2, 3, 0, 4, 5, 6, 7}},
       {"16 bits without masks", Bitmap(2, 1, 16, 0, {}, {0x34, 0x92, 0, 0}), "A1R5G5B5"_format, {0x34, 0x92, 0, 0}},
+      // The top bit is padding; only a file that sets it somewhere is taken to mean alpha by it, as with 32 bits.
+      {"16 bits with a clear top bit",
+       Bitmap(2, 1, 16, 0, {}, {0x34, 0x12, 0, 0}),
+       "X1R5G5B5"_format,
+       {0x34, 0x12, 0, 0}},
   };
   for (const Case& c : cases) {
     const Store store = Decoded(c.file.String());
@@ -67,6 +72,64 @@ TEST(BmpReader, HonoursMasksOfAnyBitFieldFile) {
     EXPECT_EQ(PixelsOf(store), (Bytes{1, 2, 3, 0x80})) << header_size;
     EXPECT_EQ(store->Format(), "A8R8G8B8"_format) << header_size;
   }
+  // Masks of any width and order are scaled to bytes; alpha comes from an alpha mask, or from the bits that no
+  // colour mask claims when the file sets any of them.
+  struct Case {
+    const char* name;
+    std::uint32_t header_size;
+    Bytes masks;
+    Bytes pixel;
+    PixelFormatDescriptor format;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"ten bits each",
+       40,
+       U32({0x3FF00000, 0x000FFC00, 0x000003FF}),
+       U32({0x3FF80000}),
+       "X8R8G8B8"_format,
+       {0, 128, 255, 255}},
+      {"alpha mask first in memory",
+       56,
+       U32({0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
+       {1, 2, 3, 4},
+       "A8R8G8B8"_format,
+       {3, 2, 1, 4}},
+      {"no alpha mask, alpha bits set",
+       40,
+       U32({0x00FF0000, 0x0000FF00, 0x000000FF}),
+       {1, 2, 3, 4},
+       "A8R8G8B8"_format,
+       {1, 2, 3, 4}},
+      {"five bits each in 32",
+       40,
+       U32({0x7C00, 0x03E0, 0x001F}),
+       U32({0x00007C1F}),
+       "X8R8G8B8"_format,
+       {255, 0, 255, 255}},
+      {"four bits each, alpha declared empty",
+       56,
+       U32({0xF00, 0xF0, 0xF, 0}),
+       U32({0x0000F842}),
+       "X8R8G8B8"_format,
+       {0x22, 0x44, 0x88, 255}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = Bitmap(1, 1, 32, 3, {}, c.pixel, c.header_size).String();
+    if (c.header_size == 40) {
+      bytes.insert(54, Bytes_(c.masks));
+      bytes[10] = static_cast<char>(bytes[10] + c.masks.size()),
+      bytes[2] = static_cast<char>(bytes[2] + c.masks.size());
+    } else {
+      bytes.replace(54, c.masks.size(), Bytes_(c.masks));
+    }
+    const Store store = Decoded(bytes);
+    ASSERT_TRUE(store) << c.name;
+    EXPECT_EQ(store->Format(), c.format) << c.name;
+    Bytes pixels = PixelsOf(store);
+    if (c.format == "X8R8G8B8"_format) pixels[3] = 255;
+    EXPECT_EQ(pixels, c.expected) << c.name;
+  }
   std::string five_six_five = Bitmap(1, 1, 16, 3, {}, {0x1F, 0xF8, 0, 0}).String();
   five_six_five.insert(54, Bytes_(U32({0xF800, 0x07E0, 0x001F}))), five_six_five[10] += 12;
   EXPECT_EQ(Decoded(five_six_five)->Format(), "R5G6B5"_format);
@@ -80,9 +143,10 @@ TEST(BmpReader, LooksIndexedPixelsUpInThePalette) {
   EXPECT_EQ(opaque->Format(), "A8R8G8B8"_format);
   EXPECT_EQ(PixelsOf(opaque), (Bytes{20, 21, 22, 255, 10, 11, 12, 255}));
 
-  const Bytes with_alpha = {10, 11, 12, 0, 20, 21, 22, 7};
-  EXPECT_EQ(PixelsOf(Decoded(Bitmap(2, 1, 1, 0, with_alpha, {0x80, 0, 0, 0}).String())),
-            (Bytes{20, 21, 22, 7, 10, 11, 12, 0}));
+  // The fourth byte of an entry is reserved, whatever a writer put there.
+  const Bytes reserved_set = {10, 11, 12, 0, 20, 21, 22, 7};
+  EXPECT_EQ(PixelsOf(Decoded(Bitmap(2, 1, 1, 0, reserved_set, {0x80, 0, 0, 0}).String())),
+            (Bytes{20, 21, 22, 255, 10, 11, 12, 255}));
 
   // Colours used: 16 entries of 4 bytes; index 15 is the last of them.
   FileBytes sixteen = Bitmap(1, 1, 8, 0, Repeated({1, 2, 3, 0}, 16), {15, 0, 0, 0});
@@ -97,7 +161,7 @@ TEST(BmpReader, TakesPaletteEntriesOfThreeOrFourBytesWhateverTheGap) {
   const Store store = Decoded(gap);
   ASSERT_TRUE(store);
   EXPECT_EQ(store->Format(), "A8R8G8B8"_format);
-  EXPECT_EQ(PixelsOf(store), (Bytes{5, 6, 0, 0}));
+  EXPECT_EQ(PixelsOf(store), (Bytes{5, 6, 0, 255}));
 }
 
 TEST(BmpReader, DecodesRunLengths) {
@@ -146,20 +210,20 @@ TEST(BmpReader, GivesAnImageOfZerosWhenTheFileEndsAtItsPixels) {
 TEST(BmpReader, RefusesFilesThatCannotHoldTheirPixels) {
   const Bytes row = {1, 2, 3, 0};
   std::string unknown_compression = Bitmap(1, 1, 8, 4, Bytes(1024, 0), row).String();
-  const std::string cases[] = {
-      Bitmap(1, 2, 24, 0, {}, row).String(),                        // a row short
-      Bitmap(100000, 100000, 24, 0, {}, row).String(),              // far beyond the ceiling
-      Bitmap(20000, 20000, 8, 1, Bytes(1024, 0), {0, 1}).String(),  // run lengths beyond the ceiling
-      Bitmap(1, 1, 7, 0, {}, row).String(),                         // no such depth
-      Bitmap(1, 1, 24, 0, {}, row, 41).String(),                    // no such header
-      Bitmap(0, 1, 24, 0, {}, row).String(),
-      Bitmap(-1, 1, 24, 0, {}, row).String(),
-      "BM" + std::string(20, '\0'),
+  const std::pair<Refusal, std::string> cases[] = {
+      {Refusal::Truncated, Bitmap(1, 2, 24, 0, {}, row).String()},                       // a row short
+      {Refusal::Truncated, Bitmap(100000, 100000, 24, 0, {}, row).String()},             // far beyond the ceiling
+      {Refusal::TooLarge, Bitmap(20000, 20000, 8, 1, Bytes(1024, 0), {0, 1}).String()},  // run lengths beyond it
+      {Refusal::NotSupported, Bitmap(1, 1, 7, 0, {}, row).String()},                     // no such depth
+      {Refusal::NotSupported, Bitmap(1, 1, 24, 0, {}, row, 41).String()},                // no such header
+      {Refusal::Corrupt, Bitmap(0, 1, 24, 0, {}, row).String()},
+      {Refusal::Corrupt, Bitmap(-1, 1, 24, 0, {}, row).String()},
+      {Refusal::Corrupt, "BM" + std::string(20, '\0')},  // a header smaller than any
   };
-  for (const std::string& bytes : cases) EXPECT_FALSE(Load(bytes));
+  for (const auto& [reason, bytes] : cases) EXPECT_EQ(RefusalOf(bytes), reason);
 
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(unknown_compression));
+  EXPECT_EQ(RefusalOf(unknown_compression), Refusal::NotSupported);
   EXPECT_THAT(log.Lines(), LogsLine("Unknown compression"));
 }
 

@@ -89,11 +89,11 @@ TEST(ExrReader, PlacesChannelsByName) {
 TEST(ExrReader, LogsWhyItRefuses) {
   const Imath::Box2i window({0, 0}, {15, 15});
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(LibraryFile({"R", "G", "B", "Z"}, Imf::HALF, window)));
+  EXPECT_EQ(RefusalOf(LibraryFile({"R", "G", "B", "Z"}, Imf::HALF, window)), Refusal::NotSupported);
   EXPECT_THAT(log.Lines(), LogsLine("ERROR: Can not load EXR image which format is B, G, R, Z"));
 
   const std::string file = LibraryFile({"R", "G", "B"}, Imf::FLOAT, window);
-  EXPECT_FALSE(Load(file.substr(0, file.size() - 100)));
+  EXPECT_EQ(RefusalOf(file.substr(0, file.size() - 100)), Refusal::Truncated);
   const auto lines = log.Lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return line.starts_with("Can not load EXR image, ERROR MESSAGE: ");
@@ -107,7 +107,7 @@ TEST(ExrReader, LogsWhyItRefuses) {
   // Name, type "box2i", size, then min x, min y, max x, max y.
   std::memcpy(&huge[at + 11 + 6 + 4 + 8], &far, 4);
   std::memcpy(&huge[at + 11 + 6 + 4 + 12], &far, 4);
-  EXPECT_FALSE(Load(huge));
+  EXPECT_EQ(RefusalOf(huge), Refusal::TooLarge);
 }
 
 /// Bytes from their hexadecimal digits.
@@ -141,7 +141,9 @@ TEST(ExrReader, RefusesHeadersThatAskForMoreThanTheFileHolds) {
       "92d20600506100008bffff8b8b8b8b8b8b8b8b8b8b8b8b3f736f7743000000003b00000073637265656e57696e646f775774"
       "003c",
   };
-  for (const char* file : kFiles) EXPECT_FALSE(Load(Unhex(file)));
+  // The first two end in damage that the library finds; the third names its channels and data window twice.
+  const Refusal kReasons[] = {Refusal::Corrupt, Refusal::Corrupt, Refusal::Corrupt};
+  for (std::size_t i = 0; i < std::size(kFiles); ++i) EXPECT_EQ(RefusalOf(Unhex(kFiles[i])), kReasons[i]) << i;
 }
 
 TEST(ExrWriter, WritesTheChannelsOfEachLayout) {

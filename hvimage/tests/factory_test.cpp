@@ -8,6 +8,7 @@
 #include "hvimage/image_factory.h"
 #include "hvimage/image_ktx.h"
 #include "hvimage/pyramid.h"
+#include "hvimage/surface_array.h"
 #include "pixels.h"
 
 namespace halvo::image {
@@ -89,6 +90,17 @@ TEST(ImageFactory, CopiesTheCallersBytes) {
   EXPECT_EQ(bytes[0], 0x55);
 }
 
+TEST(ImageFactory, PassesOnTheReadersReason) {
+  const FileBytes pkm = OneBlockPkm();
+  const ImageRead read = ImageFactory::Instance()->Read(pkm.Buffer(), pkm.Size());
+  EXPECT_TRUE(read.image);
+  EXPECT_EQ(read.refusal, Refusal::None);
+  EXPECT_EQ(fixtures::RefusalOf(FileBytes(pkm).Cut(1)), Refusal::Truncated);
+  EXPECT_EQ(fixtures::RefusalOf(FileBytes().Text("nothing known")), Refusal::NotSupported);
+  EXPECT_EQ(ImageFactory::Instance()->Read(std::shared_ptr<char>(), 0).refusal, Refusal::NotSupported);
+  EXPECT_STREQ(ToString(Refusal::TooLarge), "too large");
+}
+
 TEST(ImageFactory, HandsOptionsOnlyToPvr) {
   const FileBytes pkm = OneBlockPkm();
   ImageCreateOption option;
@@ -125,6 +137,18 @@ TEST(ToImage, WritesChainsAndFallsBackToTheFirstSurface) {
   EXPECT_EQ(std::string(chain.get(), chain_size), std::string(store.get(), store_size));
   EXPECT_FALSE(
       Pyramid::Make(std::vector<std::shared_ptr<Mipmap>>{}, ImageOrigin::Top)->ToImage(ImageFormat::DDS, &size, 0));
+}
+
+TEST(ToImage, FailsForChainsThatItsWriterCannotWhollyWrite) {
+  // Arrays of formats without a DXGI code: the first element alone is no file of the array.
+  for (const PixelFormatDescriptor format : {"R8G8B8"_format, "B8G8R8"_format, "A4R4G4B4"_format}) {
+    const auto array =
+        std::make_shared<SurfaceArray>(std::vector{std::make_shared<Surface>(fixtures::Noise(format, 4, 4)),
+                                                   std::make_shared<Surface>(fixtures::Noise(format, 4, 4))});
+    std::uint64_t size = 0;
+    EXPECT_FALSE(Pyramid::Make(array, ImageOrigin::Top)->ToImage(ImageFormat::DDS, &size, 0)) << ToString(format);
+    EXPECT_EQ(size, 0u);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -74,4 +75,18 @@ inline std::shared_ptr<Image> Load(const std::shared_ptr<char>& file, std::uint6
   return ImageFactory::Instance()->Create(file, size);
 }
 
+/// Why the factory gives no image for a file: `Refusal::None` when it gives one.
+inline Refusal RefusalOf(const FileBytes& file) {
+  return ImageFactory::Instance()->Read(file.Buffer(), file.Size()).refusal;
+}
+
 }  // namespace halvo::image::fixtures
+
+namespace halvo::image {
+
+/// So that a failed comparison names the reasons.
+inline void PrintTo(Refusal refusal, std::ostream* out) { *out << ToString(refusal); }
+
+}  // namespace halvo::image
+
+namespace halvo::image::fixtures {}  // namespace halvo::image::fixtures

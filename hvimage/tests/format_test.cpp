@@ -208,7 +208,13 @@ TEST(FormatCodes, OpenGLPairs) {
   EXPECT_EQ(FromGLFormat(0x1903, 0x8D61), "R16f"_format);
   EXPECT_EQ(FromGLFormat(0x1903, 0x1400), "R8s"_format);
   EXPECT_EQ(FromGLFormat(0x1908, 0x8367), "A8B8G8R8"_format);
-  EXPECT_EQ(FromGLFormat(0x8227, 0x1401), kNoFormat);
+  // What the writers of texture files write reads back.
+  EXPECT_EQ(FromGLFormat(0x8227, 0x1401), "G8R8"_format);
+  EXPECT_EQ(FromGLFormat(0x8227, 0x1406), "G32fR32f"_format);
+  EXPECT_EQ(FromGLFormat(0x1906, 0x1401), "A8"_format);
+  EXPECT_EQ(FromGLFormat(0x1909, 0x1401), "L8"_format);
+  EXPECT_EQ(FromGLFormat(0x190A, 0x1401), "A8L8"_format);
+  EXPECT_EQ(FromGLFormat(0x8227, 0x1400), kNoFormat);
   EXPECT_EQ(FromGLFormat(0x1908, 0), kNoFormat);
 }
 

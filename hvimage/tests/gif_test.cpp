@@ -72,6 +72,8 @@ TEST(GifReader, PaintsTheFirstFrameInItsPalette) {
                                  std::string(12, '\0') + "\x02hi\x00"s +  // plain text
                                  "\x21\x42\x01x\x00"s;
   EXPECT_EQ(PixelsOf(Decoded(Grey("89a", 2, 1, {200, 100}, extensions))), GreyPixels({200, 100}));
+  // Files that say 87a and carry extensions all the same are common.
+  EXPECT_EQ(PixelsOf(Decoded(Grey("87a", 2, 1, {200, 100}, extensions))), GreyPixels({200, 100}));
 }
 
 TEST(GifReader, PaintsASmallerFrameOverTheBackground) {
@@ -139,11 +141,11 @@ TEST(GifReader, ResumesACodeThatEndsTheData) {
 TEST(GifReader, RefusesFramesThatItsDataCannotHold) {
   FileBytes file;
   file.Text("GIF89a").U16(60000).U16(60000).U8(0).U8(0).U8(0);
-  EXPECT_FALSE(Load(ImageData(Descriptor(file, 0, 0, 60000, 60000), {1, 2}).String()));
+  EXPECT_EQ(RefusalOf(ImageData(Descriptor(file, 0, 0, 60000, 60000), {1, 2}).String()), Refusal::TooLarge);
   FileBytes wide;
   wide.Text("GIF89a").U16(12000).U16(2000).U8(0).U8(0).U8(0);
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(ImageData(Descriptor(wide, 0, 0, 12000, 2000), {1, 2}).String()));
+  EXPECT_EQ(RefusalOf(ImageData(Descriptor(wide, 0, 0, 12000, 2000), {1, 2}).String()), Refusal::TooLarge);
   EXPECT_THAT(log.Lines(), LogsLine("Can not load gif image. ERROE: Image data out of range"));
 }
 
@@ -154,19 +156,21 @@ TEST(GifReader, LogsWhyItRefuses) {
   struct Case {
     std::string bytes;
     const char* reason;
+    Refusal refusal;
   };
   const Case cases[] = {
-      {ImageData(Descriptor(outside, 1, 0, 2, 1), {1, 2}).String(), "Sub image out of range"},
-      {valid.substr(0, valid.size() - 4), "Unexpected end of file"},
-      {valid.substr(0, 15), "Unexpected end of file"},
+      {ImageData(Descriptor(outside, 1, 0, 2, 1), {1, 2}).String(), "Sub image out of range", Refusal::Corrupt},
+      {valid.substr(0, valid.size() - 4), "Unexpected end of file", Refusal::Truncated},
+      {valid.substr(0, 15), "Unexpected end of file", Refusal::Truncated},
   };
   for (const Case& c : cases) {
     const testkit::LogCapture log;
-    EXPECT_FALSE(Load(c.bytes)) << c.reason;
+    EXPECT_EQ(RefusalOf(c.bytes), c.refusal) << c.reason;
     EXPECT_THAT(log.Lines(), LogsLine("Can not load gif image. ERROE: "s + c.reason));
   }
   const testkit::LogCapture log;
   const FileBytes other = FileBytes().Text("GIX89a").Zeros(20);
+  EXPECT_EQ(ImageGIF::Read(other.Buffer(), other.Size()).refusal, Refusal::Corrupt);
   EXPECT_FALSE(ImageGIF::Create(other.Buffer(), other.Size()));
   EXPECT_THAT(log.Lines(), LogsLine("Can not load gif image. ERROE: Not gif image"));
 }

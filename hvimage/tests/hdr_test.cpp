@@ -67,21 +67,23 @@ TEST(HdrReader, LogsWhyItRefuses) {
   struct Case {
     std::string file;
     const char* reason;
+    Refusal refusal = Refusal::Corrupt;
   };
   const Case cases[] = {
-      {Radiance("-Y 1 +X 1", {1, 1, 1, 1}, "FORMAT=32-bit_rle_xyze"), "Unsupported hdr image format"},
-      {Radiance("-Y 1 +X 1", {1, 1, 1, 1}, "EXPOSURE=1"), "Unsupported hdr image format"},
+      {Radiance("-Y 1 +X 1", {1, 1, 1, 1}, "FORMAT=32-bit_rle_xyze"), "Unsupported hdr image format",
+       Refusal::NotSupported},
+      {Radiance("-Y 1 +X 1", {1, 1, 1, 1}, "EXPOSURE=1"), "Unsupported hdr image format", Refusal::NotSupported},
       {Radiance("-Y two +X 1", {1, 1, 1, 1}), "Invalid Image size"},
       {Radiance("-Y 0 +X 1", {}), "Invalid Image size"},
       {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n", "Invalid Image size"},
       {Radiance("-Y 1 +X 8", {2, 2, 0, 8, 0x89, 1, 0, 0, 0, 0, 0, 0}), "rle scanline error"},
       {Radiance("-Y 1 +X 8", {2, 2, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0}), "rle scanline error"},
-      {Radiance("-Y 2 +X 1", {1, 1, 1, 1}), "unexpected end of file"},
-      {Radiance("-Y 30000 +X 30000", Bytes(64, 1)), "unexpected end of file"},
+      {Radiance("-Y 2 +X 1", {1, 1, 1, 1}), "unexpected end of file", Refusal::Truncated},
+      {Radiance("-Y 30000 +X 30000", Bytes(64, 1)), "unexpected end of file", Refusal::Truncated},
   };
   for (const Case& c : cases) {
     const testkit::LogCapture log;
-    EXPECT_FALSE(Load(c.file)) << c.reason;
+    EXPECT_EQ(RefusalOf(c.file), c.refusal) << c.reason;
     EXPECT_THAT(log.Lines(), LogsLine(std::string("Read .hdr file failed. Error message: ") + c.reason));
   }
 }

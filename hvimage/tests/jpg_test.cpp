@@ -73,12 +73,14 @@ TEST(JpgReader, PadsRowsWithZeros) {
 }
 
 TEST(JpgReader, RefusesFilesOfTwoComponentsAndDamagedFiles) {
-  EXPECT_FALSE(Load(FlatJpeg(JCS_UNKNOWN, 2, {1, 2})));
+  EXPECT_EQ(RefusalOf(FlatJpeg(JCS_UNKNOWN, 2, {1, 2})), Refusal::NotSupported);
   const std::string file = Written(Noise("R8G8B8"_format, 64, 64), ImageFormat::JPG);
   // Cut in the middle of the data, though still ending as a file should.
-  EXPECT_FALSE(Load(file.substr(0, file.size() / 2) + "\xFF\xD9"));
-  EXPECT_FALSE(ImageJPG::Create(FileBytes().Text(file.substr(0, file.size() / 2)).Buffer(), file.size() / 2));
-  EXPECT_FALSE(Load(std::string("\xFF\xD8\xFF\xD9", 4)));
+  EXPECT_EQ(RefusalOf(file.substr(0, file.size() / 2) + "\xFF\xD9"), Refusal::Corrupt);
+  // Asked directly, for the factory wants the end marker.
+  EXPECT_EQ(ImageJPG::Read(FileBytes().Text(file.substr(0, file.size() / 2)).Buffer(), file.size() / 2).refusal,
+            Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(std::string("\xFF\xD8\xFF\xD9", 4)), Refusal::Corrupt);
 }
 
 TEST(JpgReader, RefusesSizesThatItsDataCannotHold) {
@@ -87,7 +89,7 @@ TEST(JpgReader, RefusesSizesThatItsDataCannotHold) {
   const std::size_t frame = file.find("\xFF\xC0");
   ASSERT_NE(frame, std::string::npos);
   file.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
-  EXPECT_FALSE(Load(file));
+  EXPECT_EQ(RefusalOf(file), Refusal::Truncated);
 }
 
 TEST(JpgWriter, TakesEachFormatsRedGreenAndBlue) {

@@ -31,12 +31,15 @@ TEST(PngReader, LoadsThePngSuiteAndRefusesItsCorruptFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(*corpus / folder)) {
       const std::string name = entry.path().filename().string();
       if (entry.path().extension() != ".png") continue;
-      const auto image = Load(testkit::ReadFile(entry.path()));
+      const std::string bytes = testkit::ReadFile(entry.path());
       if (name[0] == 'x') {
-        EXPECT_FALSE(image) << name;
+        // A damaged signature leaves the bytes of no format that the factory knows.
+        const bool signature = name.starts_with("xs") || name.starts_with("xcr") || name.starts_with("xlf");
+        EXPECT_EQ(RefusalOf(bytes), signature ? Refusal::NotSupported : Refusal::Corrupt) << name;
         ++corrupt;
         continue;
       }
+      const auto image = Load(bytes);
       ++valid;
       ASSERT_TRUE(image) << name;
       EXPECT_EQ(image->Format(), ImageFormat::PNG);
@@ -77,13 +80,13 @@ TEST(PngReader, RefusesSizesThatItsDataCannotHold) {
   FileBytes header;
   header.U16Big(0).U16Big(30000).U16Big(0).U16Big(30000).Text(file.substr(kSignature + 16, 5));
   const std::string huge = file.substr(0, kSignature) + Chunk("IHDR", header.String()) + file.substr(kHeaderChunkEnd);
-  EXPECT_FALSE(Load(huge));
+  EXPECT_EQ(RefusalOf(huge), Refusal::Truncated);
 }
 
 TEST(PngReader, LogsTheLibrarysErrors) {
   const std::string file = Written(Noise("R8G8B8"_format, 4, 4), ImageFormat::PNG);
   const testkit::LogCapture log;
-  EXPECT_FALSE(Load(file.substr(0, kHeaderChunkEnd)));
+  EXPECT_EQ(RefusalOf(file.substr(0, kHeaderChunkEnd)), Refusal::Truncated);
   EXPECT_THAT(log.Lines(), LogsLine("PNG Error: Read error: invalid or corrupted PNG file"));
 }
 

@@ -17,6 +17,8 @@ inline std::shared_ptr<Image> Load(const std::string& bytes) {
   return ImageFactory::Instance()->Create(bytes.data(), bytes.size());
 }
 
+inline Refusal RefusalOf(const std::string& bytes) { return RefusalOf(FileBytes().Text(bytes)); }
+
 /// The pixels of the image's only surface; null for no image.
 inline Store Decoded(const std::shared_ptr<Image>& image) {
   if (!image) return nullptr;

@@ -77,7 +77,10 @@ TEST(DdsReader, NamesFormatsByMasksAndCodes) {
   };
   const Case cases[] = {
       {"ARGB", {0x41, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
-      {"RGB in 32 bits", {0x40, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
+      // Without the alpha-pixels flag the bits that no mask claims are padding, whatever the alpha mask says.
+      {"RGB in 32 bits", {0x40, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "X8R8G8B8"},
+      {"RGB in 16 bits", {0x40, "\0\0\0\0"s, 16, 0x7C00, 0x3E0, 0x1F}, "X1R5G5B5"},
+      {"RGBA in 32 bits", {0x41, "\0\0\0\0"s, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000}, "A8R8G8B8"},
       {"BGR", {0x40, "\0\0\0\0"s, 24, 0xFF, 0xFF00, 0xFF0000}, "B8G8R8"},
       {"565", {0x40, "\0\0\0\0"s, 16, 0xF800, 0x7E0, 0x1F}, "R5G6B5"},
       {"luminance", {0x20000, "\0\0\0\0"s, 8, 0xFF}, "L8"},
@@ -93,11 +96,11 @@ TEST(DdsReader, NamesFormatsByMasksAndCodes) {
   for (const Case& test : cases) {
     FileBytes file = DdsHeader(4, 4, 1, test.pixels);
     file.Zeros(256);
-    const auto image = Load(file);
     if (test.format.empty()) {
-      EXPECT_FALSE(image) << test.name;
+      EXPECT_EQ(RefusalOf(file), Refusal::NotSupported) << test.name;
       continue;
     }
+    const auto image = Load(file);
     ASSERT_TRUE(image) << test.name;
     EXPECT_EQ(ToString(image->CreatePyramid(false)->Format()), test.format) << test.name;
   }
@@ -116,8 +119,8 @@ TEST(DdsReader, ViewsEachLevelInTheFile) {
   EXPECT_EQ(image->Format(), ImageFormat::DDS);
 
   // One byte short of the last level, and a header that claims a level of no bytes.
-  EXPECT_FALSE(Load(FileBytes(file).Cut(1)));
-  EXPECT_FALSE(Load(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}).Zeros(64)));
+  EXPECT_EQ(RefusalOf(FileBytes(file).Cut(1)), Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}).Zeros(64)), Refusal::Corrupt);
   // A count of 0 is one level.
   EXPECT_EQ(Load(DdsHeader(8, 8, 0, kDxt1).Counting(32))->CreatePyramid(false)->LevelsCurrent(), 1u);
 }
@@ -131,16 +134,17 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_EQ(cube_image->Type(), MipmapType::Cube);
   EXPECT_EQ(cube_image->CreatePyramid(false)->GetSurface(0, 1)->Buffer()[0], 16);
   EXPECT_EQ(cube_image->CreatePyramid(false)->GetSurface(1, 5)->Buffer()[0], static_cast<char>(0xF0));
-  EXPECT_FALSE(Load(DdsHeader(4, 4, 1, kDxt1, 0x200 | 0xFC00, 2).Zeros(200)));
+  EXPECT_EQ(RefusalOf(DdsHeader(4, 4, 1, kDxt1, 0x200 | 0xFC00, 2).Zeros(200)), Refusal::NotSupported);
 
   const auto volume = Load(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(24));
   ASSERT_TRUE(volume);
   EXPECT_EQ(volume->Type(), MipmapType::Volume);
   EXPECT_EQ(volume->CreatePyramid(false)->Depth(), 3u);
-  EXPECT_FALSE(Load(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(23)));
+  EXPECT_EQ(RefusalOf(DdsHeader(4, 4, 1, kDxt1, 0x200000, 3).Zeros(23)), Refusal::Truncated);
 
   // Slices of no bytes, very many of them.
-  EXPECT_FALSE(Load(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}, 0x200000, 0x7FFFFFFF).Zeros(64)));
+  EXPECT_EQ(RefusalOf(DdsHeader(0, 4, 1, {0x40, "\0\0\0\0"s, 8, 0xFF}, 0x200000, 0x7FFFFFFF).Zeros(64)),
+            Refusal::Corrupt);
 
   FileBytes array = DdsHeader(4, 4, 1, {0x4, "DX10"});
   array.U32(71).U32(3).U32(0).U32(4).U32(0).Zeros(32);
@@ -149,7 +153,7 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_TRUE(array_image->IsArray());
   EXPECT_EQ(array_image->Type(), MipmapType::SurfaceArray);
   EXPECT_EQ(array_image->CreatePyramid(false)->ArrayLength(), 4u);
-  EXPECT_FALSE(Load(FileBytes(array).Cut(1)));
+  EXPECT_EQ(RefusalOf(FileBytes(array).Cut(1)), Refusal::Truncated);
 }
 
 TEST(DdsWriter, WritesChains) {
@@ -168,7 +172,8 @@ TEST(DdsWriter, WritesChains) {
 }
 
 TEST(DdsWriter, KeepsTheFormatOfWhatItWrites) {
-  for (const char* name : {"A8R8G8B8", "R5G6B5", "B8G8R8", "R32f", "A16B16G16R16", "A16fB16fG16fR16f"}) {
+  for (const char* name :
+       {"A8R8G8B8", "X8R8G8B8", "X1R5G5B5", "R5G6B5", "B8G8R8", "R32f", "A16B16G16R16", "A16fB16fG16fR16f"}) {
     PixelFormatDescriptor format{};
     ASSERT_TRUE(FromString(name, &format));
     const auto store = fixtures::Noise(format, 3, 2);
@@ -269,15 +274,18 @@ TEST(KtxReader, PadsUncompressedRowsToFourBytes) {
   EXPECT_EQ(surface->BytesPerRow(), 12u);
   EXPECT_EQ(surface->Size(), 36u);
   EXPECT_FALSE(image->HasSeparateAlpha());
-  EXPECT_FALSE(Load(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 3, 3).U32(36).Counting(35)));
+  EXPECT_EQ(RefusalOf(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 3, 3).U32(36).Counting(35)), Refusal::Truncated);
 }
 
 TEST(KtxReader, ReadsTheEnginesKeys) {
   const auto etc1 = [](const std::vector<KtxKey>& keys) {
     return Load(KtxFile(0, 0, kGlEtc1, 4, 4, keys).U32(8).Counting(8));
   };
-  EXPECT_EQ(etc1({{"KTXOrientation", "S=r,T=u"s + '\0'}})->Origin(), ImageOrigin::Bottom);
-  EXPECT_EQ(etc1({{"KTXOrientation", "S=r,T=d"s + '\0'}})->Origin(), ImageOrigin::Top);
+  // The standard spelling of the orientation key, and the one that older files of ours carry.
+  for (const char* key : {"KTXorientation", "KTXOrientation"}) {
+    EXPECT_EQ(etc1({{key, "S=r,T=u"s + '\0'}})->Origin(), ImageOrigin::Bottom) << key;
+    EXPECT_EQ(etc1({{key, "S=r,T=d"s + '\0'}})->Origin(), ImageOrigin::Top) << key;
+  }
 
   const auto blocks = etc1({{"AlChanl", "ABCDEFGH"}});
   ASSERT_TRUE(blocks && blocks->HasSeparateAlpha());
@@ -293,18 +301,44 @@ TEST(KtxReader, ReadsTheEnginesKeys) {
   EXPECT_FALSE(etc1({{"AlChann", std::string(16, 'a')}})->HasSeparateAlpha());
 
   // Planes that their values cannot hold, and entries that run past the keys.
-  EXPECT_FALSE(etc1({{"AlChanl", "ABCDEFG"}}));
-  EXPECT_FALSE(etc1({{"AlPitch", "\x0c\0\0\0"s}, {"AlChann", std::string(15, 'a')}}));
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4, {{"AlChanl", "ABCDEFGH"}}).PatchU32(64, 200).U32(8).Counting(8)));
+  const auto refusal = [](const std::vector<KtxKey>& keys) {
+    return RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, keys).U32(8).Counting(8));
+  };
+  EXPECT_EQ(refusal({{"AlChanl", "ABCDEFG"}}), Refusal::Truncated);
+  EXPECT_EQ(refusal({{"AlPitch", "\x0c\0\0\0"s}, {"AlChann", std::string(15, 'a')}}), Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, {{"AlChanl", "ABCDEFGH"}}).PatchU32(64, 200).U32(8).Counting(8)),
+            Refusal::Corrupt);
 }
 
 TEST(KtxReader, RefusesOtherByteOrdersAndCubeArrays) {
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4).PatchU32(12, 0x01020304).U32(8).Counting(8)));
-  EXPECT_FALSE(Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6, 1, 2).U32(8).Zeros(96)));
-  EXPECT_FALSE(Load(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 0, 1, {}, 1, 1, 0x7FFFFFFF).U32(0).Zeros(64)));
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4).PatchU32(12, 0x01020304).U32(8).Counting(8)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6, 1, 2).U32(8).Zeros(96)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(KtxFile(kGlUnsignedByte, kGlRgb, kGlRgb, 0, 1, {}, 1, 1, 0x7FFFFFFF).U32(0).Zeros(64)),
+            Refusal::Truncated);
   const auto cube = Load(KtxFile(0, 0, kGlEtc1, 4, 4, {}, 6).U32(8).Zeros(48));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);
+}
+
+TEST(KtxWriter, WritesWhatTheReaderReadsBack) {
+  for (const char* name : {"L8", "A8", "A8L8", "G8R8", "G32fR32f", "X8R8G8B8", "A8R8G8B8", "R5G6B5"}) {
+    PixelFormatDescriptor format{};
+    ASSERT_TRUE(FromString(name, &format));
+    const auto pyramid = ChainOf(format, 4, 4, 3);
+    std::uint64_t size = 0;
+    const auto file = ToImageKTX(pyramid.get(), &size);
+    ASSERT_TRUE(file) << name;
+    const ImageRead read = ImageFactory::Instance()->Read(file, size);
+    ASSERT_TRUE(read.image) << name << ": " << ToString(read.refusal);
+    const auto back = read.image->CreatePyramid(false);
+    EXPECT_EQ(ToString(back->Format()), name);
+    ASSERT_EQ(back->LevelsCurrent(), 3u) << name;
+    for (std::uint64_t level = 0; level < 3; ++level) {
+      EXPECT_EQ(fixtures::PixelsOf(back->GetSurface(level)->Data()),
+                fixtures::PixelsOf(pyramid->GetSurface(level)->Data()))
+          << name << level;
+    }
+  }
 }
 
 TEST(KtxWriter, WritesChainsOfSurfacesAndCubes) {
@@ -349,9 +383,8 @@ TEST(KtxReader, LoadsTheCorpus) {
     const auto image = ImageFactory::Instance()->Create(bytes.data(), bytes.size());
     ASSERT_TRUE(image) << entry.path();
     const std::string name = entry.path().filename();
-    // These spell the orientation key "KTXorientation", which is not the engine's key, so both read top first.
     if (name.starts_with("orient-")) {
-      EXPECT_EQ(image->Origin(), ImageOrigin::Top);
+      EXPECT_EQ(image->Origin(), name == "orient-up-metadata.ktx" ? ImageOrigin::Bottom : ImageOrigin::Top) << name;
     }
     if (name == "rgb-mipmap-reference.ktx") {
       EXPECT_GT(image->CreatePyramid(false)->LevelsCurrent(), 1u);
@@ -405,8 +438,8 @@ TEST(PvrReader, ReadsChainsAndOrientation) {
   ASSERT_TRUE(flipped);
   EXPECT_EQ(flipped->Origin(), ImageOrigin::Bottom);
   // Metadata whose entry claims more than the metadata holds, and a level past the end.
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 1, 1, orientation.substr(0, 14)).Zeros(16)));
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1).Zeros(15)));
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 1, 1, orientation.substr(0, 14)).Zeros(16)), Refusal::Corrupt);
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1).Zeros(15)), Refusal::Truncated);
 }
 
 TEST(PvrReader, NamesFormats) {
@@ -428,19 +461,20 @@ TEST(PvrReader, NamesFormats) {
       {{"r", {64}}, 0, 0, ""},
   };
   for (const Case& test : cases) {
-    const auto image = Load(PvrFile(test.format, 8, 8, 1, test.channel_type, test.colour_space).Zeros(512));
+    const FileBytes file = PvrFile(test.format, 8, 8, 1, test.channel_type, test.colour_space).Zeros(512);
     if (test.expected.empty()) {
-      EXPECT_FALSE(image) << test.format.letters << test.format.code;
+      EXPECT_EQ(RefusalOf(file), Refusal::NotSupported) << test.format.letters << test.format.code;
       continue;
     }
+    const auto image = Load(file);
     ASSERT_TRUE(image) << test.expected;
     EXPECT_EQ(ToString(image->CreatePyramid(false)->Format()), test.expected);
   }
 }
 
 TEST(PvrReader, ReadsCubesAndTheOlderVersion) {
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6, 2).Zeros(192)));
-  EXPECT_FALSE(Load(PvrFile(kRgba8888, 2, 2, 0xFFFFFFFF, 0, 0, 6, 2).Zeros(192)));
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6, 2).Zeros(192)), Refusal::NotSupported);
+  EXPECT_EQ(RefusalOf(PvrFile(kRgba8888, 2, 2, 0xFFFFFFFF, 0, 0, 6, 2).Zeros(192)), Refusal::NotSupported);
   const auto cube = Load(PvrFile(kRgba8888, 2, 2, 1, 0, 0, 6).Counting(96));
   ASSERT_TRUE(cube);
   EXPECT_EQ(cube->Type(), MipmapType::Cube);
@@ -476,7 +510,17 @@ TEST(PvrReader, ReadsPartOfAChain) {
   EXPECT_EQ(info->height, 64);
   EXPECT_EQ(info->levelCount, 7u);
   EXPECT_EQ(info->faceCount, 1u);
+  EXPECT_EQ(info->arraySize, 1u);
   EXPECT_EQ(info->format, "A8B8G8R8"_format);
+
+  // The mip count has 8 bits, the surface count 4.
+  const FileBytes deep = PvrFile(kRgba8888, 1, 1, 16, 0, 0, 1, 3).Counting(3 * 4);
+  option.firstMipLevel = 0;
+  option.endMipLevel = 1;
+  const auto sixteen = ImageFactory::Instance()->Create(deep.Buffer(), deep.Size(), option);
+  ASSERT_TRUE(sixteen);
+  EXPECT_EQ(sixteen->GetImageFileHeaderInfo()->levelCount, 16u);
+  EXPECT_EQ(sixteen->GetImageFileHeaderInfo()->arraySize, 3u);
 
   EXPECT_FALSE(ImageFactory::Instance()->Create(file.Buffer(), file.Size(), ImageCreateOption()));
   // Levels beyond the 64th halving are all of one pixel.

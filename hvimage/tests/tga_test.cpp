@@ -54,7 +54,14 @@ TEST(TgaReader, DecodesEveryKindOfPixel) {
        Targa(1, 1, 1, 8, 0x20, {9}, 0, {1, 2, 3, 4, 5, 6}, 24, 2),
        "R8G8B8"_format,
        {0, 0, 0}},
-      {"mapped, 16-bit entries", Targa(1, 1, 1, 8, 0x20, {0}, 0, {0x34, 0x92}, 16, 1), "A1R5G5B5"_format, {0x34, 0x92}},
+      // The top bit of 16 bits is alpha only when the descriptor counts an alpha bit.
+      {"mapped, 16-bit entries", Targa(1, 1, 1, 8, 0x20, {0}, 0, {0x34, 0x92}, 16, 1), "X1R5G5B5"_format, {0x34, 0x92}},
+      {"mapped, 16-bit entries with alpha",
+       Targa(1, 1, 1, 8, 0x21, {0}, 0, {0x34, 0x92}, 16, 1),
+       "A1R5G5B5"_format,
+       {0x34, 0x92}},
+      {"16 bits", Targa(2, 1, 1, 16, 0x20, {0x34, 0x92}), "X1R5G5B5"_format, {0x34, 0x92}},
+      {"16 bits with alpha", Targa(2, 1, 1, 16, 0x21, {0x34, 0x92}), "A1R5G5B5"_format, {0x34, 0x92}},
       {"grey", Targa(3, 2, 1, 8, 0x20, {7, 9}), "A8"_format, {7, 9}},
       {"grey of 16 bits", Targa(3, 1, 1, 16, 0x20, {7, 9}), "R16"_format, {7, 9}},
       {"32 bits", Targa(2, 1, 1, 32, 0x28, {1, 2, 3, 4}), "A8R8G8B8"_format, {1, 2, 3, 4}},
@@ -78,17 +85,17 @@ TEST(TgaReader, DecodesEveryKindOfPixel) {
 }
 
 TEST(TgaReader, RefusesWhatItCannotDecode) {
-  const std::string cases[] = {
-      Targa(3, 1, 1, 24, 0, {1, 2, 3}).String(),                    // grey of 24 bits
-      Targa(2, 1, 1, 8, 0, {1}).String(),                           // true colour of 8 bits
-      Targa(0, 1, 1, 8, 0, {1}).String(),                           // no image
-      Targa(1, 1, 1, 8, 0, {0}).String(),                           // mapped without a map
-      Targa(2, 2, 1, 24, 0, {1, 2, 3}).String(),                    // a pixel short
-      Targa(10, 4, 1, 24, 0, {0x82, 1, 2, 3}).String(),             // runs a pixel short
-      Targa(10, 0xFFFF, 0xFFFF, 32, 0, Bytes(100, 0xFF)).String(),  // more than the bytes can encode
-      Targa(1, 1, 1, 8, 0, {0}, 0, {1, 2, 3}, 24, 2).String(),      // the map ends early
+  const std::pair<Refusal, std::string> cases[] = {
+      {Refusal::NotSupported, Targa(3, 1, 1, 24, 0, {1, 2, 3}).String()},                 // grey of 24 bits
+      {Refusal::NotSupported, Targa(2, 1, 1, 8, 0, {1}).String()},                        // true colour of 8 bits
+      {Refusal::NotSupported, Targa(0, 1, 1, 8, 0, {1}).String()},                        // no image
+      {Refusal::Corrupt, Targa(1, 1, 1, 8, 0, {0}).String()},                             // mapped without a map
+      {Refusal::Truncated, Targa(2, 2, 1, 24, 0, {1, 2, 3}).String()},                    // a pixel short
+      {Refusal::Truncated, Targa(10, 4, 1, 24, 0, {0x82, 1, 2, 3}).String()},             // runs a pixel short
+      {Refusal::Truncated, Targa(10, 0xFFFF, 0xFFFF, 32, 0, Bytes(100, 0xFF)).String()},  // more than the bytes encode
+      {Refusal::Truncated, Targa(1, 1, 1, 8, 0, {0}, 0, {1, 2, 3}, 24, 2).String()},      // the map ends early
   };
-  for (const std::string& bytes : cases) EXPECT_FALSE(Load(bytes));
+  for (const auto& [reason, bytes] : cases) EXPECT_EQ(RefusalOf(bytes), reason);
 }
 
 TEST(TgaWriter, WritesHeadersAndRowsBottomUp) {
@@ -148,6 +155,27 @@ TEST(TgaWriter, RefusesFormatsAndSizesItCannotWrite) {
   EXPECT_EQ(Written(RowOf("R5G6B5"_format, {1, 2}), ImageFormat::TGA), "");
   EXPECT_THAT(log.Lines(), LogsLine("Can not convert format R5G6B5 to tga"));
   EXPECT_EQ(Written(Noise("A8"_format, 65536, 1), ImageFormat::TGA), "");
+}
+
+TEST(TgaWriter, CountsTheAlphaBitOfSixteenBits) {
+  for (const PixelFormatDescriptor format : {"A1R5G5B5"_format, "X1R5G5B5"_format}) {
+    const Store store = RowOf(format, {0x34, 0x12, 0x56, 0x92});
+    const Store back = Decoded(Written(store, ImageFormat::TGA));
+    ASSERT_TRUE(back) << ToString(format);
+    EXPECT_EQ(back->Format(), format);
+    EXPECT_EQ(PixelsOf(back), PixelsOf(store)) << ToString(format);
+  }
+}
+
+TEST(TgaWriter, WritesAStoreOfNoColumns) {
+  const std::shared_ptr<char> buffer(new char[1], array_deleter<char>());
+  const Store empty = SurfaceDataSharedMemory::Create(buffer, 0, "A8R8G8B8"_format, 0, 3, 2);
+  ASSERT_TRUE(empty);
+  for (const int flags : {0, ISF_TARGA_SAVE_RLE}) {
+    const std::string file = Written(empty, ImageFormat::TGA, flags);
+    ASSERT_EQ(file.size(), 18u) << flags;
+    EXPECT_EQ(U32At(file, 12), 3u << 16) << flags;  // width 0, height 3
+  }
 }
 
 }  // namespace

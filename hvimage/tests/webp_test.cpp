@@ -60,7 +60,7 @@ TEST(Webp, RefusesWhatItCannotWrite) {
     EXPECT_EQ(Written(c.store, ImageFormat::WEBP), "");
     EXPECT_THAT(log.Lines(), LogsLine(c.message));
   }
-  EXPECT_FALSE(Load(std::string("RIFF\x10\0\0\0WEBPVP8 \x04\0\0\0abcd", 24)));
+  EXPECT_EQ(RefusalOf(std::string("RIFF\x10\0\0\0WEBPVP8 \x04\0\0\0abcd", 24)), Refusal::Corrupt);
 }
 
 }  // namespace

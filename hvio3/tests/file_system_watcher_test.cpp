@@ -78,7 +78,7 @@ TEST_F(WatcherTest, FollowsFoldersOutOfTheTreeAndIntoIt) {
 
 TEST_F(WatcherTest, GoesOnAfterLosingChanges) {
   const int queue_size = std::stoi(testkit::ReadFile("/proc/sys/fs/inotify/max_queued_events"));
-  if (queue_size > 100'000) GTEST_SKIP();
+  if (queue_size > 100'000) GTEST_SKIP() << "the change queue holds " << queue_size << " events, too many to overflow";
   for (int i = 0; i <= queue_size / 4; ++i) {
     fs::rename("root/a/b/old", "root/a/b/new");
     fs::rename("root/a/b/new", "root/a/b/old");

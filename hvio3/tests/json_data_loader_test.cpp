@@ -168,7 +168,7 @@ TEST(JsonDataLoader, IntegersOfEveryLengthAgreeWithPython) {
 
 TEST(JsonDataLoader, JudgesTheConformanceCorpus) {
   const auto corpus = testkit::Corpus("json");
-  if (!corpus) GTEST_SKIP();
+  if (!corpus) GTEST_SKIP() << "no JSON corpus";
 
   int judged = 0;
   for (const auto& file : std::filesystem::recursive_directory_iterator(*corpus)) {

@@ -89,7 +89,7 @@ TEST_F(NativeDeviceTest, ShortTransfersFail) {
   // The kernel's attribute files claim a whole page, and hold one line.
   const std::string overstated = "/sys/devices/system/cpu/online";
   if (!Exists(overstated) || std::filesystem::file_size(overstated) <= testkit::ReadFile(overstated).size())
-    GTEST_SKIP();
+    GTEST_SKIP() << "this kernel states the true size of " << overstated;
   std::string text = "untouched";
   std::shared_ptr<char> shared;
   std::uint64_t size = 0;

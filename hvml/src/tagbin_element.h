@@ -36,13 +36,13 @@ class TagbinElement final : public Element {
   const char* GetText() override;
 
   bool GetUInt64(const char* name, std::uint64_t* out, std::uint64_t fallback) const override {
-    return Query(name, &Value::ToUint64, out, fallback);
+    return QueryAtWidth(name, &Value::ToUint64, out, fallback);
   }
   bool GetInt64(const char* name, std::int64_t* out, std::int64_t fallback) const override {
-    return Query(name, &Value::ToInt64, out, fallback);
+    return QueryAtWidth(name, &Value::ToInt64, out, fallback);
   }
   bool GetUInt(const char* name, std::uint32_t* out, std::uint32_t fallback) const override {
-    return Query(name, &Value::ToDword, out, fallback);
+    return QueryAtWidth(name, &Value::ToDword, out, fallback);
   }
   bool GetBool(const char* name, bool* out, bool fallback) const override {
     return Query(name, &Value::ToBool, out, fallback);
@@ -51,7 +51,7 @@ class TagbinElement final : public Element {
     return Query(name, &Value::ToFloat, out, fallback);
   }
   bool GetInt(const char* name, int* out, int fallback) const override {
-    return Query(name, &Value::ToInt, out, fallback);
+    return QueryAtWidth(name, &Value::ToInt, out, fallback);
   }
   bool GetCharArray(const char* name, char* out, const char* fallback) const override;
   void GetString(const char* name, std::string& out, const std::string& fallback) const override;
@@ -85,6 +85,15 @@ class TagbinElement final : public Element {
     const Value* const attribute = node_->GetAttrByName(name);
     *out = fallback;
     return attribute && (attribute->*convert)(*out);
+  }
+
+  /// An integer stored with the width of `T` is read as its bits, whether or not it has a sign; any other value
+  /// converts.
+  template <class T>
+  bool QueryAtWidth(const char* name, bool (Value::*convert)(T&) const, T* out, T fallback) const {
+    const Value* const attribute = node_->GetAttrByName(name);
+    *out = fallback;
+    return attribute && (attribute->ToBitsOfWidth(*out) || (attribute->*convert)(*out));
   }
 
   template <class T>

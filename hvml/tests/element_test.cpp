@@ -103,6 +103,66 @@ TEST_P(EitherKind, SavesItsChanges) {
   EXPECT_FALSE(root->Save("/dev/full"));
 }
 
+/// A typed read of a stored number. Where the stored type and the read have the same width, the binary form reads the
+/// stored bytes as the requested type, which is what the text form's conversion gives too. Across widths the binary
+/// form converts with range checks, where the text form wraps or clamps.
+struct TypedRead {
+  const char* stored;
+  enum { kInt, kUInt, kInt64, kUInt64 } as;
+  bool found;
+  std::uint64_t bits;  ///< the value read, as the bits of a 64-bit number
+  bool text_agrees;
+};
+
+TEST(BinaryElement, ReadsAtTheStoredWidthAsTheTextFormDoes) {
+  const TypedRead reads[] = {
+      {"-1", TypedRead::kUInt, true, 0xFFFFFFFFu, true},
+      {"-2147483648", TypedRead::kUInt, true, 0x80000000u, true},
+      {"4294967295", TypedRead::kInt, true, 0xFFFFFFFFFFFFFFFFu, true},
+      {"2147483648", TypedRead::kInt, true, 0xFFFFFFFF80000000u, true},
+      {"-1", TypedRead::kInt, true, 0xFFFFFFFFFFFFFFFFu, true},
+      {"-9223372036854775808", TypedRead::kUInt64, true, 0x8000000000000000u, true},
+      {"-2147483649", TypedRead::kUInt64, true, 0xFFFFFFFF7FFFFFFFu, true},
+      {"18446744073709551615", TypedRead::kInt64, true, 0xFFFFFFFFFFFFFFFFu, false},  // the text form clamps these
+      {"9223372036854775808", TypedRead::kInt64, true, 0x8000000000000000u, false},
+      {"18446744073709551615", TypedRead::kUInt64, true, 0xFFFFFFFFFFFFFFFFu, true},
+      {"-1", TypedRead::kUInt64, false, 5, false},  // out of range across widths, where the text form wraps
+      {"4294967296", TypedRead::kUInt, false, 5, false},
+      {"-2147483649", TypedRead::kInt, false, 0xFFFFFFFFFFFFFFFFu - 4, false},
+      {"4294967295", TypedRead::kInt64, true, 0xFFFFFFFFu, true},
+  };
+  const Root text = Load("<e/>");
+  for (std::size_t i = 0; i < std::size(reads); ++i) {
+    text->SetString(("a" + std::to_string(i)).c_str(), reads[i].stored);
+  }
+  const Root binary(Element::ConvertTagbin(text.get()));
+  ASSERT_TRUE(binary);
+
+  const auto read = [](Element& element, const std::string& name, const TypedRead& row) {
+    const char* const key = name.c_str();
+    std::int32_t i32 = -5;
+    std::uint32_t u32 = 5;
+    std::int64_t i64 = -5;
+    std::uint64_t u64 = 5;
+    bool found = false;
+    switch (row.as) {
+      case TypedRead::kInt: found = element.GetInt(key, &i32, -5), u64 = std::uint64_t(std::int64_t{i32}); break;
+      case TypedRead::kUInt: found = element.GetUInt(key, &u32, 5), u64 = u32; break;
+      case TypedRead::kInt64: found = element.GetInt64(key, &i64, -5), u64 = std::uint64_t(i64); break;
+      case TypedRead::kUInt64: found = element.GetUInt64(key, &u64, 5); break;
+    }
+    return std::pair(found, u64);
+  };
+  for (std::size_t i = 0; i < std::size(reads); ++i) {
+    const TypedRead& row = reads[i];
+    const std::string name = "a" + std::to_string(i);
+    EXPECT_EQ(read(*binary, name, row), std::pair(row.found, row.bits)) << row.stored << " as read " << int(row.as);
+    if (row.text_agrees) {
+      EXPECT_EQ(read(*text, name, row), read(*binary, name, row)) << row.stored;
+    }
+  }
+}
+
 TEST(TextElement, IsEdited) {
   const Root root = Load("<r>\n x \t<a><b><c/></b></a><!--note--><d><e/><e/></d><f/></r>");
   EXPECT_STREQ(root->GetText(), "x");

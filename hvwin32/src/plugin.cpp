@@ -34,6 +34,9 @@ WNDCLASSEXW DefaultClass() {
   return window_class;
 }
 
+/// The loop cannot go on without its display, and the process ends: the log says why.
+void LogDisplayLost(const char* message) { log::CLogError(LogChannel, message); }
+
 /// Until the quit message. Frames run whenever no message is waiting.
 void Loop(Win32Config* config, HWND window) {
   for (;;) {
@@ -108,17 +111,19 @@ void IPluginMgr::AddPending() {
   }
 }
 
+// The list is the call's own: a plug-in may run a modal loop (a menu, a dialog) while it handles an event, and the
+// frames of that loop deliver the events queued since, while this walk is still on its list.
 void IPluginMgr::DeliverEvents(const Win32Config* config, HWND window) {
+  std::list<PluginEvent> delivering;
   {
     const std::lock_guard lock(event_mutex_);
-    delivering_.swap(events_);
+    delivering.swap(events_);
   }
-  for (const PluginEvent& event : delivering_) {
+  for (const PluginEvent& event : delivering) {
     for (const auto& [name, plugin] : plugins_) {
       plugin->OnPluginEvent(config, window, event.name.c_str(), event.id, event.data);
     }
   }
-  delivering_.clear();
 }
 
 void IPluginMgr::OnFrame(const Win32Config* config, HWND window) {
@@ -151,6 +156,7 @@ void IPluginMgr::OnQuit(const Win32Config* config, HWND window) {
 int Run(Win32Config* config) {
   log::SetThreadType(log::ThreadType_Main);
   ChooseBitCountRoutines();
+  platform::SetDisplayLostHandler(LogDisplayLost);
   current_config = config;
 
   WNDCLASSEXW window_class = DefaultClass();

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hvlogbase/target.h"
 #include "hvwin32/plugin.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
@@ -29,6 +31,7 @@ class Recorder final : public IPlugin {
 
   std::function<void(HWND, int frame)> on_frame = [](HWND, int) {};
   std::function<bool(UINT, WPARAM, LPARAM)> on_message = [](UINT, WPARAM, LPARAM) { return false; };
+  std::function<void(HWND, const char* name)> on_event = [](HWND, const char*) {};
 
   void OnQuit(const Win32Config*, HWND) override { calls_.push_back(name_ + ".quit"); }
   void OnFrame(const Win32Config*, HWND window) override {
@@ -38,10 +41,11 @@ class Recorder final : public IPlugin {
   bool OnMessage(const Win32Config*, HWND, std::uint32_t message, WPARAM wparam, LPARAM lparam) override {
     return on_message(message, wparam, lparam);
   }
-  void OnPluginEvent(const Win32Config*, HWND, const char* name, std::uint32_t id,
+  void OnPluginEvent(const Win32Config*, HWND window, const char* name, std::uint32_t id,
                      std::shared_ptr<void> data) override {
     calls_.push_back(name_ + ".event " + name + ' ' + std::to_string(id) + ' ' +
                      *static_cast<std::string*>(data.get()));
+    on_event(window, name);
   }
   const char* GetName() override { return name_.c_str(); }
 
@@ -125,6 +129,19 @@ class Peer {
   }
 
   unsigned ScanCode(KeySym symbol) { return XKeysymToKeycode(display_.get(), symbol) - 8u; }
+
+  /// A window of this connection's own, already destroyed again: any question about it finds nothing.
+  HWND VanishedWindow() {
+    const Window window = XCreateSimpleWindow(display_.get(), DefaultRootWindow(display_.get()), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(display_.get(), window);
+    XSync(display_.get(), False);
+    return reinterpret_cast<HWND>(window);
+  }
+
+  void Destroy(HWND window) {
+    XDestroyWindow(display_.get(), Of(window));
+    XSync(display_.get(), False);
+  }
 
   std::pair<unsigned, unsigned> Size(HWND window) {
     Window root;
@@ -303,6 +320,127 @@ TEST(MainLoop, RunsFramesWhileAMenuIsShown) {
   MSG quit;
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(quit.message, WM_QUIT);
+}
+
+// A plug-in that opens a context menu while it handles an event runs the menu's loop inside the delivery: its frames
+// are frames like any other, with events of their own, and the outer delivery goes on afterwards.
+TEST(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
+  const testkit::VirtualDisplay display;
+  Calls calls;
+  auto a = std::make_shared<Recorder>("a", calls);
+  auto b = std::make_shared<Recorder>("b", calls);
+  IPluginMgr* const manager = IPluginMgr::Instance();
+  ASSERT_TRUE(manager->DirectRegister(a));
+  ASSERT_TRUE(manager->DirectRegister(b));
+  a->on_frame = [&](HWND, int frame) {
+    if (frame == 1) {
+      manager->AddPluginEvent("menu", 1, std::make_shared<std::string>("open"));
+      manager->AddPluginEvent("after", 2, std::make_shared<std::string>("x"));
+    }
+    if (frame == 3) manager->AddPluginEvent("inside", 3, std::make_shared<std::string>("y"));
+    if (frame == 5) Terminate();  // The menu's loop ends on the message, and then the window's loop.
+  };
+  a->on_event = [&](HWND window, const char* name) {
+    if (std::string(name) == "menu") manager->OnMessage(GetConfig(), window, WM_ENTERIDLE, 2, 0);
+  };
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_THAT(calls, ElementsAre("a.frame", "b.frame",                        // The first frame.
+                                 "a.event menu 1 open",                       // The second: the menu opens.
+                                 "a.frame", "b.frame",                        // Its frames: the first two,
+                                 "a.frame", "b.frame",                        //
+                                 "a.event inside 3 y", "b.event inside 3 y",  // the third,
+                                 "a.frame", "b.frame",                        //
+                                 "a.frame", "b.frame",                        // and the last.
+                                 "b.event menu 1 open",                       // The delivery goes on.
+                                 "a.event after 2 x", "b.event after 2 x",    //
+                                 "a.frame", "b.frame", "a.quit", "b.quit"));
+}
+
+// Another program's window may vanish between two requests. The error of a question about it belongs to that
+// question alone: it answers nothing and leaves nothing for the requests that follow.
+TEST(MainLoop, MakesItsWindowAfterAQuestionAboutAVanishedOne) {
+  const testkit::VirtualDisplay display;
+  const testkit::LogCapture log;
+  Peer peer;
+  const HWND gone = peer.VanishedWindow();
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_EQ(GetPropA(gone, "WM_STATE"), nullptr);
+  EXPECT_EQ(EnumWindows([](HWND, LPARAM) { return TRUE; }, 0), TRUE);
+
+  Calls calls;
+  auto plugin = std::make_shared<Recorder>("after", calls);
+  plugin->on_frame = [&](HWND window, int) {
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(gone));
+    Terminate();
+  };
+  ASSERT_TRUE(IPluginMgr::Instance()->DirectRegister(plugin));
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_THAT(calls, ElementsAre("after.frame", "after.quit"));
+  EXPECT_THAT(log.Lines(), ElementsAre());
+}
+
+// As on Windows, a window that goes away gets WM_DESTROY, whoever destroyed it, and the loop ends.
+TEST(MainLoop, EndsWhenAnotherProgramDestroysTheWindow) {
+  const testkit::VirtualDisplay display;
+  Peer peer;
+  Calls calls;
+  auto plugin = std::make_shared<Recorder>("victim", calls);
+  HWND destroyed = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  plugin->on_frame = [&](HWND window, int frame) {
+    if (frame == 1) {
+      destroyed = window;
+      peer.Destroy(window);
+    }
+    EndAfterAWhile(start);
+  };
+  ASSERT_TRUE(IPluginMgr::Instance()->DirectRegister(plugin));
+  Win32Config config = Config();
+  EXPECT_EQ(win32::Run(&config), 0);
+  EXPECT_EQ(calls.back(), "victim.quit");
+  EXPECT_FALSE(IsWindow(destroyed));
+  // Nothing of the window is left: the class goes, and the next run makes a window of its own.
+  plugin->on_frame = [](HWND, int) { Terminate(); };
+  EXPECT_EQ(win32::Run(&config), 0);
+}
+
+/// Writes the log's errors to the standard error, where a death test reads them.
+class ErrorsToStandardError final : public log::LogTarget {
+ public:
+  ErrorsToStandardError() {
+    Enable(true);
+    log::SetLogTarget(log::LogTarget_File, this);
+  }
+  ~ErrorsToStandardError() override { log::SetLogTarget(log::LogTarget_File, nullptr); }
+
+ private:
+  void Write(unsigned kind, int, const char*, const char* text) override {
+    if (kind == log::LineKind_Error) std::fprintf(stderr, "log error: %s\n", text);
+  }
+  void WriteRaw(unsigned, int, const char*) override {}
+  bool OnEnable(bool) override { return true; }
+};
+
+// When the display goes away under a running loop, the process ends, but not without a line in the log.
+TEST(MainLoopDeathTest, LogsTheLossOfTheDisplay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const ErrorsToStandardError log;
+        auto display = std::make_unique<testkit::VirtualDisplay>();
+        Calls calls;
+        auto plugin = std::make_shared<Recorder>("lost", calls);
+        plugin->on_frame = [&](HWND, int frame) {
+          if (frame == 1) display.reset();
+        };
+        IPluginMgr::Instance()->DirectRegister(plugin);
+        Win32Config config = Config();
+        win32::Run(&config);
+      },
+      ::testing::ExitedWithCode(1), "log error: Lost the connection to the display :[0-9]+\\.");
 }
 
 TEST(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {

@@ -72,5 +72,16 @@ TEST(Processor, CountsBits) {
   }
 }
 
+TEST(Processor, CountsBitsOfEitherSpellingOfA64BitValue) {
+  static_assert(std::is_same_v<decltype(BitCount(~0ull)), std::uint64_t>);
+  static_assert(std::is_same_v<decltype(BitCount(~std::uint64_t{0})), std::uint64_t>);
+  static_assert(std::is_same_v<decltype(BitCount(0xFFFFFFFFu)), std::uint32_t>);
+  EXPECT_EQ(BitCount(~0ull), 64u);
+  EXPECT_EQ(BitCount(~std::uint64_t{0}), 64u);
+  EXPECT_EQ(BitCount(0ull), 0u);
+  EXPECT_EQ(BitCount(0xFFFFFFFFu), 32u);
+  EXPECT_EQ(BitCount(0u), 0u);
+}
+
 }  // namespace
 }  // namespace halvo::win32

@@ -30,6 +30,7 @@ TEST_F(ConfigItem, TheScriptHostHasTwo) {
   for (const HalvoConfigItemBase* item : registry_.GetSectionItems("python")) item->Save(texts);
   EXPECT_THAT(texts, ElementsAre("python", "ThreadEnable", "1", "", "python", "Optimize", "0", ""));
   EXPECT_EQ(registry_.Find("python", "threadenable"), nullptr);
+  EXPECT_STREQ(registry_.Find("python", "ThreadEnable")->GetTypeName(), "bool");
 }
 
 TEST_F(ConfigItem, LoadsAndNotifiesOfEveryChange) {

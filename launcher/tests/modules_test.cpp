@@ -196,7 +196,10 @@ veyra.setDownloadCallback(None, last.put)
 veyra.extendFunc('nonsense last')
 assert last.get() == 'last'
 )"));
-  EXPECT_THAT(Logged(), IsEmpty());
+  // Nobody else would hear of the KeyErrors.
+  const std::vector<std::string> logged = Logged();
+  EXPECT_EQ(std::ranges::count(logged, "veyra: the finished callback raised an exception:"), 200);
+  EXPECT_EQ(std::ranges::count(logged, "KeyError"), 200);
   host_.FreezeScripts();
 }
 

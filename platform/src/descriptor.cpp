@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,11 @@ Descriptor::~Descriptor() {
 
 Descriptor CreateForWriting(const char* host_path) {
   return Descriptor(open(host_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+Descriptor CreatePrivateFile(const char* host_path) {
+  unlink(host_path);
+  return Descriptor(open(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
 bool WriteAll(int descriptor, std::string_view data) {

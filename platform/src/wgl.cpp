@@ -2,6 +2,8 @@
 // a context draws only to windows of its own format and is current on one thread at a time.
 #include "platform/wgl.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -319,4 +321,17 @@ PROC wglGetProcAddress(const char* name) {
     if (wanted == "wglGetSwapIntervalEXT") return AsProc(GetSwapIntervalEXT);
   }
   return Fail<PROC>(ERROR_PROC_NOT_FOUND, nullptr);
+}
+
+// The software and open-source drivers dispatch through one library that keeps the current context per thread. It is
+// looked for only once some context has loaded it, and never loaded from here.
+GLContextKey halvo::platform::CurrentGLContextKey() {
+  static std::atomic<GLContextKey> found{nullptr};
+  if (const GLContextKey key = found.load(std::memory_order_acquire)) return key;
+  void* const dispatch = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (!dispatch) return nullptr;
+  const auto key = reinterpret_cast<GLContextKey>(dlsym(dispatch, "_glapi_get_context"));
+  dlclose(dispatch);  // The driver's own reference keeps it.
+  if (key) found.store(key, std::memory_order_release);
+  return key;
 }

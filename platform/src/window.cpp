@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include "window_system.h"
@@ -21,12 +25,24 @@ Entry LoadEntry() {
   return library ? reinterpret_cast<Entry>(dlsym(library, "OpenWindowSystem")) : nullptr;
 }
 
+std::atomic<DisplayLostHandler> lost_handler{nullptr};
+
+void ReportDisplayLost(const char* message) {
+  if (const DisplayLostHandler handler = lost_handler.load()) return handler(message);
+  const std::size_t length = std::strlen(message);
+  if (write(STDERR_FILENO, message, length) == static_cast<ssize_t>(length)) {
+    [[maybe_unused]] const ssize_t ended = write(STDERR_FILENO, "\n", 1);
+  }
+}
+
 }  // namespace
 
 WindowSystem* halvo::platform::Windows() {
   static const Entry open = LoadEntry();
-  return open ? open() : nullptr;
+  return open ? open(ReportDisplayLost) : nullptr;
 }
+
+void halvo::platform::SetDisplayLostHandler(DisplayLostHandler handler) { lost_handler.store(handler); }
 
 void* halvo::platform::NativeDisplay(HDC) {
   WindowSystem* const windows = Windows();

@@ -73,5 +73,7 @@ WindowSystem* Windows();
 
 }  // namespace halvo::platform
 
-/// The library's one export. Null while no display can be opened.
-extern "C" __attribute__((visibility("default"))) halvo::platform::WindowSystem* OpenWindowSystem();
+/// The library's one export. Null while no display can be opened. `report_lost` is given the line that says the
+/// connection is gone, before the process ends; it is kept from the first call on.
+extern "C" __attribute__((visibility("default"))) halvo::platform::WindowSystem* OpenWindowSystem(
+    void (*report_lost)(const char* message));

@@ -65,6 +65,7 @@ struct QueuedMessage {
 struct MessageQueue {
   std::mutex mutex;
   std::deque<QueuedMessage> posted, input;
+  std::vector<HWND> destroyed;  ///< Windows that the display destroyed, for their thread to destroy here as well.
   bool quit = false;
   int exit_code = 0;
 };
@@ -119,6 +120,10 @@ class Registry {
       if (found == windows.end()) continue;
       MessageQueue& queue = QueueOf(found->second.thread);
       const std::lock_guard queue_lock(queue.mutex);
+      if (event.message == WM_DESTROY) {
+        queue.destroyed.push_back(event.window);
+        continue;
+      }
       queue.input.push_back({{event.window, event.message, event.wparam, event.lparam, 0, {0, 0}}, event.character});
     }
   }
@@ -187,6 +192,16 @@ HWND CreateWindow(std::wstring_view class_name, std::wstring_view title, DWORD s
 DWORD Milliseconds() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+/// Windows that the display destroyed go as they would on Windows, with WM_DESTROY sent while the thread peeks.
+void DestroyVanishedWindows(MessageQueue& queue) {
+  std::vector<HWND> destroyed;
+  {
+    const std::lock_guard lock(queue.mutex);
+    destroyed.swap(queue.destroyed);
+  }
+  for (const HWND window : destroyed) DestroyWindow(window);
 }
 
 /// What the last WM_KEYDOWN that the thread took types, for TranslateMessage.
@@ -320,6 +335,7 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
     registry.Deliver(events);
   }
   const std::shared_ptr<MessageQueue> queue = registry.OwnQueue();
+  DestroyVanishedWindows(*queue);
   const std::lock_guard lock(queue->mutex);
   const auto wanted = [&](const QueuedMessage& queued) {
     const UINT number = queued.message.message;

@@ -113,31 +113,4 @@ void TranslateEvent(Display* display, XEvent& event, int& width, int& height, st
   }
 }
 
-namespace {
-
-constinit thread_local int last_error = 0;
-
-int RecordError(Display*, XErrorEvent*, xError* error) {
-  last_error = error->errorCode;
-  return False;  // Handled: Xlib does not report it.
-}
-
-}  // namespace
-
-void CatchErrors(Display* display) {
-  for (const int error : {BadValue, BadWindow, BadMatch, BadDrawable, BadAccess, BadAlloc, BadColor, BadIDChoice}) {
-    XESetWireToError(display, error, RecordError);
-  }
-  int glx_error = 0, glx_event = 0;
-  if (glXQueryExtension(display, &glx_error, &glx_event)) {
-    constexpr int kGlxErrors = 14;  // From GLXBadContext to GLXBadProfileARB.
-    for (int error = glx_error; error < glx_error + kGlxErrors; ++error) XESetWireToError(display, error, RecordError);
-  }
-}
-
-int TakeError(Display* display) {
-  XSync(display, False);
-  return std::exchange(last_error, 0);
-}
-
 }  // namespace halvo::platform::x11

@@ -21,9 +21,27 @@ inline Window ToWindow(HWND handle) { return reinterpret_cast<Window>(handle); }
 /// last seen, which a configure event updates.
 void TranslateEvent(Display* display, XEvent& event, int& width, int& height, std::vector<WindowEvent>& events);
 
-/// Records the errors of requests on this connection instead of letting Xlib end the process, and gives the code of
-/// the last one that the calling thread saw since the previous call (0 for none).
+/// Records the errors of requests on this connection by their serial numbers, instead of letting Xlib end the process,
+/// and has a lost connection said on the standard error before the process ends, as Xlib ends it.
 void CatchErrors(Display* display);
-int TakeError(Display* display);
+/// Where the line about a lost connection goes; null writes it to the standard error.
+void SetLostReporter(void (*report)(const char* message));
+
+/// The error of the requests made on the connection from its making to `Take`, and of those alone: an error of an
+/// earlier request, or of one that another thread makes later, is not theirs. The connection's requests must not
+/// interleave with another thread's meanwhile.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  /// Waits for the server to answer the requests so far, and gives the code of their first error, or 0.
+  int Take();
+
+ private:
+  Display* const display_;
+  const unsigned long first_;
+};
 
 }  // namespace halvo::platform::x11

@@ -32,6 +32,7 @@ class X11WindowSystem final : public WindowSystem {
   }
 
   std::vector<HWND> TopLevelWindows() override {
+    const std::lock_guard lock(mutex_);
     std::vector<HWND> windows;
     for (const Window child : Children(DefaultRootWindow(display_))) {
       windows.push_back(ToHandle(FindManaged(child).value_or(child)));
@@ -40,22 +41,16 @@ class X11WindowSystem final : public WindowSystem {
   }
 
   bool Exists(HWND window) override {
+    const std::lock_guard lock(mutex_);
+    ErrorTrap trap(display_);
     XWindowAttributes ignored;
-    return XGetWindowAttributes(display_, ToWindow(window), &ignored) != 0;
+    const bool found = XGetWindowAttributes(display_, ToWindow(window), &ignored) != 0;
+    return !trap.Take() && found;
   }
 
   std::optional<std::uint32_t> NumberProperty(HWND window, const char* name) override {
-    const Atom property = XInternAtom(display_, name, /*only_if_exists=*/True);
-    if (property == None) return std::nullopt;
-    Atom type;
-    int bits = 0;
-    unsigned long count = 0, unread;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display_, ToWindow(window), property, 0, 1, False, AnyPropertyType, &type, &bits, &count,
-                       &unread, &data);
-    const std::unique_ptr<unsigned char, XDeleter> owner(data);
-    if (!data || bits != 32 || count == 0) return std::nullopt;
-    return static_cast<std::uint32_t>(*reinterpret_cast<const long*>(data));  // Xlib widens 32-bit items.
+    const std::lock_guard lock(mutex_);
+    return LockedNumberProperty(ToWindow(window), name);
   }
 
   HWND CreateWindow(int x, int y, int width, int height, const std::string& title, bool resizable) override {
@@ -64,10 +59,11 @@ class X11WindowSystem final : public WindowSystem {
     XSetWindowAttributes attributes{};
     attributes.event_mask = kInputEvents;
     attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+    ErrorTrap trap(display_);
     const Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                         CWEventMask | CWBackPixel, &attributes);
-    if (TakeError(display_) || !window) return nullptr;
+    if (trap.Take() || !window) return nullptr;  // The server made no window then.
 
     Atom close = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window, &close, 1);
@@ -102,6 +98,7 @@ class X11WindowSystem final : public WindowSystem {
 
   void ShowWindow(HWND window, bool show) override {
     const std::lock_guard lock(mutex_);
+    if (!windows_.contains(ToWindow(window))) return;
     show ? XMapWindow(display_, ToWindow(window)) : XUnmapWindow(display_, ToWindow(window));
     XFlush(display_);
   }
@@ -121,6 +118,13 @@ class X11WindowSystem final : public WindowSystem {
       XNextEvent(display_, &event);
       const auto found = windows_.find(event.xany.window);
       if (found == windows_.end()) continue;
+      if (event.type == DestroyNotify && event.xdestroywindow.window == found->first) {
+        // Another program destroyed it: as on Windows, it learns of that by WM_DESTROY.
+        if (found->second.colormap) XFreeColormap(display_, found->second.colormap);
+        windows_.erase(found);
+        events.push_back({ToHandle(event.xdestroywindow.window), WM_DESTROY, 0, 0, 0});
+        continue;
+      }
       OwnWindow& own = found->second;
       TranslateEvent(display_, event, own.width, own.height, events);
       if (event.type == ConfigureNotify && own.surface) {
@@ -145,10 +149,11 @@ class X11WindowSystem final : public WindowSystem {
     attributes.colormap = XCreateColormap(display_, found->first, visual->visual, AllocNone);
     attributes.border_pixel = 0;
     // Without an event mask of its own, the child's input goes to the window.
+    ErrorTrap trap(display_);
     const Window surface =
         XCreateWindow(display_, found->first, 0, 0, static_cast<unsigned>(own.width), static_cast<unsigned>(own.height),
                       0, visual->depth, InputOutput, visual->visual, CWColormap | CWBorderPixel, &attributes);
-    if (TakeError(display_) || !surface) {
+    if (trap.Take() || !surface) {
       XFreeColormap(display_, attributes.colormap);
       return false;
     }
@@ -164,6 +169,7 @@ class X11WindowSystem final : public WindowSystem {
     const GLXFBConfig config = configs_[request.format - 1];
     const auto share = static_cast<GLXContext>(request.share);
     const std::lock_guard lock(mutex_);
+    ErrorTrap trap(display_);
     GLXContext context = nullptr;
     if (request.attributes.empty()) {
       context = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, share, True);
@@ -172,7 +178,7 @@ class X11WindowSystem final : public WindowSystem {
       attributes.push_back(0);
       context = create_with_attributes_(display_, config, share, True, attributes.data());
     }
-    if (TakeError(display_) && context) {
+    if (trap.Take() && context) {
       glXDestroyContext(display_, context);
       context = nullptr;
     }
@@ -187,19 +193,21 @@ class X11WindowSystem final : public WindowSystem {
 
   bool MakeCurrent(HWND window, void* context) override {
     const std::lock_guard lock(mutex_);
-    if (!context) return glXMakeContextCurrent(display_, None, None, nullptr) && !TakeError(display_);
+    ErrorTrap trap(display_);
+    if (!context) return glXMakeContextCurrent(display_, None, None, nullptr) && !trap.Take();
     const Window surface = Surface(window);
     if (!surface) return false;
     const bool made = glXMakeContextCurrent(display_, surface, surface, static_cast<GLXContext>(context));
-    return !TakeError(display_) && made;
+    return !trap.Take() && made;
   }
 
   bool SwapBuffers(HWND window) override {
     const std::lock_guard lock(mutex_);
     const Window surface = Surface(window);
     if (!surface) return false;
+    ErrorTrap trap(display_);
     glXSwapBuffers(display_, surface);
-    return !TakeError(display_);
+    return !trap.Take();
   }
 
   void (*ProcAddress(const char* name))() override {
@@ -220,8 +228,9 @@ class X11WindowSystem final : public WindowSystem {
       const auto set = reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(ProcAddress("glXSwapIntervalEXT"));
       const Window surface = Surface(window);
       if (!set || !surface) return false;
+      ErrorTrap trap(display_);
       set(display_, surface, interval);
-      return !TakeError(display_);
+      return !trap.Take();
     }
     if (HasExtension("GLX_MESA_swap_control")) {
       const auto set = reinterpret_cast<int (*)(unsigned)>(ProcAddress("glXSwapIntervalMESA"));
@@ -233,18 +242,37 @@ class X11WindowSystem final : public WindowSystem {
  private:
   using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, X11_BOOL, const int*);
 
+  // Under the mutex: each of these asks about a window that may be another program's, and gone.
+
+  std::optional<std::uint32_t> LockedNumberProperty(Window window, const char* name) {
+    const Atom property = XInternAtom(display_, name, /*only_if_exists=*/True);
+    if (property == None) return std::nullopt;
+    Atom type;
+    int bits = 0;
+    unsigned long count = 0, unread;
+    unsigned char* data = nullptr;
+    ErrorTrap trap(display_);
+    const int status = XGetWindowProperty(display_, window, property, 0, 1, False, AnyPropertyType, &type, &bits,
+                                          &count, &unread, &data);
+    const std::unique_ptr<unsigned char, XDeleter> owner(data);
+    if (trap.Take() || status != Success || !data || bits != 32 || count == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*reinterpret_cast<const long*>(data));  // Xlib widens 32-bit items.
+  }
+
   std::vector<Window> Children(Window window) {
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return {};
+    ErrorTrap trap(display_);
+    const Status status = XQueryTree(display_, window, &root, &parent, &children, &count);
     const std::unique_ptr<Window, XDeleter> owner(children);
+    if (trap.Take() || !status) return {};
     return {children, children + count};
   }
 
   /// A window manager puts frames around a top-level window, and marks the window itself with WM_STATE.
   std::optional<Window> FindManaged(Window window) {
-    if (NumberProperty(ToHandle(window), "WM_STATE")) return window;
+    if (LockedNumberProperty(window, "WM_STATE")) return window;
     for (const Window child : Children(window)) {
       if (const auto managed = FindManaged(child)) return managed;
     }
@@ -309,7 +337,7 @@ class X11WindowSystem final : public WindowSystem {
   }
 
   Display* const display_;
-  std::mutex mutex_;  ///< Over the windows and the requests that must see their errors.
+  std::mutex mutex_;  ///< Over the windows and the requests, so that each trap sees only its own.
   std::map<Window, OwnWindow> windows_;
   std::vector<PixelFormat> formats_;
   std::vector<GLXFBConfig> configs_;
@@ -320,11 +348,12 @@ class X11WindowSystem final : public WindowSystem {
 }  // namespace
 }  // namespace halvo::platform::x11
 
-halvo::platform::WindowSystem* OpenWindowSystem() {
+halvo::platform::WindowSystem* OpenWindowSystem(void (*report_lost)(const char* message)) {
   static std::mutex mutex;
   static halvo::platform::WindowSystem* system = nullptr;
 
   const std::lock_guard lock(mutex);
+  halvo::platform::x11::SetLostReporter(report_lost);
   if (system) return system;
   XInitThreads();
   if (Display* display = XOpenDisplay(nullptr)) system = new halvo::platform::x11::X11WindowSystem(display);

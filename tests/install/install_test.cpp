@@ -49,5 +49,20 @@ TEST_F(InstalledTree, ServesAProjectOutsideTheRepository) {
   EXPECT_STREQ(static_cast<const char*>(game::InterfaceMgr::Instance()->Query("greeting")), "hello from outside");
 }
 
+TEST_F(InstalledTree, LoadsTheExamplePlugInIntoAGame) {
+  OutputOf({{HALVO_CMAKE, "-G", "Ninja", "-S", HALVO_EXAMPLES_DIR "/plugin", "-B", dir / "out",
+             "-DCMAKE_CXX_COMPILER=" HALVO_CXX, "-DCMAKE_PREFIX_PATH=" + dir / "moved"}});
+  OutputOf({{HALVO_CMAKE, "--build", dir / "out"}});
+  dir.Write("game/script/init.py", R"(
+import greeter
+def init(_):
+    with open('seen', 'w') as seen:
+        print(greeter.greeting(), greeter.attach(), greeter.attach(), greeter.greeting(), file=seen)
+)");
+  std::filesystem::copy(dir / "out/greeter.so", dir / "game/script");
+  OutputOf({{dir / "moved/bin/launcher"}, dir / "game"});
+  EXPECT_EQ(dir.Read("game/seen"), "None True True hello from the plug-in\n");
+}
+
 }  // namespace
 }  // namespace halvo

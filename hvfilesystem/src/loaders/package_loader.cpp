@@ -30,7 +30,10 @@ std::shared_ptr<io::Input> HVPackageFileLoader::Mount(io::Opener& opener, const 
   const std::shared_ptr<io::Input> archive(opener.OpenInput(path));
   if (!archive) return nullptr;
   auto package = NewPackage();
-  if (!package->Initialize(archive)) return nullptr;
+  if (!package->Initialize(archive)) {
+    log::LogWarning(io::LogChannel, "Package %s is damaged and is passed over.", archive->Path().c_str());
+    return nullptr;
+  }
 
   const std::lock_guard lock(lock_);
   package->SetKey(GetKey());

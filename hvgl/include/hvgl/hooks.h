@@ -14,8 +14,11 @@ namespace halvo::gl {
 HVGL_API void EnableHookLog(bool on);
 
 /// Installing reads the calling thread's context's bindings back first, then replaces each hooked entry that the
-/// table holds. Removing puts the replaced entry points back where the table still holds the hooks. Asking for the
-/// state that is installed already does nothing.
+/// table holds; while the table holds none of them (no interface loaded yet), nothing is installed and
+/// `IsHookBindAPIEnable` stays false. Removing puts the replaced entry points back where the table still holds the
+/// hooks. Asking for the state that is installed already does nothing. While the calling thread has another native
+/// context current than the one its cache belongs to (made current without the manager), the hooks pass every call
+/// on and leave the cache alone.
 HVGL_API void HookBindAPI(bool on);
 
 }  // namespace halvo::gl

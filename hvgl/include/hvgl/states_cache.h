@@ -24,7 +24,7 @@ struct GLVertexAttribRecord {
 
 struct HVGL_API GLStatesCache {
   std::uint32_t reserved;
-  std::uint32_t unit_count;       ///< GL_MAX_TEXTURE_IMAGE_UNITS
+  std::uint32_t unit_count;       ///< GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS: every unit that ActiveTexture takes
   std::uint32_t attribute_count;  ///< GL_MAX_VERTEX_ATTRIBS; 0 without the vertex-attribute entry points.
   std::uint32_t read_framebuffer;
   std::uint32_t draw_framebuffer;

@@ -87,7 +87,7 @@ unsigned GLContextMgr::Create(const GLContextConfig* config) {
   // Without a loaded interface the table is empty: the cache keeps its zero counts and no arrays.
   if (CurrentInterface == GLInterface::None || !GetIntegerv) return id;
   GLint units = 0, attributes = 0;
-  GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
   cache->unit_count = static_cast<std::uint32_t>(std::max(units, 0));
   if (EnableVertexAttribArray) {
     GetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);

@@ -180,12 +180,12 @@ void AddIntegerRenderables(std::unordered_set<unsigned>& set) {
               GL_RG32UI, GL_RGBA8I, GL_RGBA8UI, GL_RGBA16I, GL_RGBA16UI, GL_RGBA32I, GL_RGBA32UI});
 }
 
-/// What OpenGL ES 3.0 renders to, which WebGL 2 shares.
+/// What OpenGL ES 3.0 renders to, which WebGL 2 shares. DEPTH_COMPONENT32 is no format of theirs: only the 32-bit
+/// depth extension adds it.
 void AddES3Renderables(std::unordered_set<unsigned>& set) {
   set.insert({GL_R8, GL_RG8, GL_RGB8, GL_RGBA8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8});
   AddIntegerRenderables(set);
-  set.insert(
-      {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT32F, GL_DEPTH24_STENCIL8, GL_DEPTH32F_STENCIL8});
+  set.insert({GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32F, GL_DEPTH24_STENCIL8, GL_DEPTH32F_STENCIL8});
 }
 
 void AddSmallRenderables(std::unordered_set<unsigned>& set) {
@@ -246,7 +246,7 @@ void BuildDesktop(Tables& tables) {
     b.AddSized(GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI);
     b.AddSized(GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I);
   }
-  b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT24);
+  // UNSIGNED_INT_24_8 packs depth with stencil, so it uploads DEPTH_STENCIL only: no depth-only row takes it.
   b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
   b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
   b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
@@ -310,9 +310,9 @@ void BuildGLES(Tables& tables) {
     b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
     b.Add(GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8);
     b.Add(GL_RG, GL_FLOAT, GL_RG, GL_RG32F);
+    // OpenGL ES has no 32-bit integer depth format: UNSIGNED_INT depth is DEPTH_COMPONENT24.
     b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT16);
-    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT32);
-    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT24);
+    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT24);
     b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
     b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
     b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
@@ -331,8 +331,7 @@ void BuildGLES(Tables& tables) {
     }
     if (caps.OES_packed_depth_stencil)
       b.Add(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8);
-    if (caps.OES_depth24) b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT_24_8, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT24);
-    if (caps.OES_depth32) b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32);
+    // The 24- and 32-bit depth extensions give renderbuffer formats only: they add no upload (below, renderables).
   }
   if (v >= 300) {
     b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);

@@ -1,4 +1,4 @@
-// The seventeen hooks and their installation.
+// The hooks and their installation.
 #include "hvgl/hooks.h"
 
 #include <array>
@@ -21,6 +21,9 @@ using namespace glenum;
 
 std::atomic<bool> installed{false};
 std::atomic<bool> logging{false};
+/// Whether an attribute was ever given another vertex-buffer binding than its own. Until then each attribute has a
+/// binding of its own, and what a pointer or divisor call sets is what GL then reports for that attribute alone.
+std::atomic<bool> bindings_moved{false};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
@@ -49,7 +52,7 @@ struct EnumText {
     ();                                                                               \
   } while (false)
 
-GLStatesCache* Cache() { return internal::current_thread.cache; }
+GLStatesCache* Cache() { return internal::current_thread.LiveCache(); }
 
 std::uint32_t Load(const std::uint32_t& field) { return Binding(const_cast<std::uint32_t&>(field)).load(kRelaxed); }
 
@@ -79,12 +82,15 @@ std::uint32_t* TextureArray(GLStatesCache& cache, GLenum target) {
 
 unsigned FirstName(GLsizei count, const GLuint* names) { return count > 0 && names ? names[0] : 0; }
 
-/// The element-array binding belongs to the vertex array, so it changes with it.
-void ReadElementBinding(GLStatesCache& cache) {
-  GLint element_buffer = 0;
-  if (GetIntegerv) GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element_buffer);
-  Set(cache.element_array_buffer, static_cast<std::uint32_t>(element_buffer));
+/// Where GL itself decides what a binding becomes, the cache asks it.
+void ReadBinding(std::uint32_t& field, GLenum name) {
+  GLint value = 0;
+  if (GetIntegerv) GetIntegerv(name, &value);
+  Set(field, static_cast<std::uint32_t>(value));
 }
+
+/// The driver's own ActiveTexture, past the hook.
+PFNGLACTIVETEXTUREPROC DriverActiveTexture();
 
 void HookActiveTexture(GLenum texture) {
   HALVO_HOOK_LOG("ActiveTexture(%s)", EnumText(texture).name);
@@ -138,19 +144,69 @@ void HookBindTexture(GLenum target, GLuint texture) {
   if (array && unit < cache->unit_count) Set(array[unit], texture);
 }
 
+// The attribute state and the element-array binding belong to the vertex array, so they change with it.
 void HookBindVertexArray(GLuint array) {
   HALVO_HOOK_LOG("VertexArray(%d)", static_cast<int>(array));
   saved<BindVertexArray>(array);
   GLStatesCache* const cache = Cache();
   if (!cache) return;
   Set(cache->vertex_array, array);
-  ReadElementBinding(*cache);
+  internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
+}
+
+// Each of these sets the generic binding of the target as well as the indexed one.
+void HookBindBufferBase(GLenum target, GLuint index, GLuint buffer) {
+  HALVO_HOOK_LOG("BindBufferBase(%s, %d, %d)", EnumText(target).name, static_cast<int>(index),
+                 static_cast<int>(buffer));
+  saved<BindBufferBase>(target, index, buffer);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBufferRange(GLenum target, GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size) {
+  HALVO_HOOK_LOG("BindBufferRange(%s, %d, %d)", EnumText(target).name, static_cast<int>(index),
+                 static_cast<int>(buffer));
+  saved<BindBufferRange>(target, index, buffer, offset, size);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBuffersBase(GLenum target, GLuint first, GLsizei count, const GLuint* buffers) {
+  HALVO_HOOK_LOG("BindBuffersBase(%s, %d, %d)", EnumText(target).name, static_cast<int>(first), count);
+  saved<BindBuffersBase>(target, first, count, buffers);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+void HookBindBuffersRange(GLenum target, GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets,
+                          const GLsizeiptr* sizes) {
+  HALVO_HOOK_LOG("BindBuffersRange(%s, %d, %d)", EnumText(target).name, static_cast<int>(first), count);
+  saved<BindBuffersRange>(target, first, count, buffers, offsets, sizes);
+  GLStatesCache* const cache = Cache();
+  if (cache && target == GL_UNIFORM_BUFFER) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
+}
+
+// Each texture goes to the target of its own kind, which only GL knows: the units are read back.
+void HookBindTextures(GLuint first, GLsizei count, const GLuint* textures) {
+  HALVO_HOOK_LOG("BindTextures(%d, %d)", static_cast<int>(first), count);
+  saved<BindTextures>(first, count, textures);
+  GLStatesCache* const cache = Cache();
+  if (!cache || count <= 0 || !cache->textures_2d) return;
+  const PFNGLACTIVETEXTUREPROC activate = DriverActiveTexture();
+  if (!activate) return;
+  const std::uint32_t active = Load(cache->active_texture);
+  if (active < GL_TEXTURE0) return;  // Never read back: the units are not followed either.
+  internal::SyncTextureUnits(*cache, first, static_cast<std::uint32_t>(count), activate);
+  activate(active);
 }
 
 void HookDeleteBuffers(GLsizei count, const GLuint* names) {
   HALVO_HOOK_LOG("DeleteBuffers(%d)", FirstName(count, names));
   ForgetBuffers(count, names);
   saved<DeleteBuffers>(count, names);
+  // A driver may also reset the generic uniform binding when the buffer was bound only at an indexed point.
+  GLStatesCache* const cache = Cache();
+  if (cache && GetUniformBlockIndex) ReadBinding(cache->uniform_buffer, GL_UNIFORM_BUFFER_BINDING);
 }
 
 void HookDeleteFramebuffers(GLsizei count, const GLuint* names) {
@@ -159,9 +215,10 @@ void HookDeleteFramebuffers(GLsizei count, const GLuint* names) {
   saved<DeleteFramebuffers>(count, names);
 }
 
+// A program in use stays in use, in every context, until another one replaces it: only then does GL delete it. The
+// cached program is therefore left as it is.
 void HookDeleteProgram(GLuint program) {
   HALVO_HOOK_LOG("DeleteProgram(%d)", static_cast<int>(program));
-  ForgetProgram(program);
   saved<DeleteProgram>(program);
 }
 
@@ -181,13 +238,16 @@ void HookDeleteVertexArrays(GLsizei count, const GLuint* names) {
   HALVO_HOOK_LOG("DeleteVertexArrays(%d)", FirstName(count, names));
   ForgetVertexArrays(count, names);
   saved<DeleteVertexArrays>(count, names);
-  // Deleting the bound vertex array binds array 0, and with it that array's element buffer.
-  if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) ReadElementBinding(*cache);
+  // Deleting the bound vertex array binds array 0, and with it that array's attributes and element buffer.
+  if (GLStatesCache* const cache = Cache(); cache && Load(cache->vertex_array) == 0) {
+    internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
+  }
 }
 
 void HookDisableVertexAttribArray(GLuint index) {
   HALVO_HOOK_LOG("DisableVertexAttribArray(%d)", static_cast<int>(index));
   saved<DisableVertexAttribArray>(index);
+  internal::NoteAttribute(index);
   GLStatesCache* const cache = Cache();
   if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = false;
 }
@@ -195,6 +255,7 @@ void HookDisableVertexAttribArray(GLuint index) {
 void HookEnableVertexAttribArray(GLuint index) {
   HALVO_HOOK_LOG("EnableVertexAttribArray(%d)", static_cast<int>(index));
   saved<EnableVertexAttribArray>(index);
+  internal::NoteAttribute(index);
   GLStatesCache* const cache = Cache();
   if (cache && cache->attribute_enabled && index < cache->attribute_count) cache->attribute_enabled[index] = true;
 }
@@ -203,6 +264,28 @@ void HookUseProgram(GLuint program) {
   HALVO_HOOK_LOG("UseProgram(%d)", static_cast<int>(program));
   saved<UseProgram>(program);
   if (GLStatesCache* const cache = Cache()) Set(cache->program, program);
+}
+
+/// Once attributes share bindings, a call on one binding changes every attribute that reads it.
+bool ReadBackSharedBindings(GLStatesCache& cache) {
+  if (!bindings_moved.load(kRelaxed)) return false;
+  internal::SyncVertexArrayState(cache, /*all_attributes=*/false);
+  return true;
+}
+
+/// What a pointer call records: the array buffer that GL takes with it, cached at the time of the call.
+void RecordPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer) {
+  internal::NoteAttribute(index);
+  GLStatesCache* const cache = Cache();
+  if (!cache || !cache->attribute_pointers || index >= cache->attribute_count) return;
+  if (ReadBackSharedBindings(*cache)) return;
+  GLVertexAttribRecord& record = cache->attribute_pointers[index];
+  Set(record.buffer, Load(cache->array_buffer));
+  record.size = size;
+  record.type = type;
+  record.normalized = normalized;
+  record.stride = stride;
+  record.pointer = pointer;
 }
 
 void HookVertexAttribDivisor(GLuint index, GLuint divisor) {
@@ -215,6 +298,8 @@ void HookVertexAttribDivisor(GLuint index, GLuint divisor) {
     return;
   }
   saved<VertexAttribDivisor>(index, divisor);
+  internal::NoteAttribute(index);
+  if (ReadBackSharedBindings(*cache)) return;
   if (cache->attribute_divisors) cache->attribute_divisors[index] = divisor;
 }
 
@@ -223,15 +308,57 @@ void HookVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean no
   HALVO_HOOK_LOG("VertexAttribPointer(%d, %d, %s, %d, %d, 0x%x)", static_cast<int>(index), size, EnumText(type).name,
                  normalized, stride, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
   saved<VertexAttribPointer>(index, size, type, normalized, stride, pointer);
-  GLStatesCache* const cache = Cache();
-  if (!cache || !cache->attribute_pointers || index >= cache->attribute_count) return;
-  GLVertexAttribRecord& record = cache->attribute_pointers[index];
-  Set(record.buffer, Load(cache->array_buffer));
-  record.size = size;
-  record.type = type;
-  record.normalized = normalized != 0;
-  record.stride = stride;
-  record.pointer = pointer;
+  RecordPointer(index, size, type, normalized != 0, stride, pointer);
+}
+
+void HookVertexAttribIPointer(GLuint index, GLint size, GLenum type, GLsizei stride, const void* pointer) {
+  HALVO_HOOK_LOG("VertexAttribIPointer(%d, %d, %s, %d, 0x%x)", static_cast<int>(index), size, EnumText(type).name,
+                 stride, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer)));
+  saved<VertexAttribIPointer>(index, size, type, stride, pointer);
+  RecordPointer(index, size, type, false, stride, pointer);
+}
+
+// The separate attribute formats and vertex-buffer bindings change what an attribute reads in ways that only GL
+// resolves: the attributes concerned are read back.
+void ReadAttributeBack(GLuint index) {
+  internal::NoteAttribute(index);
+  if (GLStatesCache* const cache = Cache()) internal::SyncAttribute(*cache, index);
+}
+
+void HookVertexAttribFormat(GLuint index, GLint size, GLenum type, GLboolean normalized, GLuint offset) {
+  HALVO_HOOK_LOG("VertexAttribFormat(%d, %d, %s)", static_cast<int>(index), size, EnumText(type).name);
+  saved<VertexAttribFormat>(index, size, type, normalized, offset);
+  ReadAttributeBack(index);
+}
+
+void HookVertexAttribIFormat(GLuint index, GLint size, GLenum type, GLuint offset) {
+  HALVO_HOOK_LOG("VertexAttribIFormat(%d, %d, %s)", static_cast<int>(index), size, EnumText(type).name);
+  saved<VertexAttribIFormat>(index, size, type, offset);
+  ReadAttributeBack(index);
+}
+
+void HookVertexAttribBinding(GLuint index, GLuint binding) {
+  HALVO_HOOK_LOG("VertexAttribBinding(%d, %d)", static_cast<int>(index), static_cast<int>(binding));
+  saved<VertexAttribBinding>(index, binding);
+  if (binding != index) bindings_moved.store(true, kRelaxed);
+  ReadAttributeBack(index);
+}
+
+void HookBindVertexBuffers(GLuint first, GLsizei count, const GLuint* buffers, const GLintptr* offsets,
+                           const GLsizei* strides) {
+  HALVO_HOOK_LOG("BindVertexBuffers(%d, %d)", static_cast<int>(first), count);
+  saved<BindVertexBuffers>(first, count, buffers, offsets, strides);
+  if (count > 0) internal::NoteAttribute(first + static_cast<GLuint>(count) - 1);
+  if (GLStatesCache* const cache = Cache()) internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
+}
+
+/// Every attribute that reads the binding changes: the one of its index, which reads it from the start, and those
+/// that hooked calls pointed at it.
+void HookBindVertexBuffer(GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
+  HALVO_HOOK_LOG("BindVertexBuffer(%d, %d)", static_cast<int>(binding), static_cast<int>(buffer));
+  saved<BindVertexBuffer>(binding, buffer, offset, stride);
+  internal::NoteAttribute(binding);
+  if (GLStatesCache* const cache = Cache()) internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
 }
 
 /// One hooked entry: puts the hook in, or the replaced entry point back.
@@ -239,10 +366,11 @@ template <auto& Entry>
 struct Hooked {
   using Function = std::remove_reference_t<decltype(Entry)>;
 
-  static void Install(Function hook) {
-    if (!Entry) return;
+  static bool Install(Function hook) {
+    if (!Entry) return false;
     saved<Entry> = Entry;
     Entry = hook;
+    return true;
   }
   /// Where the table was reloaded or reset since, the entry holds no hook any more and keeps what it holds.
   static void Remove(Function hook) {
@@ -250,11 +378,17 @@ struct Hooked {
   }
 };
 
+PFNGLACTIVETEXTUREPROC DriverActiveTexture() {
+  return ActiveTexture == HookActiveTexture ? saved<ActiveTexture> : ActiveTexture;
+}
+
+/// Installing gives the number of entries that took their hook.
 template <bool Install>
-void SwapAll() {
-  const auto swap = []<auto & Entry>(std::remove_reference_t<decltype(Entry)> hook) {
+int SwapAll() {
+  int swapped = 0;
+  const auto swap = [&swapped]<auto & Entry>(std::remove_reference_t<decltype(Entry)> hook) {
     if constexpr (Install) {
-      Hooked<Entry>::Install(hook);
+      swapped += Hooked<Entry>::Install(hook);
     } else {
       Hooked<Entry>::Remove(hook);
     }
@@ -265,6 +399,11 @@ void SwapAll() {
   swap.template operator()<BindRenderbuffer>(HookBindRenderbuffer);
   swap.template operator()<BindTexture>(HookBindTexture);
   swap.template operator()<BindVertexArray>(HookBindVertexArray);
+  swap.template operator()<BindBufferBase>(HookBindBufferBase);
+  swap.template operator()<BindBufferRange>(HookBindBufferRange);
+  swap.template operator()<BindBuffersBase>(HookBindBuffersBase);
+  swap.template operator()<BindBuffersRange>(HookBindBuffersRange);
+  swap.template operator()<BindTextures>(HookBindTextures);
   swap.template operator()<DeleteBuffers>(HookDeleteBuffers);
   swap.template operator()<DeleteFramebuffers>(HookDeleteFramebuffers);
   swap.template operator()<DeleteProgram>(HookDeleteProgram);
@@ -276,6 +415,13 @@ void SwapAll() {
   swap.template operator()<UseProgram>(HookUseProgram);
   swap.template operator()<VertexAttribDivisor>(HookVertexAttribDivisor);
   swap.template operator()<VertexAttribPointer>(HookVertexAttribPointer);
+  swap.template operator()<VertexAttribIPointer>(HookVertexAttribIPointer);
+  swap.template operator()<VertexAttribFormat>(HookVertexAttribFormat);
+  swap.template operator()<VertexAttribIFormat>(HookVertexAttribIFormat);
+  swap.template operator()<VertexAttribBinding>(HookVertexAttribBinding);
+  swap.template operator()<BindVertexBuffer>(HookBindVertexBuffer);
+  swap.template operator()<BindVertexBuffers>(HookBindVertexBuffers);
+  return swapped;
 }
 
 }  // namespace
@@ -286,12 +432,13 @@ void EnableHookLog(bool on) { logging.store(on, kRelaxed); }
 
 void HookBindAPI(bool on) {
   if (installed.load(kRelaxed) == on) return;
-  installed.store(on, kRelaxed);
   if (on) {
+    // Without a loaded table there is nothing to hook: the flag stays clear, and a later call installs them.
     SyncStatesCache();
-    SwapAll<true>();
+    installed.store(SwapAll<true>() > 0, kRelaxed);
   } else {
     SwapAll<false>();
+    installed.store(false, kRelaxed);
   }
 }
 

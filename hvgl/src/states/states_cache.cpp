@@ -5,9 +5,14 @@
 #include <atomic>
 #include <span>
 
+// Without Xlib, whose macros would meet our names.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+
 #include "gl_constants.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
+#include "platform/wgl.h"
 #include "states/thread_record.h"
 
 namespace halvo::gl {
@@ -20,6 +25,9 @@ namespace {
 using namespace glenum;
 
 std::atomic<StatesCacheDirectory*> directory{nullptr};
+
+const void* CurrentEGLContext() { return eglGetCurrentContext(); }
+const void* CurrentWGLContext() { return wglGetCurrentContext(); }
 
 template <class T>
 T* ZeroedArray(std::uint32_t count) {
@@ -53,10 +61,17 @@ void SyncBuffers(GLStatesCache& cache) {
 }
 
 void SyncTextures(GLStatesCache& cache) {
+  if (ActiveTexture) internal::SyncTextureUnits(cache, 0, cache.unit_count, ActiveTexture);
+}
+
+}  // namespace
+
+void internal::SyncTextureUnits(GLStatesCache& cache, std::uint32_t first, std::uint32_t count,
+                                PFNGLACTIVETEXTUREPROC activate) {
   const bool cube_maps = SupportCubeMap();
   const bool three_d = TexImage3D != nullptr;
-  for (std::uint32_t unit = 0; unit < cache.unit_count && ActiveTexture; ++unit) {
-    ActiveTexture(GL_TEXTURE0 + unit);
+  for (std::uint32_t unit = first; unit < cache.unit_count && unit - first < count; ++unit) {
+    activate(GL_TEXTURE0 + unit);
     Store(cache.textures_2d[unit], Query(GL_TEXTURE_BINDING_2D));
     Store(cache.textures_cube_map[unit], cube_maps ? Query(GL_TEXTURE_BINDING_CUBE_MAP) : 0);
     Store(cache.textures_3d[unit], three_d ? Query(GL_TEXTURE_BINDING_3D) : 0);
@@ -64,31 +79,55 @@ void SyncTextures(GLStatesCache& cache) {
   }
 }
 
-void SyncAttributes(GLStatesCache& cache) {
-  cache.enabled_mask = 0;
-  if (!GetVertexAttribiv || !GetVertexAttribPointerv) return;
+void internal::SyncAttribute(GLStatesCache& cache, std::uint32_t i) {
+  if (!GetVertexAttribiv || !GetVertexAttribPointerv || i >= cache.attribute_count) return;
   const auto attribute = [](std::uint32_t index, GLenum name) {
     GLint value = 0;
     GetVertexAttribiv(index, name, &value);
     return value;
   };
-  for (std::uint32_t i = 0; i < cache.attribute_count; ++i) {
-    cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
-    if (cache.attribute_enabled[i]) cache.enabled_mask |= std::uint64_t{1} << (i % 64);
-    GLVertexAttribRecord& record = cache.attribute_pointers[i];
-    Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
-    record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
-    record.stride = attribute(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE);
-    record.type = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_TYPE));
-    record.normalized = attribute(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0;
-    void* pointer = nullptr;
-    GetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-    record.pointer = pointer;
-    if (VertexAttribDivisor && cache.attribute_divisors) {
-      cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
-    }
+  cache.attribute_enabled[i] = attribute(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 1;
+  const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+  cache.enabled_mask = cache.attribute_enabled[i] ? cache.enabled_mask | bit : cache.enabled_mask & ~bit;
+  GLVertexAttribRecord& record = cache.attribute_pointers[i];
+  Store(record.buffer, static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING)));
+  record.size = attribute(i, GL_VERTEX_ATTRIB_ARRAY_SIZE);
+  record.stride = attribute(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE);
+  record.type = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_TYPE));
+  record.normalized = attribute(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0;
+  void* pointer = nullptr;
+  GetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+  record.pointer = pointer;
+  if (VertexAttribDivisor && cache.attribute_divisors) {
+    cache.attribute_divisors[i] = static_cast<std::uint32_t>(attribute(i, GL_VERTEX_ATTRIB_ARRAY_DIVISOR));
   }
 }
+
+namespace {
+
+/// One past the highest attribute that a hooked call has changed in any vertex array. The attributes above it are
+/// as the last full read-back found them in every array, so a vertex-array bind need not ask for them.
+std::atomic<std::uint32_t> attributes_touched{0};
+
+}  // namespace
+
+void internal::NoteAttribute(std::uint32_t index) {
+  const std::uint32_t wanted = index == UINT32_MAX ? index : index + 1;  // A read-back stops at the count anyway.
+  std::uint32_t known = attributes_touched.load(std::memory_order_relaxed);
+  while (wanted > known && !attributes_touched.compare_exchange_weak(known, wanted, std::memory_order_relaxed)) {
+  }
+}
+
+void internal::SyncVertexArrayState(GLStatesCache& cache, bool all_attributes) {
+  if (GetIntegerv) Store(cache.element_array_buffer, Query(GL_ELEMENT_ARRAY_BUFFER_BINDING));
+  if (all_attributes) cache.enabled_mask = 0;
+  const std::uint32_t count = all_attributes
+                                  ? cache.attribute_count
+                                  : std::min(cache.attribute_count, attributes_touched.load(std::memory_order_relaxed));
+  for (std::uint32_t i = 0; i < count; ++i) SyncAttribute(cache, i);
+}
+
+namespace {
 
 /// Sets to 0 each binding that holds one of the names.
 class Forgetter {
@@ -175,8 +214,25 @@ void GLStatesCache::Release() {
   FreeArray(attribute_pointers);
 }
 
+// The hooks ask at every call whether the record's context is still current, so the cheapest way to ask wins: EGL's
+// own costs the time of hundreds of binds.
 void SetCurrentThreadContext(unsigned id, GLStatesCache* cache) {
   current_thread = id ? internal::ThreadRecord{id, cache} : internal::ThreadRecord{};
+  if (!id) return;
+  if (const platform::GLContextKey key = platform::CurrentGLContextKey()) {
+    if (const void* const context = key()) {
+      current_thread.native = context;
+      current_thread.current_native = key;
+      return;
+    }
+  }
+  if (const void* const egl = CurrentEGLContext()) {
+    current_thread.native = egl;
+    current_thread.current_native = CurrentEGLContext;
+  } else if (const void* const wgl = CurrentWGLContext()) {
+    current_thread.native = wgl;
+    current_thread.current_native = CurrentWGLContext;
+  }
 }
 
 unsigned CurrentThreadContext() { return current_thread.id; }
@@ -202,7 +258,7 @@ void SyncStatesCache() {
   Store(cache->program, UseProgram ? Query(GL_CURRENT_PROGRAM) : 0);
   if (ActiveTexture) ActiveTexture(GL_TEXTURE0);
   Store(cache->active_texture, Query(GL_ACTIVE_TEXTURE));
-  SyncAttributes(*cache);
+  internal::SyncVertexArrayState(*cache, /*all_attributes=*/true);
   if (BindVertexArray) Store(cache->vertex_array, Query(GL_VERTEX_ARRAY_BINDING));
   SyncBuffers(*cache);
 }

@@ -45,9 +45,9 @@ struct ImageFileHeaderInfo {
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   std::uint32_t depth : 16 = 0;
-  std::uint32_t arraySize : 8 = 0;
+  std::uint32_t levelCount : 8 = 0;
   std::uint32_t faceCount : 4 = 0;  ///< 6 for a cube, otherwise 1.
-  std::uint32_t levelCount : 4 = 0;
+  std::uint32_t arraySize : 4 = 0;
   PixelFormatDescriptor format = kNoFormat;
   bool valid = false;  ///< Whether a reader filled the record.
 };

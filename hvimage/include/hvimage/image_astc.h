@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hvimage/image_texture.h"
+#include "hvimage/refusal.h"
 
 namespace halvo::image {
 
@@ -12,6 +13,8 @@ class HVIMAGE_API ImageASTC final : public ImageTexture {
  public:
   /// The reader. Gives `Image::Null` for a block size without a format and for blocks that the file does not hold.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   ImageFormat Format() const override { return ImageFormat::ASTC; }
 

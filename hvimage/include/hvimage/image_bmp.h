@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -15,13 +16,17 @@ HVIMAGE_API extern const int ISF_BMP_DEFAULT;
 HVIMAGE_API extern const int ISF_BMP_SAVE_RLE;
 
 /// A Windows or OS/2 bitmap of 1, 4, 8, 16, 24 or 32 bits, plain, RLE8 or RLE4, decoded top row first. Indexed pixels
-/// become R8G8B8 or, with palette entries of four bytes, A8R8G8B8 (opaque when no entry has alpha); 16 bits
-/// R5G6B5 or A1R5G5B5, 24 bits R8G8B8, 32 bits A8R8G8B8, or X8R8G8B8 when every alpha byte is 0. Pixels that
-/// run lengths skip are 0, and so is every pixel of a file that ends where its pixels would start.
+/// become R8G8B8 or, with palette entries of four bytes, opaque A8R8G8B8; 24 bits
+/// R8G8B8. 16 and 32 bits follow the file's masks: 5-6-5 stays R5G6B5, 5-5-5 becomes A1R5G5B5 and 8-8-8 A8R8G8B8,
+/// and any other masks are scaled to A8R8G8B8. Alpha is the alpha mask's field; a file that names no alpha mask has
+/// alpha only when some pixel sets the bits that no colour mask claims, and X1R5G5B5 or X8R8G8B8 otherwise. Pixels
+/// that run lengths skip are 0, and so is every pixel of a file that ends where its pixels would start.
 class HVIMAGE_API ImageBMP final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes the store, at most 32 bytes for each stored byte or 510 for each byte of run lengths, two bytes of
   /// which write at most 255 pixels, and for run lengths a plane of indices. Pixels that run lengths skip, and those of

@@ -8,6 +8,7 @@
 
 #include "hvimage/image.h"
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface.h"
 
 namespace halvo::image {
@@ -36,6 +37,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
   static std::shared_ptr<ImageCompBlks> Create(std::shared_ptr<char> buffer, std::size_t size);
   /// A read views the blocks and copies the mesh, which the file holds whole.
   static constexpr ReadMemory kReadMemory = {16, 64 << 10};
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
   /// The reader of the older layout, PVRTC and ETC1 blocks with one block of border on each side.
   static std::shared_ptr<ImageCompBlks> CreateWithOldFormat(const std::shared_ptr<char>& buffer, std::size_t size);
   /// Copies the shape's blocks out of compressed surfaces. The mesh stays empty whatever the shape's counts say.
@@ -76,6 +79,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
   std::size_t GetAlphaSize() const { return alpha_size_; }
 
  private:
+  static ImageRead ReadOldFormat(const std::shared_ptr<char>& buffer, std::size_t size);
+
   ImageCompBlks() = default;
 
   /// Places the colour blocks at `color_offset` and the alpha plane, if any, right after them.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_texture.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -15,6 +16,8 @@ class HVIMAGE_API ImageDDS final : public ImageTexture {
  public:
   /// The reader. Gives `Image::Null` when the header is not understood or a level runs past the end.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   ImageFormat Format() const override { return ImageFormat::DDS; }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -29,6 +30,8 @@ class HVIMAGE_API ImageEXR final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// Each chunk's packed size is checked against the file and its unpacked size against what its compression can give
   /// of it, at most 66048 bytes a byte for DWA and at most 1376 for the others. A read takes the store, at most three

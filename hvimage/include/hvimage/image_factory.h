@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hvimage/image.h"
+#include "hvimage/refusal.h"
 
 namespace halvo::image {
 
@@ -22,6 +23,8 @@ class HVIMAGE_API ImageFactory {
   std::shared_ptr<Image> Create(const char* data, std::size_t size);
   /// The image may keep a share of `buffer`. `Image::Null` for bytes of no known format and for a reader's failure.
   std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image: `NotSupported` for bytes of no known format.
+  ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
   /// For PVR files only: every other format gives `Image::Null`.
   std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size, const ImageCreateOption& option);
 

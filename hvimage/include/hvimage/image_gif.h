@@ -6,16 +6,20 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
 
-/// The first frame of a GIF file, opaque, on a B8G8R8 canvas of the logical screen: the background colour where
-/// the file has a global colour table, else 0, wherever the frame does not reach.
+/// The first frame of a GIF file of either version, whose extensions are skipped, opaque, on a B8G8R8 canvas of the
+/// logical screen: the background colour where the file has a global colour table, else 0, wherever the frame does not
+/// reach.
 class HVIMAGE_API ImageGIF final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes the indices that the frame's LZW data can give, at most 2731 a byte, the canvas for them, a canvas
   /// of at most `kMostBlankBytes` beyond them, and the codec's table of strings.

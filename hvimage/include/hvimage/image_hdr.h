@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -18,6 +19,8 @@ class HVIMAGE_API ImageHDR final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes at most 16 pixels for each byte of run lengths, 12 bytes of store and 4 of scanline each.
   static constexpr ReadMemory kReadMemory = {256, 1 << 20};

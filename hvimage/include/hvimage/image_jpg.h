@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -22,6 +23,8 @@ class HVIMAGE_API ImageJPG final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes at most 64 pixels for each bit of the file, which the size test checks right after the header, and
   /// for each of them its output and the coefficients of four components; no file passes 100 scans.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_texture.h"
+#include "hvimage/refusal.h"
 
 namespace halvo::image {
 
@@ -14,6 +15,8 @@ class HVIMAGE_API ImageKTX final : public ImageTexture {
  public:
   /// The reader. Gives `Image::Null` when the header is not understood or an entry or level runs past the end.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// With `alpha`, the alpha plane, or `Pyramid::Null` without one.
   std::shared_ptr<Pyramid> CreatePyramid(bool alpha) override;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -25,6 +26,8 @@ class HVIMAGE_API ImagePNG final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes at most the pixels that deflate can give, 1032 bytes for each byte, widened up to 32 times to the
   /// store's format, with a row pointer for each row; libpng keeps at most 128 ancillary chunks, none larger than the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_texture.h"
+#include "hvimage/refusal.h"
 
 namespace halvo::image {
 
@@ -14,9 +15,13 @@ class HVIMAGE_API ImagePVR final : public ImageTexture {
  public:
   /// The reader. Gives `Image::Null` when the header is not understood or a level runs past the end.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
   /// Reads levels `firstMipLevel` up to `endMipLevel` from a buffer that holds, after the header, the data of
   /// `firstMipLevel` on. Fills the header record, which the other reader leaves zero.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size, const ImageCreateOption& option);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size, const ImageCreateOption& option);
 
   ImageFormat Format() const override { return ImageFormat::PVR; }
   const ImageFileHeaderInfo* GetImageFileHeaderInfo() const override { return &header_; }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -14,12 +15,15 @@ HVIMAGE_API extern const int ISF_TARGA_DEFAULT;
 HVIMAGE_API extern const int ISF_TARGA_SAVE_RLE;
 
 /// A targa file: colour-mapped, true-colour or grey, plain or run-length encoded, from any corner, decoded top row
-/// first. 15 and 16 bits become A1R5G5B5, 24 bits R8G8B8, 32 bits A8R8G8B8, and grey of 8, 16 and 32 bits A8, R16
-/// and R32. A file whose data ends before its last pixel gives `Image::Null`.
+/// first. 15 and 16 bits become A1R5G5B5 when the descriptor counts an alpha bit and X1R5G5B5 otherwise, 24 bits
+/// R8G8B8, 32 bits A8R8G8B8, and grey of 8, 16 and 32 bits A8, R16 and R32. A file whose data ends before its last
+/// pixel gives `Image::Null`.
 class HVIMAGE_API ImageTGA final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A read takes at most 128 pixels for each two bytes of run lengths, four bytes of store and one unpacked each.
   static constexpr ReadMemory kReadMemory = {512, 1 << 20};

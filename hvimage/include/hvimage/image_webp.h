@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "hvimage/image_decoded.h"
+#include "hvimage/refusal.h"
 #include "hvimage/surface_data.h"
 
 namespace halvo::image {
@@ -15,6 +16,8 @@ class HVIMAGE_API ImageWEBP final : public ImageDecoded {
  public:
   /// The reader. Gives `Image::Null` when the bytes do not decode.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// The same, with the reason when it gives no image.
+  static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
   /// A few bytes of a lossless file can describe any picture, so the store is bounded by the decoded-size cap alone;
   /// the decoder reads all the headers before the store is made. Beside the store, a read takes a working copy of

@@ -64,8 +64,9 @@ class HVIMAGE_API Pyramid {
   /// The result has the same origin and no palette.
   std::shared_ptr<Pyramid> ConvertCopy(PixelFormatDescriptor format) const;
 
-  /// The whole chain as a DDS, KTX or PVR file. For those formats when their writer refuses, and for every other
-  /// format, the first surface of level 0 as `SurfaceData::ToImage` writes it; an empty pointer without one.
+  /// The whole chain as a DDS, KTX or PVR file. For those formats when their writer refuses a chain of one plain
+  /// surface, and for every other format, the first surface of level 0 as `SurfaceData::ToImage` writes it; an
+  /// empty pointer without one, and for a chain of those formats that the first surface does not hold whole.
   std::shared_ptr<char> ToImage(ImageFormat format, std::uint64_t* size, int flags) const;
 
  private:

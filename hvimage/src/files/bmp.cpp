@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -28,8 +29,17 @@ constexpr std::uint64_t kMasksOffset = 54;
 enum Compression : std::uint32_t { kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 constexpr std::uint32_t kRed565 = 0xF800;
-// The masks of 32-bit pixels that keep alpha in their first byte.
-constexpr std::array<std::uint32_t, 3> kRedInTopByte = {0xFF000000, 0x00FF0000, 0x0000FF00};
+
+/// Red, green, blue and alpha masks. `alpha_declared` is false when the file names no alpha mask: then the bits
+/// that no colour mask claims are alpha only if some pixel sets them, as the engine's own files have always had it.
+struct Masks {
+  std::array<std::uint32_t, 4> rgba = {};
+  bool alpha_declared = false;
+};
+
+constexpr Masks kMasks565 = {{kRed565, 0x07E0, 0x001F, 0}};
+constexpr Masks kMasks555 = {{0x7C00, 0x03E0, 0x001F, 0}};
+constexpr Masks kMasks888 = {{0x00FF0000, 0x0000FF00, 0x000000FF, 0}};
 
 constexpr std::size_t kPaletteEntries = 256;
 constexpr std::size_t kEntryBytes = 4;
@@ -70,19 +80,20 @@ bool KnownHeaderSize(std::uint32_t size) {
   return false;
 }
 
-std::optional<Header> ReadHeader(bytes::View file) {
+Outcome<Header> ReadHeader(bytes::View file) {
   bytes::Reader in(file);
   Header header;
   std::uint32_t reserved = 0;
-  if (!(in.Match("BM") || in.Match("BA"))) return std::nullopt;
-  if (!in.ReadInto(header.file_size, reserved, header.pixel_offset, header.header_size)) return std::nullopt;
-  if (!KnownHeaderSize(header.header_size)) return std::nullopt;
+  if (!(in.Match("BM") || in.Match("BA"))) return Refusal::Corrupt;
+  if (!in.ReadInto(header.file_size, reserved, header.pixel_offset, header.header_size)) return Refusal::Truncated;
+  if (header.header_size < kCoreHeaderSize) return Refusal::Corrupt;
+  if (!KnownHeaderSize(header.header_size)) return Refusal::NotSupported;
 
   std::int64_t height = 0;
   if (header.Core()) {
     std::uint16_t width = 0, planes = 0;
     std::int16_t stored_height = 0;
-    if (!in.ReadInto(width, stored_height, planes, header.bits)) return std::nullopt;
+    if (!in.ReadInto(width, stored_height, planes, header.bits)) return Refusal::Truncated;
     header.width = width;
     height = stored_height;
   } else {
@@ -91,43 +102,43 @@ std::optional<Header> ReadHeader(bytes::View file) {
     std::uint32_t image_size = 0, x_resolution = 0, y_resolution = 0;
     if (!in.ReadInto(width, stored_height, planes, header.bits, header.compression, image_size, x_resolution,
                      y_resolution, header.colours_used)) {
-      return std::nullopt;
+      return Refusal::Truncated;
     }
-    if (width < 0 && !header.Os2()) return std::nullopt;
+    if (width < 0 && !header.Os2()) return Refusal::Corrupt;
     header.width = header.Os2() ? static_cast<std::uint32_t>(width) : static_cast<std::uint64_t>(width);
     height = stored_height;
   }
   header.top_down = height < 0;
   header.rows = static_cast<std::uint64_t>(std::abs(height));
-  if (header.width == 0 || header.rows == 0) return std::nullopt;
+  if (header.width == 0 || header.rows == 0) return Refusal::Corrupt;
   return header;
 }
 
-/// Where a file that describes its pixels by masks keeps them, and how many it has.
-std::optional<std::array<std::uint32_t, 4>> ReadMasks(bytes::View file, const Header& header) {
+/// Where a file that describes its pixels by masks keeps them, and how many it has. The longer headers hold an
+/// alpha mask beside the colour masks.
+std::optional<Masks> ReadMasks(bytes::View file, const Header& header) {
   std::uint64_t offset = kMasksOffset;
   int count = 0;
+  const bool bit_fields = header.compression == kBitFields || header.compression == kAlphaBitFields;
   if (header.Os2()) {
     if (header.compression == kBitFields) count = 3;
     offset = kFileHeaderSize + header.header_size;
   } else if (!header.Core()) {
-    if (header.compression == kBitFields || header.header_size == kRgbMasksHeaderSize) count = 3;
+    if (bit_fields || header.header_size == kRgbMasksHeaderSize) count = 3;
     if (header.compression == kAlphaBitFields || header.header_size == kRgbaMasksHeaderSize) count = 4;
+    if (bit_fields && header.header_size > kRgbaMasksHeaderSize) count = 4;
   }
   if (count == 0) return std::nullopt;
   bytes::Reader in(file);
-  std::array<std::uint32_t, 4> masks = {};
+  Masks masks;
   if (!in.Seek(offset)) return std::nullopt;
   for (int i = 0; i < count; ++i) {
     const auto mask = in.Read<std::uint32_t>();
     if (!mask) return std::nullopt;
-    masks[i] = *mask;
+    masks.rgba[i] = *mask;
   }
+  masks.alpha_declared = count == 4;
   return masks;
-}
-
-bool RedInTopByte(const std::optional<std::array<std::uint32_t, 4>>& masks) {
-  return masks && (*masks)[0] == kRedInTopByte[0] && (*masks)[1] == kRedInTopByte[1] && (*masks)[2] == kRedInTopByte[2];
 }
 
 std::uint64_t ColourCount(const Header& header) {
@@ -150,15 +161,12 @@ std::optional<Palette> ReadPalette(bytes::View file, const Header& header, std::
                                    std::uint64_t entry_size) {
   bytes::Reader in(file);
   if (!in.Seek(kFileHeaderSize + header.header_size) || !in.Holds(colours, entry_size)) return std::nullopt;
-  Palette palette = {};
-  bool any_alpha = false;
+  // Indices past the stored entries are opaque black. The fourth byte of an entry is reserved: writers leave it 0 or
+  // fill it with anything, and always mean opaque colours.
+  Palette palette;
+  palette.fill({0, 0, 0, 0xFF});
   for (std::uint64_t i = 0; i < colours; ++i) {
-    std::memcpy(palette[i].data(), in.Take(entry_size)->data(), entry_size);
-    any_alpha |= palette[i][3] != 0;
-  }
-  // Most files leave the fourth byte 0 and mean opaque colours.
-  if (entry_size == 4 && !any_alpha) {
-    for (std::uint64_t i = 0; i < colours; ++i) palette[i][3] = 0xFF;
+    std::memcpy(palette[i].data(), in.Take(entry_size)->data(), std::min<std::uint64_t>(entry_size, 3));
   }
   return palette;
 }
@@ -246,30 +254,30 @@ void ExpandIndexed(const std::uint8_t* rows, const Header& header, const Palette
   }
 }
 
-std::shared_ptr<SurfaceData> ReadIndexed(bytes::View file, const Header& header) {
+Outcome<std::shared_ptr<SurfaceData>> ReadIndexed(bytes::View file, const Header& header) {
   const std::uint64_t colours = ColourCount(header);
   const std::uint64_t entry_size = EntrySize(header, colours);
   const auto palette = ReadPalette(file, header, colours, entry_size);
-  if (!palette) return nullptr;
+  if (!palette) return Refusal::Truncated;
 
   const bool compressed = !header.Core() && header.compression != kUncompressed;
   if (compressed && header.compression != kRle8 && header.compression != kRle4) {
     log::CLogError(LogChannel, "Unknown compression");
-    return nullptr;
+    return Refusal::NotSupported;
   }
   const auto pixels = file.subspan(header.pixel_offset);
-  if (!compressed && header.StoredBytes() > pixels.size()) return nullptr;
+  if (!compressed && header.StoredBytes() > pixels.size()) return Refusal::Truncated;
 
   // The data ends where the header says that the file does, unless that is before the pixels or after the buffer.
   std::uint64_t end = file.size();
   if (header.file_size > header.pixel_offset && header.file_size < end) end = header.file_size;
   const PixelFormatDescriptor format = entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format;
   if (compressed && RunLengthBlank(header, end - header.pixel_offset) > kMostBlankBytes / BytesPerPixel(format)) {
-    return nullptr;
+    return Refusal::TooLarge;
   }
 
   auto store = raster::NewPicture(header.width, header.rows, format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   if (!compressed) {
     ExpandIndexed(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, *palette, entry_size, *store);
     return store;
@@ -280,45 +288,108 @@ std::shared_ptr<SurfaceData> ReadIndexed(bytes::View file, const Header& header)
   return store;
 }
 
-PixelFormatDescriptor DirectFormat(const Header& header, const std::optional<std::array<std::uint32_t, 4>>& masks) {
-  if (header.bits == 16) return masks && (*masks)[0] == kRed565 ? "R5G6B5"_format : "A1R5G5B5"_format;
+PixelFormatDescriptor DirectFormat(const Header& header, const std::optional<Masks>& masks) {
+  if (header.bits == 16) return masks && masks->rgba[0] == kRed565 ? "R5G6B5"_format : "A1R5G5B5"_format;
   return header.bits == 32 ? "A8R8G8B8"_format : "R8G8B8"_format;
 }
 
-std::shared_ptr<SurfaceData> ReadDirect(bytes::View file, const Header& header) {
-  const auto masks = ReadMasks(file, header);
-  const std::uint64_t row_bytes = header.width * header.bits / 8;
-  const auto pixels = file.subspan(header.pixel_offset);
-  if (header.StoredBytes() > pixels.size()) return nullptr;
-
-  auto store = raster::NewPicture(header.width, header.rows, DirectFormat(header, masks));
-  if (!store) return nullptr;
-  for (std::uint64_t i = 0; i < header.rows; ++i) {
-    std::memcpy(raster::Row(*store, header.OutputRow(i)), pixels.data() + i * header.Pitch(), row_bytes);
+/// A field of a pixel scaled to a byte.
+class Field {
+ public:
+  explicit Field(std::uint32_t mask) : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0) {
+    largest_ = mask >> shift_;
   }
-  if (header.bits != 32) return store;
+  bool Empty() const { return mask_ == 0; }
+  std::uint8_t Of(std::uint32_t pixel) const {
+    if (largest_ == 0) return 0;
+    const std::uint64_t value = (pixel & mask_) >> shift_;
+    return static_cast<std::uint8_t>((value * 255 + largest_ / 2) / largest_);
+  }
 
-  const bool rotate = RedInTopByte(masks);
+ private:
+  std::uint32_t mask_;
+  int shift_;
+  std::uint64_t largest_ = 0;
+};
+
+/// The alpha mask, or the bits that no colour mask claims when the file names none.
+std::uint32_t AlphaMask(const Header& header, const Masks& masks) {
+  if (masks.alpha_declared) return masks.rgba[3];
+  const std::uint32_t all = header.bits == 32 ? 0xFFFFFFFF : 0xFFFF;
+  return all & ~(masks.rgba[0] | masks.rgba[1] | masks.rgba[2]);
+}
+
+/// The store of pixels whose masks are no layout of ours: each field scaled to a byte, A8R8G8B8 or X8R8G8B8.
+std::shared_ptr<SurfaceDataBitmap> ScaleFields(const std::uint8_t* pixels, const Header& header, const Masks& masks) {
+  auto store = raster::NewPicture(header.width, header.rows, "A8R8G8B8"_format);
+  if (!store) return store;
+  const std::uint32_t alpha_mask = AlphaMask(header, masks);
+  const std::array<Field, 4> fields = {Field(masks.rgba[2]), Field(masks.rgba[1]), Field(masks.rgba[0]),
+                                       Field(alpha_mask)};
   bool any_alpha = false;
-  for (std::uint64_t y = 0; y < header.rows; ++y) {
-    std::uint8_t* pixel = raster::Row(*store, y);
-    for (std::uint64_t x = 0; x < header.width; ++x, pixel += 4) {
-      if (rotate) {
-        const std::uint8_t alpha = pixel[0];
-        pixel[0] = pixel[1], pixel[1] = pixel[2], pixel[2] = pixel[3], pixel[3] = alpha;
-      }
-      any_alpha |= pixel[3] != 0;
+  for (std::uint64_t i = 0; i < header.rows; ++i) {
+    const std::uint8_t* source = pixels + i * header.Pitch();
+    std::uint8_t* target = raster::Row(*store, header.OutputRow(i));
+    for (std::uint64_t x = 0; x < header.width; ++x, target += 4) {
+      const std::uint32_t pixel =
+          header.bits == 32 ? bytes::Load<std::uint32_t>(source + 4 * x) : bytes::Load<std::uint16_t>(source + 2 * x);
+      for (int c = 0; c < 3; ++c) target[c] = fields[c].Of(pixel);
+      target[3] = fields[3].Empty() ? 0xFF : fields[3].Of(pixel);
+      any_alpha |= (pixel & alpha_mask) != 0;
     }
   }
-  if (!any_alpha) store->Reinterpret("X8R8G8B8"_format);
+  if (fields[3].Empty() || (!masks.alpha_declared && !any_alpha)) store->Reinterpret("X8R8G8B8"_format);
   return store;
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+bool Same(const Masks& a, const Masks& b) {
+  return a.rgba[0] == b.rgba[0] && a.rgba[1] == b.rgba[1] && a.rgba[2] == b.rgba[2];
+}
+
+Outcome<std::shared_ptr<SurfaceData>> ReadDirect(bytes::View file, const Header& header) {
+  const auto masks = ReadMasks(file, header);
+  const std::uint64_t row_bytes = header.width * header.bits / 8;
+  const auto pixels = file.subspan(header.pixel_offset);
+  if (header.StoredBytes() > pixels.size()) return Refusal::Truncated;
+  if (header.bits != 24) {
+    const Masks given = masks.value_or(header.bits == 32 ? kMasks888 : kMasks555);
+    // Our own layouts are copied as they stand; any other masks are scaled field by field.
+    const bool ours = header.bits == 16 ? Same(given, kMasks555) : Same(given, kMasks888);
+    const bool copied = (header.bits == 16 && Same(given, kMasks565)) ||
+                        (ours && (!given.alpha_declared || given.rgba[3] == AlphaMask(header, {given.rgba, false})));
+    if (!copied) {
+      auto scaled = ScaleFields(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, given);
+      if (!scaled) return Refusal::TooLarge;
+      return scaled;
+    }
+  }
+
+  auto store = raster::NewPicture(header.width, header.rows, DirectFormat(header, masks));
+  if (!store) return Refusal::TooLarge;
+  for (std::uint64_t i = 0; i < header.rows; ++i) {
+    std::memcpy(raster::Row(*store, header.OutputRow(i)), pixels.data() + i * header.Pitch(), row_bytes);
+  }
+  if (header.bits == 24 || store->Format() == "R5G6B5"_format) return store;
+
+  // The top bits are alpha when the file says so, or when it names no alpha and sets them somewhere.
+  const bool declared = masks && masks->alpha_declared;
+  bool any_alpha = false;
+  for (std::uint64_t y = 0; y < header.rows && !any_alpha; ++y) {
+    const std::uint8_t* row = raster::Row(*store, y);
+    for (std::uint64_t x = 0; x < header.width && !any_alpha; ++x) {
+      any_alpha = header.bits == 32 ? row[4 * x + 3] != 0 : (row[2 * x + 1] & 0x80) != 0;
+    }
+  }
+  if (!declared && !any_alpha) store->Reinterpret(header.bits == 32 ? "X8R8G8B8"_format : "X1R5G5B5"_format);
+  return store;
+}
+
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   const auto header = ReadHeader(file);
-  if (!header || header->pixel_offset > file.size()) return nullptr;
+  if (!header) return header.Reason();
+  if (header->pixel_offset > file.size()) return Refusal::Truncated;
   const bool direct = header->bits == 16 || header->bits == 24 || header->bits == 32;
-  if (!header->Indexed() && !direct) return nullptr;
+  if (!header->Indexed() && !direct) return Refusal::NotSupported;
 
   if (header->file_size == header->pixel_offset) {
     // The header says that the file ends where its pixels would start: an image of the stated size, all zero.
@@ -328,9 +399,11 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     } else if (header->bits != 32) {
       format = DirectFormat(*header, ReadMasks(file, *header));
     }
-    const std::uint64_t blank = BytesTotal(format, header->width, header->rows, kFourByteRows);
-    if (blank == 0 || blank > kMostBlankBytes) return nullptr;
-    return raster::NewBlankPicture(header->width, header->rows, format);
+    const std::uint64_t bytes = BytesTotal(format, header->width, header->rows, kFourByteRows);
+    if (bytes == 0 || bytes > kMostBlankBytes) return Refusal::TooLarge;
+    auto blank = raster::NewBlankPicture(header->width, header->rows, format);
+    if (!blank) return Refusal::TooLarge;
+    return blank;
   }
   return header->Indexed() ? ReadIndexed(file, *header) : ReadDirect(file, *header);
 }
@@ -373,6 +446,10 @@ void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_byte
 }  // namespace
 
 std::shared_ptr<Image> ImageBMP::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageBMP::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImageBMP>(std::move(buffer),
                                          [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }

@@ -27,6 +27,12 @@
 namespace halvo::image {
 namespace {
 
+/// A refusal of our own checks, with its kind; the library's own exceptions say only that the file is bad.
+struct Refused : Iex::InputExc {
+  Refused(Refusal kind, const char* text) : Iex::InputExc(text), refusal(kind) {}
+  Refusal refusal;
+};
+
 /// Reads the caller's bytes in place.
 class MemoryIStream final : public Imf::IStream {
  public:
@@ -34,7 +40,7 @@ class MemoryIStream final : public Imf::IStream {
 
   bool read(char out[], int count) override {
     if (count < 0 || static_cast<std::uint64_t>(count) > file_.size() - position_) {
-      throw Iex::InputExc("Unexpected end of file.");
+      throw Refused(Refusal::Truncated, "Unexpected end of file.");
     }
     std::memcpy(out, file_.data() + position_, count);
     position_ += count;
@@ -42,7 +48,7 @@ class MemoryIStream final : public Imf::IStream {
   }
   std::uint64_t tellg() override { return position_; }
   void seekg(std::uint64_t position) override {
-    if (position > file_.size()) throw Iex::InputExc("Read EXR error");
+    if (position > file_.size()) throw Refused(Refusal::Truncated, "Read EXR error");
     position_ = position;
   }
   void clear() override {}
@@ -261,7 +267,8 @@ class HeaderCheck {
         exr_get_chunk_count(context_, 0, &chunks) != EXR_ERR_SUCCESS) {
       throw Iex::InputExc("Damaged or unsupported file.");
     }
-    if (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED) throw Iex::InputExc("Unsupported file.");
+    if (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED)
+      throw Refused(Refusal::NotSupported, "Unsupported file.");
     const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
     const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;
     if (width <= 0 || height <= 0) throw Iex::InputExc("Invalid data window.");
@@ -279,17 +286,17 @@ class HeaderCheck {
     const std::uint64_t components = channels->num_channels % 2 ? 3 : 4;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (pixels > ~std::uint64_t{0} / (sample * components) || !raster::WithinCap(pixels * sample * components)) {
-      throw Iex::InputExc("Image too large.");
+      throw Refused(Refusal::TooLarge, "Image too large.");
     }
     if (chunks < 0 || static_cast<std::uint64_t>(chunks) > file_.size() / sizeof(std::uint64_t)) {
-      throw Iex::InputExc("Unexpected end of file.");
+      throw Refused(Refusal::Truncated, "Unexpected end of file.");
     }
     CheckChunks(storage, window);
     // The library keeps a few chunks of the file's own channels in memory at once.
     std::uint64_t chunk_size = 0;
     if (exr_get_chunk_unpacked_size(context_, 0, &chunk_size) != EXR_ERR_SUCCESS ||
         chunk_size > LargestDecodedImage() / kChunksInMemory) {
-      throw Iex::InputExc("Chunks too large.");
+      throw Refused(Refusal::TooLarge, "Chunks too large.");
     }
   }
 
@@ -300,9 +307,12 @@ class HeaderCheck {
   void CheckChunks(exr_storage_t storage, exr_attr_box2i_t window) const {
     std::uint64_t packed = 0;
     const auto check = [&](exr_result_t result, const exr_chunk_info_t& chunk) {
-      if (result != EXR_ERR_SUCCESS || chunk.compression >= std::size(kMostUnpackedPerByte) ||
-          chunk.data_offset > file_.size() || chunk.packed_size > file_.size() - chunk.data_offset ||
-          chunk.packed_size > file_.size() - packed ||
+      // A chunk that the library cannot find in the file lies past its end, as a cut-off file's chunks do.
+      if (result != EXR_ERR_SUCCESS || chunk.data_offset > file_.size() ||
+          chunk.packed_size > file_.size() - chunk.data_offset) {
+        throw Refused(Refusal::Truncated, "Chunks larger than the file.");
+      }
+      if (chunk.compression >= std::size(kMostUnpackedPerByte) || chunk.packed_size > file_.size() - packed ||
           chunk.unpacked_size / kMostUnpackedPerByte[chunk.compression] > chunk.packed_size) {
         throw Iex::InputExc("Chunks larger than the file.");
       }
@@ -336,7 +346,7 @@ class HeaderCheck {
   exr_context_t context_ = nullptr;
 };
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   HeaderCheck(file).Check();
   MemoryIStream stream(file);
   Imf::InputFile input(stream, Imf::globalThreadCount());
@@ -345,7 +355,7 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   const std::uint64_t width = std::int64_t{window.max.x} - window.min.x + 1;
   const std::uint64_t height = std::int64_t{window.max.y} - window.min.y + 1;
   auto store = raster::NewPicture(width, height, layout.format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
 
   const std::uint64_t pixel_bytes = BytesPerPixel(layout.format);
   const std::uint64_t c = pixel_bytes / ChannelCount(layout.format);
@@ -446,18 +456,24 @@ std::shared_ptr<char> Encode(const SurfaceData& data, std::size_t* size, int fla
 }  // namespace
 
 std::shared_ptr<Image> ImageEXR::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(bytes::AsBytes(buffer.get(), size));
-  } catch (const Failure& failure) {
-    log::LogError(LogChannel, "ERROR: Can not load EXR image which format is %s", failure.channels.c_str());
-  } catch (const std::exception& error) {
-    log::LogError(LogChannel, "Can not load EXR image, ERROR MESSAGE: %s", error.what());
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImageEXR>(std::move(pixels));
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageEXR::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  return raster::CreateDecoded<ImageEXR>(
+      std::move(buffer), [size](const char* file) -> Outcome<std::shared_ptr<SurfaceData>> {
+        try {
+          return Decode(bytes::AsBytes(file, size));
+        } catch (const Failure& failure) {
+          log::LogError(LogChannel, "ERROR: Can not load EXR image which format is %s", failure.channels.c_str());
+          return Refusal::NotSupported;
+        } catch (const std::exception& error) {
+          log::LogError(LogChannel, "Can not load EXR image, ERROR MESSAGE: %s", error.what());
+          if (dynamic_cast<const std::bad_alloc*>(&error)) return Refusal::TooLarge;
+          const auto* refused = dynamic_cast<const Refused*>(&error);
+          return refused ? refused->refusal : Refusal::Corrupt;
+        }
+      });
 }
 
 std::shared_ptr<char> ToImageEXR(const SurfaceData* data, std::size_t* size, int flags) {

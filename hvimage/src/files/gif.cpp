@@ -30,7 +30,8 @@ using Colour = std::array<std::uint8_t, 4>;
 using Palette = std::array<Colour, kMostColours>;
 
 struct Failure {
-  std::string reason;
+  std::string reason;  ///< The text of the log line.
+  Refusal refusal = Refusal::Corrupt;
 };
 
 std::size_t TableEntries(std::uint8_t flags) { return std::size_t{2} << (flags & kTableSizeMask); }
@@ -38,7 +39,7 @@ std::size_t TableEntries(std::uint8_t flags) { return std::size_t{2} << (flags &
 Palette ReadTable(bytes::Reader& in, std::uint8_t flags) {
   const std::size_t entries = TableEntries(flags);
   const auto stored = in.Take(entries * 3);
-  if (!stored) throw Failure{"Colour table out of range"};
+  if (!stored) throw Failure{"Colour table out of range", Refusal::Truncated};
   Palette palette = {};
   for (std::size_t i = 0; i < entries; ++i) std::memcpy(palette[i].data(), stored->data() + 3 * i, 3);
   return palette;
@@ -56,16 +57,16 @@ Palette GreyRamp() {
 void SkipSubBlocks(bytes::Reader& in) {
   for (;;) {
     const auto size = in.Read<std::uint8_t>();
-    if (!size) throw Failure{"Unexpected end of file"};
+    if (!size) throw Failure{"Unexpected end of file", Refusal::Truncated};
     if (*size == 0) return;
-    if (!in.Skip(*size)) throw Failure{"Unexpected end of file"};
+    if (!in.Skip(*size)) throw Failure{"Unexpected end of file", Refusal::Truncated};
   }
 }
 
 void SkipExtensions(bytes::Reader& in) {
   while (!in.AtEnd() && std::to_integer<std::uint8_t>(in.Rest()[0]) == kExtensionIntroducer) {
     const auto label = bytes::Reader(in.Rest().subspan(1)).Read<std::uint8_t>();
-    if (!label) throw Failure{"Unexpected end of file"};
+    if (!label) throw Failure{"Unexpected end of file", Refusal::Truncated};
     // The bytes of each kind before its sub-blocks, counted from the introducer.
     std::uint64_t fixed = 2;
     bool sub_blocks = true;
@@ -75,7 +76,7 @@ void SkipExtensions(bytes::Reader& in) {
       case 0xFF: fixed = 14; break;                     // application
       case 0x01: fixed = 15; break;                     // plain text
     }
-    if (!in.Skip(fixed)) throw Failure{"Unexpected end of file"};
+    if (!in.Skip(fixed)) throw Failure{"Unexpected end of file", Refusal::Truncated};
     if (sub_blocks) SkipSubBlocks(in);
   }
 }
@@ -121,11 +122,11 @@ std::uint64_t MostIndices(std::uint64_t bytes, int minimum_code_size) {
 /// unset.
 std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, std::uint64_t* decoded) {
   const auto minimum_code_size = in.Read<std::uint8_t>();
-  if (!minimum_code_size) throw Failure{"Unexpected end of file"};
+  if (!minimum_code_size) throw Failure{"Unexpected end of file", Refusal::Truncated};
   if (*minimum_code_size > LzwCodec::kLargestMinimumCodeSize) throw Failure{"Invalid LZW code size"};
   // Every code takes a few bits and gives at most a whole table's worth of bytes, which bounds the frame.
   const std::uint64_t most_codes = in.Remaining() * 8 / (*minimum_code_size + 1);
-  if (count / kScratchBytes > most_codes) throw Failure{"Image data out of range"};
+  if (count / kScratchBytes > most_codes) throw Failure{"Image data out of range", Refusal::TooLarge};
   count = std::min(count, MostIndices(in.Remaining(), *minimum_code_size));
 
   std::vector<std::uint8_t> indices(count);
@@ -135,10 +136,10 @@ std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, 
   std::uint64_t filled = 0;
   for (;;) {
     const auto size = in.Read<std::uint8_t>();
-    if (!size) throw Failure{"Unexpected end of file"};
+    if (!size) throw Failure{"Unexpected end of file", Refusal::Truncated};
     if (*size == 0) break;
     const auto block = in.Take(*size);
-    if (!block) throw Failure{"Unexpected end of file"};
+    if (!block) throw Failure{"Unexpected end of file", Refusal::Truncated};
     if (filled == count || codec.Finished()) continue;
     std::memcpy(codec.PrepareInput(*size), block->data(), *size);
     while (filled < count) {
@@ -158,25 +159,29 @@ std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, 
   return indices;
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   bytes::Reader in(file);
   if (!in.Match("GIF")) throw Failure{"Not gif image"};
   std::uint8_t version[3];
   std::uint16_t screen_width = 0, screen_height = 0;
   std::uint8_t flags = 0, background = 0, aspect = 0;
   if (!in.ReadInto(version, screen_width, screen_height, flags, background, aspect)) {
-    throw Failure{"Unexpected end of file"};
+    throw Failure{"Unexpected end of file", Refusal::Truncated};
   }
 
-  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, screen_width, screen_height, kFourByteRows))) return nullptr;
+  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, screen_width, screen_height, kFourByteRows))) {
+    return Refusal::TooLarge;
+  }
   std::optional<Palette> global;
   if (flags & kTablePresent) global = ReadTable(in, flags);
 
-  if (version[1] == '9') SkipExtensions(in);
+  // Version 87a has no extensions, but files of that version that carry them are common and readers skip them.
+  SkipExtensions(in);
   std::uint8_t separator = 0;
   std::uint16_t left = 0, top = 0, width = 0, height = 0;
   Frame frame;
-  if (!in.ReadInto(separator, left, top, width, height, frame.flags)) throw Failure{"Unexpected end of file"};
+  if (!in.ReadInto(separator, left, top, width, height, frame.flags))
+    throw Failure{"Unexpected end of file", Refusal::Truncated};
   frame.left = left, frame.top = top, frame.width = width, frame.height = height;
   if (frame.left + frame.width > screen_width || frame.top + frame.height > screen_height) {
     throw Failure{"Sub image out of range"};
@@ -188,10 +193,11 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   // The canvas comes last, once the data has shown that it holds a frame, and only where that frame covers all but
   // a blank of bounded size.
   const std::uint64_t screen = std::uint64_t{screen_width} * screen_height;
-  if ((screen - decoded) * 3 > kMostBlankBytes) throw Failure{"Logical screen larger than its data can paint"};
+  if ((screen - decoded) * 3 > kMostBlankBytes)
+    throw Failure{"Logical screen larger than its data can paint", Refusal::TooLarge};
   auto canvas = global ? raster::NewPicture(screen_width, screen_height, "B8G8R8"_format)
                        : raster::NewBlankPicture(screen_width, screen_height, "B8G8R8"_format);
-  if (!canvas) return nullptr;
+  if (!canvas) return Refusal::TooLarge;
   if (global) {
     const Colour colour = (*global)[background];
     std::uint8_t* first = raster::Row(*canvas, 0);
@@ -296,15 +302,19 @@ void PutWord(std::vector<std::uint8_t>& file, std::uint64_t value) {
 }  // namespace
 
 std::shared_ptr<Image> ImageGIF::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  try {
-    auto pixels = Decode(bytes::AsBytes(buffer.get(), size));
-    if (pixels) return std::make_shared<ImageGIF>(std::move(pixels));
-  } catch (const Failure& failure) {
-    log::LogError(LogChannel, "Can not load gif image. ERROE: %s", failure.reason.c_str());
-  } catch (const std::bad_alloc&) {
-  }
-  return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageGIF::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  return raster::CreateDecoded<ImageGIF>(
+      std::move(buffer), [size](const char* file) -> Outcome<std::shared_ptr<SurfaceData>> {
+        try {
+          return Decode(bytes::AsBytes(file, size));
+        } catch (const Failure& failure) {
+          log::LogError(LogChannel, "Can not load gif image. ERROE: %s", failure.reason.c_str());
+          return failure.refusal;
+        }
+      });
 }
 
 std::shared_ptr<char> ToImageGIF(const SurfaceData* data, std::size_t* size) {

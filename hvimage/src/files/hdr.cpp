@@ -30,7 +30,8 @@ constexpr int kExponentBias = 128;
 constexpr int kMantissaBits = 8;
 
 struct Failure {
-  const char* reason;
+  const char* reason;  ///< The text of the log line.
+  Refusal refusal;
 };
 
 void LogFailure(const char* reason) { log::LogError(LogChannel, "Read .hdr file failed. Error message: %s", reason); }
@@ -97,17 +98,17 @@ std::optional<Size> ParseResolution(std::string_view line) {
 void DecodeComponent(bytes::Reader& in, std::uint64_t width, std::uint8_t* out) {
   for (std::uint64_t x = 0; x < width;) {
     const auto count = in.Read<std::uint8_t>();
-    if (!count) throw Failure{"unexpected end of file"};
+    if (!count) throw Failure{"unexpected end of file", Refusal::Truncated};
     const bool run = *count > kRunFlag;
     const std::uint64_t length = run ? *count - kRunFlag : *count;
-    if (length == 0 || length > width - x) throw Failure{"rle scanline error"};
+    if (length == 0 || length > width - x) throw Failure{"rle scanline error", Refusal::Corrupt};
     if (run) {
       const auto value = in.Read<std::uint8_t>();
-      if (!value) throw Failure{"unexpected end of file"};
+      if (!value) throw Failure{"unexpected end of file", Refusal::Truncated};
       std::memset(out + x, *value, length);
     } else {
       const auto values = in.Take(length);
-      if (!values) throw Failure{"unexpected end of file"};
+      if (!values) throw Failure{"unexpected end of file", Refusal::Truncated};
       std::memcpy(out + x, values->data(), length);
     }
     x += length;
@@ -121,9 +122,9 @@ std::uint64_t ShortestScanline(std::uint64_t width) {
   return std::min(flat, 4 + kPixelBytes * 2 * ((width + kLongestRun - 1) / kLongestRun));
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   bytes::Reader in(file);
-  if (!in.TakeUntil('\n')) throw Failure{"Invalid Image size"};
+  if (!in.TakeUntil('\n')) throw Failure{"Invalid Image size", Refusal::Corrupt};
   bool rgbe = false;
   std::optional<std::string_view> line;
   while ((line = in.TakeUntil('\n'))) {
@@ -136,12 +137,13 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
     }
   }
   const auto size = line ? ParseResolution(*line) : std::nullopt;
-  if (!size) throw Failure{"Invalid Image size"};
-  if (!rgbe) throw Failure{"Unsupported hdr image format"};
-  if (!in.Holds(size->height, ShortestScanline(size->width))) throw Failure{"unexpected end of file"};
+  if (!size) throw Failure{"Invalid Image size", Refusal::Corrupt};
+  if (!rgbe) throw Failure{"Unsupported hdr image format", Refusal::NotSupported};
+  if (!in.Holds(size->height, ShortestScanline(size->width)))
+    throw Failure{"unexpected end of file", Refusal::Truncated};
 
   auto store = raster::NewPicture(size->width, size->height, "B32fG32fR32f"_format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   std::vector<std::uint8_t> scanline(size->width * kPixelBytes);
   const std::array<std::uint8_t, 4> encoded = {2, 2, static_cast<std::uint8_t>(size->width >> 8 & 0xFF),
                                                static_cast<std::uint8_t>(size->width & 0xFF)};
@@ -156,7 +158,7 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
       PlanesToFloats(scanline.data(), size->width, out);
     } else {
       const auto flat = in.Take(size->width * kPixelBytes);
-      if (!flat) throw Failure{"unexpected end of file"};
+      if (!flat) throw Failure{"unexpected end of file", Refusal::Truncated};
       FlatToFloats(reinterpret_cast<const std::uint8_t*>(flat->data()), size->width, out);
     }
   }
@@ -277,16 +279,19 @@ void EncodeComponent(const std::uint8_t* values, std::uint64_t width, std::vecto
 }  // namespace
 
 std::shared_ptr<Image> ImageHDR::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  try {
-    auto pixels = Decode(bytes::AsBytes(buffer.get(), size));
-    if (!pixels) return Image::Null;
-    return std::make_shared<ImageHDR>(std::move(pixels));
-  } catch (const Failure& failure) {
-    LogFailure(failure.reason);
-  } catch (const std::bad_alloc&) {
-  }
-  return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageHDR::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  return raster::CreateDecoded<ImageHDR>(std::move(buffer),
+                                         [size](const char* file) -> Outcome<std::shared_ptr<SurfaceData>> {
+                                           try {
+                                             return Decode(bytes::AsBytes(file, size));
+                                           } catch (const Failure& failure) {
+                                             LogFailure(failure.reason);
+                                             return failure.refusal;
+                                           }
+                                         });
 }
 
 std::shared_ptr<char> ToImageHDR(const SurfaceData* data, std::size_t* size, int flags) {

@@ -4,6 +4,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "hvimage/log_channel.h"
 #include "hvlogbase/log.h"
@@ -49,7 +50,8 @@ std::uint32_t Read24(bytes::View bytes) {
          std::to_integer<std::uint32_t>(bytes[2]) << 16;
 }
 
-/// The level over the blocks behind the header; a picture of no pixels gets a zeroed block of its own.
+/// The level over the blocks behind the header; a picture of no pixels gets a zeroed block of its own, and a depth
+/// of 0 a volume of no slices.
 std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::size_t size, PixelFormatDescriptor format,
                                    const LevelExtent& extent) {
   LevelCursor cursor(buffer, size, kHeaderSize);
@@ -69,6 +71,10 @@ std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::siz
     auto surface = cursor.TakeSurface(format, extent.width, extent.height, kPackedRows);
     return surface ? std::shared_ptr<Mipmap>(std::move(surface)) : Mipmap::Null;
   }
+  if (extent.depth == 0) {
+    auto empty = VolumeData::Create(buffer, kHeaderSize, format, extent.width, extent.height, 0, kPackedRows);
+    return empty ? std::make_shared<Volume>(std::move(empty)) : Mipmap::Null;
+  }
   auto volume = cursor.TakeVolume(format, extent, kPackedRows);
   return volume ? std::make_shared<Volume>(std::move(volume)) : Mipmap::Null;
 }
@@ -76,27 +82,31 @@ std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::siz
 }  // namespace
 
 std::shared_ptr<Image> ImageASTC::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer || size < kHeaderSize) return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageASTC::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer || size < kHeaderSize) return Refusal::Truncated;
   const bytes::View header = bytes::AsBytes(buffer.get(), kHeaderSize);
   const auto block_width = std::to_integer<unsigned>(header[4]);
   const auto block_height = std::to_integer<unsigned>(header[5]);
   const auto block_depth = std::to_integer<unsigned>(header[6]);
   if (!IsSide(block_width) || !IsSide(block_height) || (block_depth != 1 && !IsSide(block_depth))) {
     log::LogError(LogChannel, "Unsupport astc block %d %d %d", block_width, block_height, block_depth);
-    return Image::Null;
+    return Refusal::NotSupported;
   }
   const CompressFormat compression = FormatOfBlock(block_width, block_height, block_depth);
-  if (compression == Unknown) return Image::Null;
+  if (compression == Unknown) return Refusal::NotSupported;
 
   const LevelExtent extent{Read24(header.subspan(7)), Read24(header.subspan(10)), Read24(header.subspan(13))};
   const PixelFormatDescriptor format = CompressedDescriptor(compression);
   std::shared_ptr<Mipmap> level = ViewBlocks(buffer, size, format, extent);
-  if (!level) return Image::Null;
+  if (!level) return Refusal::Truncated;
 
   const Description description{
       extent.width, extent.height, std::max<std::uint64_t>(extent.depth, 1),
       false,        format,        extent.depth == 1 ? MipmapType::Surface : MipmapType::Volume};
-  return std::shared_ptr<ImageASTC>(new ImageASTC(description, Pyramid::Make(std::move(level), ImageOrigin::Top)));
+  return std::shared_ptr<Image>(new ImageASTC(description, Pyramid::Make(std::move(level), ImageOrigin::Top)));
 }
 
 }  // namespace halvo::image

@@ -143,21 +143,25 @@ constinit const std::shared_ptr<ImageCompBlks> ImageCompBlks::Null;
 MipmapType ImageCompBlks::Type() const { return MipmapType::Surface; }
 
 std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Null;
+  return std::static_pointer_cast<ImageCompBlks>(Read(std::move(buffer), size).image);
+}
+
+ImageRead ImageCompBlks::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Refusal::Truncated;
   bytes::Reader in(bytes::AsBytes(buffer.get(), size));
   const std::optional<Header> read = in.Read<Header>();
-  if (!read) return Null;
+  if (!read) return Refusal::Truncated;
   const Header& header = *read;
   if (std::string_view(header.magic.data(), header.magic.size()) != kMagic) {
     log::CLogError(LogChannel, "Invalid CompBlks Format");
-    return Null;
+    return Refusal::Corrupt;
   }
-  if (header.color_code >= kFirstOldCode && header.color_code <= kLastOldCode) return CreateWithOldFormat(buffer, size);
+  if (header.color_code >= kFirstOldCode && header.color_code <= kLastOldCode) return ReadOldFormat(buffer, size);
 
   const PixelFormatDescriptor color = FromGLCompressedFormat(header.color_code);
   if (color == kNoFormat || !IsCompressed(color)) {
     log::CLogError(LogChannel, "CompBlks container only support compressed pixel format");
-    return Null;
+    return Refusal::NotSupported;
   }
   PixelFormatDescriptor alpha = kNoFormat;
   if (header.alpha_code == header.color_code) {
@@ -168,15 +172,15 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
     log::CLogError(LogChannel,
                    "CompBlks container with separate alpha format must be A8 or of the same compress format as rgb "
                    "component");
-    return Null;
+    return Refusal::NotSupported;
   }
   const ImageCompBlksShape& shape = header.shape;
   if (!IsConsistent(shape)) {
     log::CLogError(LogChannel, "CmpBlks size unmatch");
-    return Null;
+    return Refusal::Corrupt;
   }
   const BlockSize block = BlockSizeOf(color);
-  if (!HasWholeBlocks(shape, block)) return Null;
+  if (!HasWholeBlocks(shape, block)) return Refusal::Corrupt;
 
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
   image->Lay(shape, block.width, block.height, color, alpha,
@@ -185,7 +189,7 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
   const auto triangles = in.Take(6u * shape.triangleNum);
   if (!vertices || !triangles || !in.Skip(image->color_size_ + image->alpha_size_)) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
-    return Null;
+    return Refusal::Truncated;
   }
 
   image->vertices_.resize(2u * shape.vertexNum);
@@ -193,24 +197,28 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<char> buffe
   std::copy_n(vertices->data(), vertices->size(), reinterpret_cast<std::byte*>(image->vertices_.data()));
   std::copy_n(triangles->data(), triangles->size(), reinterpret_cast<std::byte*>(image->triangles_.data()));
   image->buffer_ = std::move(buffer);
-  return image;
+  return std::shared_ptr<Image>(std::move(image));
 }
 
 std::shared_ptr<ImageCompBlks> ImageCompBlks::CreateWithOldFormat(const std::shared_ptr<char>& buffer,
                                                                   std::size_t size) {
-  if (!buffer || size < kOldHeaderSize) return Null;
+  return std::static_pointer_cast<ImageCompBlks>(ReadOldFormat(buffer, size).image);
+}
+
+ImageRead ImageCompBlks::ReadOldFormat(const std::shared_ptr<char>& buffer, std::size_t size) {
+  if (!buffer || size < kOldHeaderSize) return Refusal::Truncated;
   bytes::Reader in(bytes::AsBytes(buffer.get(), size));
   std::uint32_t code = 0;
   std::uint32_t real_width = 0;
   std::uint32_t real_height = 0;
-  if (!in.Skip(kMagic.size()) || !in.ReadInto(code, real_width, real_height)) return Null;
-  if (code < kFirstOldCode || code > kLastOldCode) return Null;
+  if (!in.Skip(kMagic.size()) || !in.ReadInto(code, real_width, real_height)) return Refusal::Truncated;
+  if (code < kFirstOldCode || code > kLastOldCode) return Refusal::NotSupported;
 
   const PixelFormatDescriptor color = CompressedDescriptor(kOldFormats[code - kFirstOldCode]);
   const BlockSize block = BlockSizeOf(color);
   if (block.width == 0 || block.height == 0) {
     log::CLogError(LogChannel, "Can't determine compress format block dimension!");
-    return Null;
+    return Refusal::NotSupported;
   }
   // One block of border on every side, reckoned in 32 bits and kept in 16.
   ImageCompBlksShape shape;
@@ -224,18 +232,18 @@ std::shared_ptr<ImageCompBlks> ImageCompBlks::CreateWithOldFormat(const std::sha
   shape.borderY = block.height;
   if (!IsConsistent(shape)) {
     log::CLogError(LogChannel, "CmpBlks size unmatch");
-    return Null;
+    return Refusal::Corrupt;
   }
-  if (!HasWholeBlocks(shape, block)) return Null;
+  if (!HasWholeBlocks(shape, block)) return Refusal::Corrupt;
 
   std::shared_ptr<ImageCompBlks> image(new ImageCompBlks());
   image->Lay(shape, block.width, block.height, color, kNoFormat, kOldHeaderSize);
   if (!in.Skip(image->color_size_)) {
     log::CLogError(LogChannel, "Invalid CompBlks format, Size not match!");
-    return Null;
+    return Refusal::Truncated;
   }
   image->buffer_ = buffer;
-  return image;
+  return std::shared_ptr<Image>(std::move(image));
 }
 
 std::shared_ptr<ImageCompBlks> ImageCompBlks::Create(std::shared_ptr<Surface> color, const ImageCompBlksShape* shape) {

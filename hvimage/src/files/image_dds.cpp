@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "format/code_table.h"
 #include "format/file_codes.h"
@@ -98,11 +99,12 @@ PixelFormatDescriptor FormatOfMasks(const PixelFormatBlock& block) {
   for (const Channel& channel : channels) sum += std::popcount(channel.mask);
   std::size_t next = 0;
   if (sum != block.rgb_bits) {
-    // The bits that no mask claims are a filler in front, so R, G and B masks in 32 bits read as A8R8G8B8.
+    // The bits that no mask claims are a filler in front, so R, G and B masks in 32 bits read as X8R8G8B8: alpha
+    // comes only with the alpha-pixels flag.
     if (channels.size() == meta.components.size() || sum > block.rgb_bits) return kNoFormat;
     const std::uint64_t filler = block.rgb_bits - sum;
     if (filler > kLargestComponentBits) return kNoFormat;
-    meta.components[next++] = {ComponentType::A, filler};
+    meta.components[next++] = {ComponentType::X, filler};
   }
   for (const Channel& channel : channels) {
     meta.components[next++] = {channel.type, static_cast<std::uint64_t>(std::popcount(channel.mask))};
@@ -110,43 +112,43 @@ PixelFormatDescriptor FormatOfMasks(const PixelFormatBlock& block) {
   return next == 0 ? kNoFormat : MakeDescriptor(meta);
 }
 
-std::optional<Layout> LayoutOf(const Header& header, bytes::Reader in) {
+Outcome<Layout> LayoutOf(const Header& header, bytes::Reader in) {
   const PixelFormatBlock& block = header.pixel_format;
   if (block.flags & (kRgb | kYuv | kLuminance)) {
     const PixelFormatDescriptor format = FormatOfMasks(block);
-    if (format == kNoFormat) return std::nullopt;
+    if (format == kNoFormat) return Refusal::NotSupported;
     return Layout{format};
   }
-  if (!(block.flags & kFourCCFlag)) return std::nullopt;
+  if (!(block.flags & kFourCCFlag)) return Refusal::NotSupported;
   if (block.four_cc != kDx10) {
     const PixelFormatDescriptor format = FromDX9Format(block.four_cc);
-    if (format == kNoFormat) return std::nullopt;
+    if (format == kNoFormat) return Refusal::NotSupported;
     return Layout{format};
   }
   const auto extension = in.Read<Dx10Header>();
-  if (!extension) return std::nullopt;
+  if (!extension) return Refusal::Truncated;
   const auto format = DxgiFormatTable.ValueOf(extension->dxgi_format);
-  if (!format || *format == kNoFormat) return std::nullopt;
+  if (!format || *format == kNoFormat) return Refusal::NotSupported;
   return Layout{*format, sizeof(Header) + sizeof(Dx10Header), extension->array_size};
 }
 
 /// The kind of level that the capabilities name, before arrays are considered.
-std::optional<MipmapType> PlainTypeOf(const Header& header, std::uint64_t depth) {
+Outcome<MipmapType> PlainTypeOf(const Header& header, std::uint64_t depth) {
   if (header.caps2 & kCubeCaps2) {
     if (depth > 1) {
       log::CLogError(LogChannel, "DDS not support cube volume!");
-      return std::nullopt;
+      return Refusal::NotSupported;
     }
     return MipmapType::Cube;
   }
   return (header.caps2 & kVolumeCaps2) ? MipmapType::Volume : MipmapType::Surface;
 }
 
-std::optional<MipmapType> ArrayTypeOf(MipmapType type, std::uint64_t array_size) {
+Outcome<MipmapType> ArrayTypeOf(MipmapType type, std::uint64_t array_size) {
   if (array_size <= 1) return type;
   if (type == MipmapType::Volume) {
     log::LogError(LogChannel, "Unknown texture array type %d", 1);
-    return std::nullopt;
+    return Refusal::NotSupported;
   }
   return type == MipmapType::Cube ? MipmapType::CubeArray : MipmapType::SurfaceArray;
 }
@@ -299,7 +301,7 @@ bool DescribeByMasks(const PixelFormatMeta& meta, PixelFormatBlock& block) {
     const std::uint64_t ones = component.bits >= 64 ? UINT64_MAX : (std::uint64_t{1} << component.bits) - 1;
     const auto mask = static_cast<std::uint32_t>(ones << (rgb_bits - used));
     switch (component.type) {
-      case ComponentType::X:
+      case ComponentType::X: break;  // padding: the bits that no mask claims
       case ComponentType::A:
         block.flags |= kAlphaPixels;
         block.a_mask = mask;
@@ -434,25 +436,33 @@ std::vector<Plane> PlanesOf(const Mipmap& level, std::uint32_t face_bits) {
 }  // namespace
 
 std::shared_ptr<Image> ImageDDS::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageDDS::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Refusal::Truncated;
   bytes::Reader in(bytes::AsBytes(buffer.get(), size));
   const auto header = in.Read<Header>();
-  if (!header || header->magic != kMagic) return Image::Null;
+  if (!header) return Refusal::Truncated;
+  if (header->magic != kMagic) return Refusal::Corrupt;
+  if (header->width == 0 || header->height == 0) return Refusal::Corrupt;
 
   const std::uint64_t depth = std::max<std::uint32_t>(1, header->depth);
   const std::uint64_t level_count = std::max<std::uint32_t>(1, header->mip_count);
   const auto plain_type = PlainTypeOf(*header, depth);
-  const auto layout = plain_type ? LayoutOf(*header, in) : std::nullopt;
-  const auto type = layout ? ArrayTypeOf(*plain_type, layout->array_size) : std::nullopt;
-  if (!type) return Image::Null;
+  if (!plain_type) return plain_type.Reason();
+  const auto layout = LayoutOf(*header, in);
+  if (!layout) return layout.Reason();
+  const auto type = ArrayTypeOf(*plain_type, layout->array_size);
+  if (!type) return type.Reason();
 
   const LevelExtent base{header->width, header->height, depth};
   auto levels = LevelReader(buffer, size, *layout, base, level_count).Read(*type, header->caps2);
-  if (levels.empty()) return Image::Null;
+  if (levels.empty()) return Refusal::Truncated;
 
   const Description description{header->width, header->height, depth, layout->array_size > 1, layout->format, *type};
   auto pyramid = Pyramid::Make(std::move(levels), ImageOrigin::Top);
-  return std::shared_ptr<ImageDDS>(new ImageDDS(description, std::move(pyramid)));
+  return std::shared_ptr<Image>(new ImageDDS(description, std::move(pyramid)));
 }
 
 std::shared_ptr<char> ToImageDDS(const Pyramid* pyramid, std::size_t* size) {

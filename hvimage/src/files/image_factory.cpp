@@ -27,7 +27,7 @@ namespace {
 using namespace std::string_view_literals;
 
 using Check = bool (ImageFactory::*)(const char*, std::size_t) const;
-using Reader = std::shared_ptr<Image> (*)(std::shared_ptr<char>, std::size_t);
+using Reader = ImageRead (*)(std::shared_ptr<char>, std::size_t);
 
 struct Detection {
   Check check;
@@ -35,26 +35,26 @@ struct Detection {
   Reader reader;
 };
 
-std::shared_ptr<Image> ReadCompBlks(std::shared_ptr<char> buffer, std::size_t size) {
-  return ImageCompBlks::Create(std::move(buffer), size);
+ImageRead ReadCompBlks(std::shared_ptr<char> buffer, std::size_t size) {
+  return ImageCompBlks::Read(std::move(buffer), size);
 }
 
 /// The order matters: the tests of TGA and of the formats after it are weak, so the strong ones go first.
 const Detection kDetections[] = {
-    {&ImageFactory::CheckPNG, ImageFormat::PNG, &ImagePNG::Create},
-    {&ImageFactory::CheckTGA, ImageFormat::TGA, &ImageTGA::Create},
-    {&ImageFactory::CheckBMP, ImageFormat::BMP, &ImageBMP::Create},
-    {&ImageFactory::CheckJPG, ImageFormat::JPG, &ImageJPG::Create},
-    {&ImageFactory::CheckDDS, ImageFormat::DDS, &ImageDDS::Create},
-    {&ImageFactory::CheckKTX, ImageFormat::KTX, &ImageKTX::Create},
-    {&ImageFactory::CheckPVR, ImageFormat::PVR, static_cast<Reader>(&ImagePVR::Create)},
-    {&ImageFactory::CheckPKM, ImageFormat::PKM, &ImagePKM::Create},
-    {&ImageFactory::CheckGIF, ImageFormat::GIF, &ImageGIF::Create},
-    {&ImageFactory::CheckASTC, ImageFormat::ASTC, &ImageASTC::Create},
+    {&ImageFactory::CheckPNG, ImageFormat::PNG, &ImagePNG::Read},
+    {&ImageFactory::CheckTGA, ImageFormat::TGA, &ImageTGA::Read},
+    {&ImageFactory::CheckBMP, ImageFormat::BMP, &ImageBMP::Read},
+    {&ImageFactory::CheckJPG, ImageFormat::JPG, &ImageJPG::Read},
+    {&ImageFactory::CheckDDS, ImageFormat::DDS, &ImageDDS::Read},
+    {&ImageFactory::CheckKTX, ImageFormat::KTX, &ImageKTX::Read},
+    {&ImageFactory::CheckPVR, ImageFormat::PVR, static_cast<Reader>(&ImagePVR::Read)},
+    {&ImageFactory::CheckPKM, ImageFormat::PKM, &ImagePKM::Read},
+    {&ImageFactory::CheckGIF, ImageFormat::GIF, &ImageGIF::Read},
+    {&ImageFactory::CheckASTC, ImageFormat::ASTC, &ImageASTC::Read},
     {&ImageFactory::CheckCompBlks, ImageFormat::COMPBLKS, &ReadCompBlks},
-    {&ImageFactory::CheckWebP, ImageFormat::WEBP, &ImageWEBP::Create},
-    {&ImageFactory::CheckEXR, ImageFormat::EXR, &ImageEXR::Create},
-    {&ImageFactory::CheckHDR, ImageFormat::HDR, &ImageHDR::Create},
+    {&ImageFactory::CheckWebP, ImageFormat::WEBP, &ImageWEBP::Read},
+    {&ImageFactory::CheckEXR, ImageFormat::EXR, &ImageEXR::Read},
+    {&ImageFactory::CheckHDR, ImageFormat::HDR, &ImageHDR::Read},
 };
 
 constexpr auto kPngSignature = "\x89PNG\r\n\x1a\n"sv;
@@ -72,11 +72,11 @@ bool Holds(const char* data, std::size_t size, std::size_t offset, std::string_v
          std::memcmp(data + offset, expected.data(), expected.size()) == 0;
 }
 
-std::shared_ptr<Image> Read(const std::shared_ptr<char>& buffer, std::size_t size, ImageFormat format) {
+ImageRead ReadAs(const std::shared_ptr<char>& buffer, std::size_t size, ImageFormat format) {
   for (const Detection& detection : kDetections) {
     if (detection.format == format) return detection.reader(buffer, size);
   }
-  return Image::Null;
+  return Refusal::NotSupported;
 }
 
 }  // namespace
@@ -93,7 +93,11 @@ std::shared_ptr<Image> ImageFactory::Create(const char* data, std::size_t size) 
 }
 
 std::shared_ptr<Image> ImageFactory::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  return Read(buffer, size, GetFormat(buffer.get(), size));
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageFactory::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  return ReadAs(buffer, size, GetFormat(buffer.get(), size));
 }
 
 std::shared_ptr<Image> ImageFactory::Create(std::shared_ptr<char> buffer, std::size_t size,

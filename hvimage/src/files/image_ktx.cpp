@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "hvimage/format_codes.h"
 #include "hvimage/format_literal.h"
@@ -43,25 +44,28 @@ struct Keys {
 std::uint64_t PaddingToFour(std::uint64_t size) { return (4 - size % 4) % 4; }
 
 /// The entries must lie within the key/value data, and that within the file.
-std::optional<Keys> ReadKeys(bytes::View file, std::uint32_t key_value_bytes) {
+Outcome<Keys> ReadKeys(bytes::View file, std::uint32_t key_value_bytes) {
   bytes::Reader whole(file);
-  if (!whole.Seek(sizeof(Header))) return std::nullopt;
+  if (!whole.Seek(sizeof(Header))) return Refusal::Truncated;
   const auto data = whole.Take(key_value_bytes);
-  if (!data) return std::nullopt;
+  if (!data) return Refusal::Truncated;
 
   Keys keys;
   bytes::Reader in(*data);
   while (!in.AtEnd()) {
     const auto entry_size = in.Read<std::uint32_t>();
     const auto entry = entry_size ? in.Take(*entry_size) : std::nullopt;
-    if (!entry || !in.Skip(std::min<std::uint64_t>(PaddingToFour(*entry_size), in.Remaining()))) return std::nullopt;
+    if (!entry || !in.Skip(std::min<std::uint64_t>(PaddingToFour(*entry_size), in.Remaining()))) {
+      return Refusal::Corrupt;
+    }
 
     const std::string_view text = bytes::AsText(*entry);
     const std::size_t end_of_key = text.find('\0');
     if (end_of_key == std::string_view::npos) continue;
     const std::string_view key = text.substr(0, end_of_key);
     const bytes::View value = entry->subspan(end_of_key + 1);
-    if (key == "KTXOrientation") {
+    // The first spelling is the standard one; the second is what older files of ours carry.
+    if (key == "KTXorientation" || key == "KTXOrientation") {
       keys.bottom_up = bytes::AsText(value).find("T=u") != std::string_view::npos;
     } else if (key == "AlPitch" && value.size() >= sizeof(std::uint32_t)) {
       keys.alpha_pitch = bytes::Load<std::uint32_t>(value.data());
@@ -97,16 +101,29 @@ std::optional<std::shared_ptr<Pyramid>> AlphaOf(const std::shared_ptr<char>& buf
   return Pyramid::Make(std::move(store), ImageOrigin::Top);
 }
 
-std::optional<MipmapType> TypeOf(const Header& header, std::uint64_t depth, std::uint64_t array_elements) {
+Outcome<MipmapType> TypeOf(const Header& header, std::uint64_t depth, std::uint64_t array_elements) {
   MipmapType type = header.faces == kCubeFaces ? MipmapType::Cube
                     : depth > 1                ? MipmapType::Volume
                                                : MipmapType::Surface;
   if (array_elements <= 1) return type;
   if (type == MipmapType::Volume) {
     log::LogError(LogChannel, "Unknown texture array type %d", 1);
-    return std::nullopt;
+    return Refusal::NotSupported;
   }
   return type == MipmapType::Cube ? MipmapType::CubeArray : MipmapType::SurfaceArray;
+}
+
+constexpr std::uint32_t kGlRgb = 0x1907;
+
+/// The pixels' format. Four bytes whose base format has no alpha keep their fourth byte as padding.
+PixelFormatDescriptor FormatOf(const Header& header) {
+  if (header.gl_format == 0) return FromGLCompressedFormat(header.gl_internal_format);
+  const PixelFormatDescriptor format = FromGLFormat(header.gl_format, header.gl_type);
+  if (header.gl_base_internal_format == kGlRgb) {
+    if (format == "A8R8G8B8"_format) return "X8R8G8B8"_format;
+    if (format == "A8B8G8R8"_format) return "X8B8G8R8"_format;
+  }
+  return format;
 }
 
 struct GlCodes {
@@ -132,6 +149,8 @@ std::optional<GlCodes> GlCodesOf(PixelFormatDescriptor format) {
     return std::nullopt;
   }
   codes.internal_format = codes.base_internal_format = codes.format;
+  // Padding is no alpha, which the base format says.
+  if (SetSRGB(format, false) == "X8R8G8B8"_format) codes.internal_format = codes.base_internal_format = kGlRgb;
   std::uint64_t bits = 0;
   bool whole_bytes = true;
   for (const ComponentMeta& component : meta.components) {
@@ -145,14 +164,18 @@ std::optional<GlCodes> GlCodesOf(PixelFormatDescriptor format) {
 }  // namespace
 
 std::shared_ptr<Image> ImageKTX::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageKTX::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Refusal::Truncated;
   const bytes::View file = bytes::AsBytes(buffer.get(), size);
   bytes::Reader in(file);
   const auto header = in.Read<Header>();
-  if (!header) return Image::Null;
+  if (!header) return Refusal::Truncated;
   if (header->endianness != kEndianness) {
     log::CLogError(LogChannel, "KTX File Created in different endianness!");
-    return Image::Null;
+    return Refusal::NotSupported;
   }
 
   const LevelExtent base{header->pixel_width, std::max<std::uint32_t>(1, header->pixel_height),
@@ -160,37 +183,38 @@ std::shared_ptr<Image> ImageKTX::Create(std::shared_ptr<char> buffer, std::size_
   const std::uint64_t array_elements = std::max<std::uint32_t>(1, header->array_elements);
   const std::uint64_t level_count = std::max<std::uint32_t>(1, header->mip_levels);
   const auto type = TypeOf(*header, base.depth, array_elements);
-  if (!type) return Image::Null;
+  if (!type) return type.Reason();
 
   const auto keys = ReadKeys(file, header->key_value_bytes);
-  const auto alpha = keys ? AlphaOf(buffer, *keys, *header) : std::nullopt;
-  const PixelFormatDescriptor format = header->gl_format != 0 ? FromGLFormat(header->gl_format, header->gl_type)
-                                                              : FromGLCompressedFormat(header->gl_internal_format);
-  if (!alpha || format == kNoFormat) return Image::Null;
+  if (!keys) return keys.Reason();
+  const auto alpha = AlphaOf(buffer, *keys, *header);
+  const PixelFormatDescriptor format = FormatOf(*header);
+  if (!alpha) return Refusal::Truncated;
+  if (format == kNoFormat) return Refusal::NotSupported;
 
   LevelCursor cursor(buffer, size, sizeof(Header) + std::uint64_t{header->key_value_bytes});
   std::vector<std::shared_ptr<Mipmap>> levels;
   for (std::uint64_t level = 0; level < level_count; ++level) {
     std::uint32_t image_size = 0;
-    if (cursor.Remaining() < sizeof image_size) return Image::Null;
+    if (cursor.Remaining() < sizeof image_size) return Refusal::Truncated;
     std::memcpy(&image_size, buffer.get() + cursor.Position(), sizeof image_size);
-    if (!cursor.Skip(sizeof image_size)) return Image::Null;
+    if (!cursor.Skip(sizeof image_size)) return Refusal::Truncated;
     if (*type == MipmapType::CubeArray) {
       log::CLogError(LogChannel, "Ktx cube array not implemented!");
     } else {
       auto mipmap = TakeLevel(cursor, *type, format, ExtentOfLevel(base, level), array_elements,
                               IsCompressed(format) ? kPackedRows : kKtxRows, true);
-      if (!mipmap) return Image::Null;
+      if (!mipmap) return Refusal::Truncated;
       levels.push_back(std::move(mipmap));
     }
     const std::uint32_t padding = 3 - ((image_size - 1) % 4);
-    if (!cursor.Skip(std::min<std::uint64_t>(padding, cursor.Remaining()))) return Image::Null;
+    if (!cursor.Skip(std::min<std::uint64_t>(padding, cursor.Remaining()))) return Refusal::Truncated;
   }
-  if (levels.empty()) return Image::Null;
+  if (levels.empty()) return Refusal::NotSupported;
 
   const Description description{header->pixel_width, base.height, base.depth, array_elements > 1, format, *type};
   auto pyramid = Pyramid::Make(std::move(levels), keys->bottom_up ? ImageOrigin::Bottom : ImageOrigin::Top);
-  return std::shared_ptr<ImageKTX>(new ImageKTX(description, std::move(pyramid), *alpha));
+  return std::shared_ptr<Image>(new ImageKTX(description, std::move(pyramid), *alpha));
 }
 
 std::shared_ptr<Pyramid> ImageKTX::CreatePyramid(bool alpha) { return alpha ? alpha_ : Levels(); }

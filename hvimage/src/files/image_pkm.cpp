@@ -1,6 +1,7 @@
 #include "hvimage/image_pkm.h"
 
 #include "bytes/reader.h"
+#include "files/outcome.h"
 #include "files/texture_levels.h"
 
 namespace halvo::image {
@@ -15,14 +16,16 @@ struct Header {
   std::uint16_t data_type, extended_width, extended_height, width, height;
 };
 
-std::optional<Header> ReadHeader(bytes::View file) {
+/// Version "20" files (ETC2) are not read.
+Outcome<Header> ReadHeader(bytes::View file) {
   bytes::Reader in(file);
-  if (!in.Match("PKM ") || !in.Match("10")) return std::nullopt;
+  if (!in.Match("PKM ")) return Refusal::Corrupt;
+  if (!in.Match("10")) return Refusal::NotSupported;
   Header header{};
   for (std::uint16_t* field :
        {&header.data_type, &header.extended_width, &header.extended_height, &header.width, &header.height}) {
     const auto value = in.ReadBig<std::uint16_t>();
-    if (!value) return std::nullopt;
+    if (!value) return Refusal::Truncated;
     *field = *value;
   }
   return header;
@@ -33,11 +36,16 @@ bool Rounds(std::uint32_t extended, std::uint32_t side) { return extended >= sid
 }  // namespace
 
 std::shared_ptr<Image> ImagePKM::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImagePKM::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  if (!buffer) return Refusal::Truncated;
   const auto header = ReadHeader(bytes::AsBytes(buffer.get(), size));
-  if (!header || header->data_type != kEtc1WithoutLevels) return Image::Null;
+  if (!header) return header.Reason();
+  if (header->data_type != kEtc1WithoutLevels) return Refusal::NotSupported;
   if (!Rounds(header->extended_width, header->width) || !Rounds(header->extended_height, header->height)) {
-    return Image::Null;
+    return Refusal::Corrupt;
   }
 
   const PixelFormatDescriptor format = CompressedDescriptor(CompressFormat::ETC1);
@@ -47,11 +55,11 @@ std::shared_ptr<Image> ImagePKM::Create(std::shared_ptr<char> buffer, std::size_
   } else {
     store = LevelCursor(buffer, size, kHeaderSize).TakeStore(format, header->width, header->height, kPackedRows);
   }
-  if (!store) return Image::Null;
+  if (!store) return Refusal::Truncated;
 
   const Description description{header->width, header->height, 1, false, format, MipmapType::Surface};
   auto pyramid = Pyramid::Make(std::make_shared<Surface>(std::move(store)), ImageOrigin::Top);
-  return std::shared_ptr<ImagePKM>(new ImagePKM(description, std::move(pyramid)));
+  return std::shared_ptr<Image>(new ImagePKM(description, std::move(pyramid)));
 }
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "format/file_codes.h"
 #include "hvimage/log_channel.h"
@@ -155,18 +156,19 @@ std::optional<Parsed> ConvertVersion2(const Version2Header& old) {
 }
 
 /// Every metadata entry must lie within the metadata, and that within the file.
-std::optional<Parsed> ReadHeader(bytes::View file) {
+Outcome<Parsed> ReadHeader(bytes::View file) {
   bytes::Reader in(file);
   if (bytes::Reader(file).Read<std::uint32_t>() == kVersion2HeaderSize) {
     const auto old = in.Read<Version2Header>();
     const auto parsed = old ? ConvertVersion2(*old) : std::nullopt;
     if (!parsed) log::CLogError(LogChannel, "Unsupport pvr V2 file!");
-    return parsed;
+    if (!parsed) return old ? Refusal::NotSupported : Refusal::Truncated;
+    return *parsed;
   }
   Parsed parsed;
   const auto header = in.Read<Header>();
   const auto metadata = header ? in.Take(header->metadata_size) : std::nullopt;
-  if (!metadata) return std::nullopt;
+  if (!metadata) return Refusal::Truncated;
   parsed.header = *header;
   parsed.data_offset = in.Position();
 
@@ -174,7 +176,7 @@ std::optional<Parsed> ReadHeader(bytes::View file) {
   while (!entries.AtEnd()) {
     const auto head = entries.Read<MetadataHead>();
     const auto data = head ? entries.Take(head->size) : std::nullopt;
-    if (!data) return std::nullopt;
+    if (!data) return Refusal::Corrupt;
     if (head->four_cc == kVersion3 && head->key == kOrientationKey && data->size() >= 2) {
       parsed.bottom_up = std::to_integer<int>((*data)[1]) != 0;
     }
@@ -240,14 +242,14 @@ struct Loaded {
 
 /// The levels from `first` up to `end`, the first at the start of the data; or, without `describe`, all that the
 /// header counts.
-std::optional<Loaded> Read(const std::shared_ptr<char>& buffer, std::size_t size, std::uint64_t first,
-                           std::uint64_t end, bool describe) {
-  if (!buffer) return std::nullopt;
+Outcome<Loaded> Load(const std::shared_ptr<char>& buffer, std::size_t size, std::uint64_t first, std::uint64_t end,
+                     bool describe) {
+  if (!buffer) return Refusal::Truncated;
   const auto parsed = ReadHeader(bytes::AsBytes(buffer.get(), size));
-  if (!parsed) return std::nullopt;
+  if (!parsed) return parsed.Reason();
   const Header& header = parsed->header;
   const auto format = FormatOf(header);
-  if (!format) return std::nullopt;
+  if (!format) return Refusal::NotSupported;
 
   const std::uint64_t depth = std::max<std::uint32_t>(1, header.depth);
   const std::uint64_t surfaces = std::max<std::uint32_t>(1, header.surfaces);
@@ -258,25 +260,25 @@ std::optional<Loaded> Read(const std::shared_ptr<char>& buffer, std::size_t size
   if (type == MipmapType::CubeArray) {
     // No level of one would be built, and the count may be in the billions, so the first one ends the reading.
     log::CLogError(LogChannel, "PVR cube array not implemented!");
-    return std::nullopt;
+    return Refusal::NotSupported;
   }
   LevelCursor cursor(buffer, size, parsed->data_offset);
   std::vector<std::shared_ptr<Mipmap>> levels;
   for (std::uint64_t level = describe ? first : 0; level < (describe ? end : mip_count); ++level) {
     auto mipmap = TakeLevel(cursor, type, *format, ExtentOfLevel(base, level), surfaces, kPackedRows, false);
-    if (!mipmap) return std::nullopt;
+    if (!mipmap) return Refusal::Truncated;
     levels.push_back(std::move(mipmap));
   }
-  if (levels.empty()) return std::nullopt;
+  if (levels.empty()) return Refusal::NotSupported;
 
   ImageFileHeaderInfo info;
   if (describe) {
     info.width = static_cast<std::uint16_t>(header.width);
     info.height = static_cast<std::uint16_t>(header.height);
     info.depth = depth & 0xFFFF;
-    info.arraySize = surfaces & 0xFF;
+    info.arraySize = surfaces & 0xF;
     info.faceCount = header.faces == kCubeFaces ? kCubeFaces : 1;
-    info.levelCount = mip_count & 0xF;
+    info.levelCount = mip_count & 0xFF;
     info.format = *format;
     info.valid = true;
   }
@@ -353,17 +355,25 @@ std::vector<Plane> PlanesOf(const Mipmap& level) {
 }  // namespace
 
 std::shared_ptr<Image> ImagePVR::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  auto loaded = Read(buffer, size, 0, 0, false);
-  if (!loaded) return Image::Null;
-  return std::shared_ptr<ImagePVR>(new ImagePVR(loaded->description, std::move(loaded->pyramid), loaded->info));
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImagePVR::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  auto loaded = Load(buffer, size, 0, 0, false);
+  if (!loaded) return loaded.Reason();
+  return std::shared_ptr<Image>(new ImagePVR(loaded->description, std::move(loaded->pyramid), loaded->info));
 }
 
 std::shared_ptr<Image> ImagePVR::Create(std::shared_ptr<char> buffer, std::size_t size,
                                         const ImageCreateOption& option) {
-  if (option.firstMipLevel >= option.endMipLevel) return Image::Null;
-  auto loaded = Read(buffer, size, option.firstMipLevel, option.endMipLevel, true);
-  if (!loaded) return Image::Null;
-  return std::shared_ptr<ImagePVR>(new ImagePVR(loaded->description, std::move(loaded->pyramid), loaded->info));
+  return Read(std::move(buffer), size, option).image;
+}
+
+ImageRead ImagePVR::Read(std::shared_ptr<char> buffer, std::size_t size, const ImageCreateOption& option) {
+  if (option.firstMipLevel >= option.endMipLevel) return Refusal::NotSupported;
+  auto loaded = Load(buffer, size, option.firstMipLevel, option.endMipLevel, true);
+  if (!loaded) return loaded.Reason();
+  return std::shared_ptr<Image>(new ImagePVR(loaded->description, std::move(loaded->pyramid), loaded->info));
 }
 
 std::shared_ptr<char> ToImagePVR(const Pyramid* pyramid, std::size_t* size) {

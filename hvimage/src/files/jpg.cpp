@@ -130,22 +130,42 @@ bool Readable(const jpeg_decompress_struct& info) {
   }
 }
 
-std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
+/// Why libjpeg gave up, by the code of its last message.
+Refusal ReasonOf(const jpeg_decompress_struct& info) {
+  switch (info.err->msg_code) {
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+    case JWRN_JPEG_EOF: return Refusal::Truncated;
+    case JERR_OUT_OF_MEMORY:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: return Refusal::TooLarge;
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL: return Refusal::NotSupported;
+  }
+  return Refusal::Corrupt;
+}
+
+Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
   Decompressor decompressor;
-  if (!ReadHeader(decompressor, file, size)) return nullptr;
   const jpeg_decompress_struct& info = decompressor.info;
-  if (!Readable(info)) return nullptr;
+  // A file stopped at the most scans has passed a limit on work.
+  const auto refused = [&info] { return info.input_scan_number > kMostScans ? Refusal::TooLarge : ReasonOf(info); };
+  if (!ReadHeader(decompressor, file, size)) return refused();
+  if (!Readable(info)) return Refusal::NotSupported;
   // Each block of the most finely sampled component takes at least one bit. Tested before the decoder takes memory
   // for the coefficients, as is the cap.
-  if (std::uint64_t{info.output_width} * info.output_height / kPixelsPerBlock > std::uint64_t{size} * 8) return nullptr;
-  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, info.output_width, info.output_height, kFourByteRows))) {
-    return nullptr;
+  if (std::uint64_t{info.output_width} * info.output_height / kPixelsPerBlock > std::uint64_t{size} * 8) {
+    return Refusal::Truncated;
   }
-  if (!Start(decompressor)) return nullptr;
+  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, info.output_width, info.output_height, kFourByteRows))) {
+    return Refusal::TooLarge;
+  }
+  if (!Start(decompressor)) return refused();
   auto store = raster::NewPicture(info.output_width, info.output_height, "B8G8R8"_format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   std::vector<std::uint8_t> scratch(std::uint64_t{info.output_width} * info.output_components);
-  if (!ReadLines(decompressor, store.get(), scratch.data())) return nullptr;
+  if (!ReadLines(decompressor, store.get(), scratch.data())) return refused();
   return store;
 }
 
@@ -271,6 +291,10 @@ bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, in
 }  // namespace
 
 std::shared_ptr<Image> ImageJPG::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageJPG::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImageJPG>(std::move(buffer), [size](const char* file) {
     return Decode(reinterpret_cast<const std::uint8_t*>(file), size);
   });

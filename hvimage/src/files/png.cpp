@@ -45,8 +45,13 @@ void OnWarning(png_structp, png_const_charp message) { log::Log(LogChannel, 0, "
 // Reading.
 
 void OnRead(png_structp png, png_bytep out, std::size_t count) {
-  const auto taken = static_cast<bytes::Reader*>(png_get_io_ptr(png))->Take(count);
-  if (!taken) png_error(png, "Read error: invalid or corrupted PNG file");
+  auto* cursor = static_cast<bytes::Reader*>(png_get_io_ptr(png));
+  const auto taken = cursor->Take(count);
+  if (!taken) {
+    // Used up, so that the reader can tell a file that ends early from one that libpng finds damaged.
+    (void)cursor->Skip(cursor->Remaining());
+    png_error(png, "Read error: invalid or corrupted PNG file");
+  }
   std::memcpy(out, taken->data(), count);
 }
 
@@ -157,16 +162,17 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
-std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
-  if (size < kSignatureBytes || png_sig_cmp(file, 0, kSignatureBytes) != 0) return nullptr;
+Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
+  if (size < kSignatureBytes || png_sig_cmp(file, 0, kSignatureBytes) != 0) return Refusal::Corrupt;
   ReadStructs structs;
-  if (!structs.info) return nullptr;
+  if (!structs.info) return Refusal::TooLarge;
   bytes::Reader cursor(bytes::AsBytes(file + kSignatureBytes, size - kSignatureBytes));
   if (!ChunksFit(cursor)) {
     log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
-    return nullptr;
+    return Refusal::Truncated;
   }
-  if (!ReadHeader(structs.png, structs.info, &cursor)) return nullptr;
+  const auto failed = [&cursor] { return cursor.AtEnd() ? Refusal::Truncated : Refusal::Corrupt; };
+  if (!ReadHeader(structs.png, structs.info, &cursor)) return failed();
 
   const png_uint_32 width = png_get_image_width(structs.png, structs.info);
   const png_uint_32 height = png_get_image_height(structs.png, structs.info);
@@ -175,21 +181,21 @@ std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) 
   const Choice choice = ChooseFormat(png_get_color_type(structs.png, structs.info), depth, transparency);
   if (choice.format == kNoFormat) {
     log::LogError(LogChannel, "PNG Error: %s", "Unsupport PNG format.");
-    return nullptr;
+    return Refusal::NotSupported;
   }
   // The rows as the file stores them, each behind its filter byte, have to come out of the bytes that are left.
   const std::uint64_t stored_row = (std::uint64_t{width} * png_get_channels(structs.png, structs.info) * depth + 7) / 8;
   if (height * (stored_row + 1) / kLargestInflation > cursor.Remaining()) {
     log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
-    return nullptr;
+    return Refusal::Truncated;
   }
-  if (!ApplyTransforms(structs.png, structs.info, choice.transforms)) return nullptr;
+  if (!ApplyTransforms(structs.png, structs.info, choice.transforms)) return failed();
 
   auto store = raster::NewPicture(width, height, choice.format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = raster::Row(*store, y);
-  if (!ReadRows(structs.png, structs.info, rows.data())) return nullptr;
+  if (!ReadRows(structs.png, structs.info, rows.data())) return failed();
   return store;
 }
 
@@ -319,6 +325,10 @@ const Target* FindTarget(PixelFormatDescriptor format) {
 }  // namespace
 
 std::shared_ptr<Image> ImagePNG::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImagePNG::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImagePNG>(std::move(buffer), [size](const char* file) {
     return Decode(reinterpret_cast<const std::uint8_t*>(file), size);
   });

@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 
+#include "files/outcome.h"
 #include "hvimage/image_decoded.h"
 #include "hvimage/log_channel.h"
 #include "hvimage/pixel_size.h"
@@ -31,19 +32,21 @@ std::shared_ptr<char> NewFile(std::uint64_t size);
 /// The result of a writer that builds its file in a buffer of its own: a copy of `bytes`.
 std::shared_ptr<char> CopyFile(std::span<const std::uint8_t> bytes, std::size_t* size);
 
-/// A reader's last step: the image of what `decode` makes of the file, or `Null` when it refuses the file or memory
-/// runs out. The reader's share of the file goes before the image is made, since a decoded image keeps only its pixels.
+/// A reader's last step: the image of what `decode` makes of the file, or the reason that it refuses the file;
+/// memory running out is `TooLarge`. The reader's share of the file goes before the image is made, since a decoded
+/// image keeps only its pixels.
 template <class DecodedImage, class Decoder>
-std::shared_ptr<Image> CreateDecoded(std::shared_ptr<char> file, Decoder decode) {
-  if (!file) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
+ImageRead CreateDecoded(std::shared_ptr<char> file, Decoder decode) {
+  if (!file) return Refusal::Truncated;
+  Outcome<std::shared_ptr<SurfaceData>> pixels = Refusal::TooLarge;
   try {
     pixels = decode(file.get());
   } catch (const std::bad_alloc&) {
   }
   file.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<DecodedImage>(std::move(pixels));
+  if (!pixels) return pixels.Reason();
+  if (!*pixels) return Refusal::TooLarge;
+  return std::shared_ptr<Image>(std::make_shared<DecodedImage>(std::move(*pixels)));
 }
 
 /// The row `y` of a store.

@@ -21,6 +21,8 @@ constexpr std::uint8_t kRunFlag = 0x80;
 constexpr std::uint8_t kRightToLeft = 1 << 4;
 constexpr std::uint8_t kTopToBottom = 1 << 5;
 constexpr std::uint8_t kEightAlphaBits = 8;
+constexpr std::uint8_t kOneAlphaBit = 1;
+constexpr std::uint8_t kAlphaBitsMask = 0x0F;
 
 enum ImageType : std::uint8_t {
   kNoImage = 0,
@@ -60,10 +62,17 @@ PixelFormatDescriptor ColourFormat(unsigned bits) {
   return kNoFormat;
 }
 
+/// 16 bits have an alpha bit only when the descriptor counts one; otherwise the top bit is padding.
+PixelFormatDescriptor WithAlphaBits(PixelFormatDescriptor format, const Header& header) {
+  if (format == "A1R5G5B5"_format && (header.descriptor & kAlphaBitsMask) == 0) return "X1R5G5B5"_format;
+  return format;
+}
+
 PixelFormatDescriptor OutputFormat(const Header& header) {
   switch (header.image_type & ~kRunLengthFlag) {
-    case kColourMapped: return header.pixel_bits == 8 ? ColourFormat(header.entry_bits) : kNoFormat;
-    case kTrueColour: return ColourFormat(header.pixel_bits);
+    case kColourMapped:
+      return header.pixel_bits == 8 ? WithAlphaBits(ColourFormat(header.entry_bits), header) : kNoFormat;
+    case kTrueColour: return WithAlphaBits(ColourFormat(header.pixel_bits), header);
     case kGrey:
       switch (header.pixel_bits) {
         case 8: return "A8"_format;
@@ -77,10 +86,12 @@ PixelFormatDescriptor OutputFormat(const Header& header) {
 /// The colours of a colour-mapped file, indexed by pixel value. Values outside the stored entries are black.
 using ColourTable = std::array<std::array<std::uint8_t, 4>, 256>;
 
-std::optional<ColourTable> ReadColourTable(bytes::Reader& in, const Header& header) {
+Outcome<ColourTable> ReadColourTable(bytes::Reader& in, const Header& header) {
   const std::uint64_t entry_bytes = EntryBytes(header.entry_bits);
   const auto stored = in.Take(entry_bytes * header.map_length);
-  if (!stored || header.map_length == 0 || ColourFormat(header.entry_bits) == kNoFormat) return std::nullopt;
+  if (!stored) return Refusal::Truncated;
+  if (header.map_length == 0) return Refusal::Corrupt;
+  if (ColourFormat(header.entry_bits) == kNoFormat) return Refusal::NotSupported;
   ColourTable table = {};
   for (std::uint64_t k = 0; k < std::min<std::uint64_t>(header.map_length, 256); ++k) {
     const std::uint64_t index = header.first_entry + k;
@@ -123,27 +134,30 @@ bool CanHold(const bytes::Reader& in, const Header& header, std::uint64_t pixel_
   return in.Holds(packets, 1 + pixel_bytes);
 }
 
-std::shared_ptr<SurfaceData> Decode(bytes::View file) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   bytes::Reader in(file);
   const auto header = in.Read<Header>();
-  if (!header || header->image_type == kNoImage) return nullptr;
+  if (!header) return Refusal::Truncated;
+  if (header->image_type == kNoImage) return Refusal::NotSupported;
+  if ((header->image_type & ~kRunLengthFlag) == kColourMapped && header->map_length == 0) return Refusal::Corrupt;
   const PixelFormatDescriptor format = OutputFormat(*header);
-  if (format == kNoFormat || header->width == 0 || header->height == 0) return nullptr;
+  if (format == kNoFormat) return Refusal::NotSupported;
+  if (header->width == 0 || header->height == 0) return Refusal::Corrupt;
 
-  std::optional<ColourTable> table;
-  if (!in.Skip(header->id_length)) return nullptr;
+  Outcome<ColourTable> table = Refusal::NotSupported;
+  if (!in.Skip(header->id_length)) return Refusal::Truncated;
   const bool mapped = (header->image_type & ~kRunLengthFlag) == kColourMapped;
   if (mapped) {
     table = ReadColourTable(in, *header);
-    if (!table) return nullptr;
+    if (!table) return table.Reason();
   } else if (!in.Skip(EntryBytes(header->entry_bits) * header->map_length)) {
-    return nullptr;
+    return Refusal::Truncated;
   }
 
   const std::uint64_t stored_bytes = EntryBytes(header->pixel_bits);
-  if (!CanHold(in, *header, stored_bytes)) return nullptr;
+  if (!CanHold(in, *header, stored_bytes)) return Refusal::Truncated;
   auto store = raster::NewPicture(header->width, header->height, format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   const std::uint64_t pixel_bytes = BytesPerPixel(format);
 
   // The stored pixels in storage order, tight.
@@ -152,7 +166,9 @@ std::shared_ptr<SurfaceData> Decode(bytes::View file) {
   const std::uint8_t* stored = nullptr;
   if (header->image_type & kRunLengthFlag) {
     unpacked.resize(stored_row * header->height);
-    if (!DecodeRuns(in, stored_bytes, unpacked.data(), std::uint64_t{header->width} * header->height)) return nullptr;
+    if (!DecodeRuns(in, stored_bytes, unpacked.data(), std::uint64_t{header->width} * header->height)) {
+      return Refusal::Truncated;
+    }
     stored = unpacked.data();
   } else {
     stored = reinterpret_cast<const std::uint8_t*>(in.Rest().data());
@@ -214,6 +230,7 @@ bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
 /// Copies a row in the file's channel order.
 void PutRow(const std::uint8_t* source, std::uint64_t width, std::uint64_t pixel_bytes,
             const std::optional<std::array<std::uint8_t, 4>>& order, bool swap_fields, std::uint8_t* out) {
+  if (width == 0) return;  // the row buffer of a store without columns has no bytes at all
   if (swap_fields) {
     for (std::uint64_t x = 0; x < width; ++x) {
       const auto v = bytes::Load<std::uint16_t>(source + 2 * x);
@@ -230,6 +247,7 @@ void PutRow(const std::uint8_t* source, std::uint64_t width, std::uint64_t pixel
 
 /// Packs one row; packets never cross rows. Gives the end of what it wrote.
 std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_bytes, std::uint8_t* out) {
+  if (width == 0) return out;  // no packet holds no pixels
   const auto same = [&](std::uint64_t a, std::uint64_t b) {
     return std::memcmp(row + a * pixel_bytes, row + b * pixel_bytes, pixel_bytes) == 0;
   };
@@ -266,6 +284,10 @@ std::uint8_t* EncodeRow(const std::uint8_t* row, std::uint64_t width, std::uint6
 }  // namespace
 
 std::shared_ptr<Image> ImageTGA::Create(std::shared_ptr<char> buffer, std::size_t size) {
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageTGA::Read(std::shared_ptr<char> buffer, std::size_t size) {
   return raster::CreateDecoded<ImageTGA>(std::move(buffer),
                                          [size](const char* file) { return Decode(bytes::AsBytes(file, size)); });
 }
@@ -306,6 +328,10 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   header.height = static_cast<std::uint16_t>(height);
   header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
   header.descriptor = header.pixel_bits == 32 || count == 1 ? kEightAlphaBits : 0;
+  // So that the alpha bit of 16 bits reads back as alpha, and the padding bit as padding.
+  if (count == 4 && meta.components[0].bits == 1 && meta.components[0].type == ComponentType::A) {
+    header.descriptor = kOneAlphaBit;
+  }
 
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   bytes::Store(out, header);

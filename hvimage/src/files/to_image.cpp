@@ -37,6 +37,9 @@ std::shared_ptr<char> Pyramid::ToImage(ImageFormat format, std::uint64_t* size, 
   if (file) return file;
 
   const std::shared_ptr<Mipmap> base = GetBaseMipmap();
+  // The first surface alone is a file of the whole chain only when it is the whole chain.
+  const bool chain_format = format == ImageFormat::DDS || format == ImageFormat::KTX || format == ImageFormat::PVR;
+  if (chain_format && (!base || base->Type() != MipmapType::Surface || LevelsCurrent() != 1)) return nullptr;
   const std::shared_ptr<Surface> surface = base ? base->GetSurface(0) : Surface::Null;
   return surface ? surface->ToImage(format, size, flags) : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/bytes.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -37,31 +38,53 @@ class DecoderConfig {
   bool ready_;
 };
 
-/// Has the decoder read all of the headers of the picture, which a file must hold before the store is made for it: a
-/// first decode into an output of no bytes stops there, with the one status that a good header gives.
-void CheckHeaders(const std::uint8_t* file, std::size_t size, bool alpha) {
+constexpr std::size_t kRiffHeaderBytes = 8;
+
+/// The decoder wants more data also when a chunk is too small for what it must hold; the file is cut short only
+/// when it is shorter than its container says.
+Refusal ReasonOf(VP8StatusCode status, const std::uint8_t* file, std::size_t size) {
+  switch (status) {
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      if (size >= kRiffHeaderBytes && size - kRiffHeaderBytes >= bytes::Load<std::uint32_t>(file + 4)) {
+        return Refusal::Corrupt;
+      }
+      return Refusal::Truncated;
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return Refusal::NotSupported;
+    case VP8_STATUS_OUT_OF_MEMORY: return Refusal::TooLarge;
+    default: return Refusal::Corrupt;
+  }
+}
+
+/// Why the decoder refuses the headers of the picture, which a file must hold whole before the store is made for it,
+/// or `Refusal::None`: a first decode into an output of no bytes stops there, with the one status that good headers
+/// give.
+Refusal HeadersRefusal(const std::uint8_t* file, std::size_t size, bool alpha) {
   DecoderConfig probe;
-  if (!probe.Ready()) throw Failure{"Library version mismatch"};
+  if (!probe.Ready()) return Refusal::NotSupported;
   std::uint8_t none = 0;
   probe.config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
   probe.config.output.is_external_memory = 1;
   probe.config.output.u.RGBA.rgba = &none;
   probe.config.output.u.RGBA.stride = 0;
   probe.config.output.u.RGBA.size = 0;
-  if (WebPDecode(file, size, &probe.config) != VP8_STATUS_INVALID_PARAM) throw Failure{"Failed to decode"};
+  const VP8StatusCode status = WebPDecode(file, size, &probe.config);
+  return status == VP8_STATUS_INVALID_PARAM ? Refusal::None : ReasonOf(status, file, size);
 }
 
-std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) {
+Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
   DecoderConfig decoder;
-  if (!decoder.Ready()) throw Failure{"Library version mismatch"};
+  if (!decoder.Ready()) return Refusal::NotSupported;
   WebPDecoderConfig& config = decoder.config;
-  if (WebPGetFeatures(file, size, &config.input) != VP8_STATUS_OK) throw Failure{"Failed to get feature"};
+  const VP8StatusCode features = WebPGetFeatures(file, size, &config.input);
+  if (features != VP8_STATUS_OK) return ReasonOf(features, file, size);
 
-  CheckHeaders(file, size, config.input.has_alpha);
+  if (const Refusal refusal = HeadersRefusal(file, size, config.input.has_alpha); refusal != Refusal::None) {
+    return refusal;
+  }
 
   const bool alpha = config.input.has_alpha;
   auto store = raster::NewPicture(config.input.width, config.input.height, alpha ? "A8R8G8B8"_format : "R8G8B8"_format);
-  if (!store) return nullptr;
+  if (!store) return Refusal::TooLarge;
   // Straight into the store, which lies in the order that the decoder writes.
   config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
   config.output.is_external_memory = 1;
@@ -69,7 +92,8 @@ std::shared_ptr<SurfaceData> Decode(const std::uint8_t* file, std::size_t size) 
   config.output.u.RGBA.stride = static_cast<int>(store->BytesPerRow());
   config.output.u.RGBA.size = store->Size();
   config.options.use_threads = 1;
-  if (WebPDecode(file, size, &config) != VP8_STATUS_OK) throw Failure{"Failed to decode"};
+  const VP8StatusCode decoded = WebPDecode(file, size, &config);
+  if (decoded != VP8_STATUS_OK) return ReasonOf(decoded, file, size);
   return store;
 }
 
@@ -132,16 +156,13 @@ std::shared_ptr<char> Encode(const SurfaceData& data, std::size_t* size) {
 }  // namespace
 
 std::shared_ptr<Image> ImageWEBP::Create(std::shared_ptr<char> buffer, std::size_t size) {
-  if (!buffer) return Image::Null;
-  std::shared_ptr<SurfaceData> pixels;
-  try {
-    pixels = Decode(reinterpret_cast<const std::uint8_t*>(buffer.get()), size);
-  } catch (const Failure&) {
-  } catch (const std::bad_alloc&) {
-  }
-  buffer.reset();
-  if (!pixels) return Image::Null;
-  return std::make_shared<ImageWEBP>(std::move(pixels));
+  return Read(std::move(buffer), size).image;
+}
+
+ImageRead ImageWEBP::Read(std::shared_ptr<char> buffer, std::size_t size) {
+  return raster::CreateDecoded<ImageWEBP>(std::move(buffer), [size](const char* file) {
+    return Decode(reinterpret_cast<const std::uint8_t*>(file), size);
+  });
 }
 
 std::shared_ptr<char> ToImageWEBP(const SurfaceData* data, std::size_t* size, int) {

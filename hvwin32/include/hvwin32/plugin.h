@@ -65,6 +65,7 @@ class HVWIN32_API IPluginMgr {
   void AddPluginEvent(const char* name, std::uint32_t id, std::shared_ptr<void> data);
 
   /// Adds the waiting plug-ins, delivers the events queued so far, then lets every plug-in do its frame, in name order.
+  /// A plug-in may run a modal loop inside any of its calls: that loop's frames are frames like this one.
   void OnFrame(const Win32Config* config, HWND window);
   /// Asks every plug-in, in name order; true if one handled it. While a menu is open, runs frames until a message
   /// arrives.
@@ -86,8 +87,7 @@ class HVWIN32_API IPluginMgr {
 
   Plugins plugins_;
   std::mutex event_mutex_;
-  std::list<PluginEvent> events_;      ///< Under the event mutex.
-  std::list<PluginEvent> delivering_;  ///< The current frame's.
+  std::list<PluginEvent> events_;  ///< Under the event mutex.
   std::mutex registration_mutex_;
   Plugins pending_;  ///< Under the registration mutex.
 };

@@ -56,6 +56,9 @@ bool Client2::InitClient() {
   if (settings::kLogPort != 0) {
     log::SetSocketPort(settings::kLogPort);
     log::EnableTarget(log::LogTarget_Socket, true);
+    if (!log::IsTargetEnabled(log::LogTarget_Socket)) {
+      log::LogWarning(channels::launcher, "The log is not served: port %u of 127.0.0.1 is taken.", settings::kLogPort);
+    }
   }
   return true;
 }

@@ -44,6 +44,15 @@ std::string UserName() {
   return known ? name : "N/A";
 }
 
+/// The crashing thread when it runs a script, else the one that holds the interpreter lock; null when neither is. Both
+/// are read without the lock, which is safe while the other threads are stopped.
+const PyThreadState* ThreadToDescribe() {
+  if (const PyThreadState* crashing = PyGILState_GetThisThreadState(); crashing && python::HasFrames(crashing)) {
+    return crashing;
+  }
+  return _PyThreadState_UncheckedGet();
+}
+
 }  // namespace
 
 void SetupCrashReport(const char* game_id) {
@@ -75,13 +84,15 @@ void SetCrashLog(const std::string& log_path) {
 void CollectCrashPaths(faultbay::PathCollector* paths) {
   const CrashFiles* const files = crash_files;
   if (!files) return;
+  // First and at once: whatever happens to the steps after, the report keeps the log.
   paths->AddPath(files->log.c_str());
 
-  const PyThreadState* const lock_holder = _PyThreadState_UncheckedGet();
-  if (!lock_holder) return;
-  const platform::Descriptor stack = platform::CreateForWriting(files->stack.c_str());
+  const PyThreadState* const thread = ThreadToDescribe();
+  if (!thread) return;
+  // A link planted at the name could have the crash overwrite any file of the user's.
+  const platform::Descriptor stack = platform::CreatePrivateFile(files->stack.c_str());
   if (!stack) return;
-  python::WriteStack(lock_holder, stack.Get());
+  python::WriteStack(thread, stack.Get());
   paths->AddPath(files->stack.c_str());
 }
 

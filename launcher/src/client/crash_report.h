@@ -12,7 +12,8 @@ void SetupCrashReport(const char* game_id);
 /// Names the log file for `CollectCrashPaths`; empty for none. Main thread only.
 void SetCrashLog(const std::string& log_path);
 
-/// The crash handler. Attaches the log and, if some thread was running a script, that thread's stack as "pytrace.log".
+/// The crash handler, called while the other threads are stopped. Attaches the log and then, as "pytrace.log", the
+/// script stack of the crashing thread, or, if it has none, that of the thread that holds the interpreter lock.
 void CollectCrashPaths(faultbay::PathCollector* paths);
 
 }  // namespace halvo::client

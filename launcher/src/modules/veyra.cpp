@@ -1,6 +1,9 @@
 #include "veyra/veyra.h"
 
+#include "hvlogbase/log.h"
 #include "modules/modules.h"
+#include "python/interpreter.h"
+#include "utils/log_channels.h"
 
 namespace halvo::pyVeyra {
 namespace {
@@ -22,18 +25,21 @@ class DownloadListener final : public KitwellVeyra::IKitwellDownloadListener {
     two_texts_ = Ref::Borrow(two_texts);
   }
 
-  void onProgress(const char* progress) override { Notify(one_text_, "(s)", progress); }
+  void onProgress(const char* progress) override { Notify(one_text_, "progress", "(s)", progress); }
   void onFinished(const char* destination, const char* outcome) override {
-    Notify(two_texts_, "(ss)", destination, outcome);
+    Notify(two_texts_, "finished", "(ss)", destination, outcome);
   }
 
  private:
-  static void Notify(const Ref& slot, const char* format, auto... texts) {
+  /// Nobody waits for the callable's result, so an exception that it raises is only logged, with its traceback.
+  static void Notify(const Ref& slot, const char* event, const char* format, auto... texts) {
     if (!Py_IsInitialized()) return;
     const binding::InterpreterLock lock;
     const Ref callable = slot;  // It may install other callables while it runs.
     if (callable.Get() == Py_None) return;
-    if (!Ref(PyObject_CallFunction(callable.Get(), format, texts...))) PyErr_Clear();
+    if (Ref(PyObject_CallFunction(callable.Get(), format, texts...))) return;
+    log::Log(channels::script, levels::kScriptError, "veyra: the %s callback raised an exception:", event);
+    python::PrintException();
   }
 
   Ref one_text_;

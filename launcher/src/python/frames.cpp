@@ -3,6 +3,8 @@
 #include <internal/pycore_frame.h>
 
 #include <charconv>
+#include <cstdint>
+#include <utility>
 
 #include "platform/descriptor.h"
 #include "transcode/code_point.h"
@@ -10,8 +12,13 @@
 namespace halvo::python {
 namespace {
 
+/// Writing a frame takes a few microseconds, so a stack of this many stays far within the crash handler's time limit.
+constexpr std::int64_t kMaxWrittenFrames = 10'000;
+/// Beyond this the count is given as a lower bound; the frames may also have been damaged into a loop.
+constexpr std::int64_t kMaxCountedFrames = 100'000'000;
+
 /// Hands a string to `put` as UTF-8, piece by piece. Python's own conversion would allocate.
-void Encode(PyObject* text, auto put) {
+void Encode(PyObject* text, auto&& put) {
   char piece[256];
   char* end = piece;
   for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(text); ++i) {
@@ -22,6 +29,36 @@ void Encode(PyObject* text, auto put) {
   }
   put(std::string_view(piece, end));
 }
+
+/// Collects the small pieces of a stack into few writes. Safe in a signal handler.
+class StackWriter {
+ public:
+  explicit StackWriter(int descriptor) : descriptor_(descriptor) {}
+  StackWriter(const StackWriter&) = delete;
+  StackWriter& operator=(const StackWriter&) = delete;
+  ~StackWriter() { Flush(); }
+
+  void operator()(std::string_view piece) {
+    if (piece.size() > sizeof buffer_ - size_) Flush();
+    if (piece.size() > sizeof buffer_) {
+      platform::WriteAll(descriptor_, piece);
+      return;
+    }
+    size_ += piece.copy(buffer_ + size_, piece.size());
+  }
+
+  void Number(std::int64_t value) {
+    char digits[24];
+    (*this)({digits, std::to_chars(digits, std::end(digits), value).ptr});
+  }
+
+ private:
+  void Flush() { platform::WriteAll(descriptor_, {buffer_, std::exchange(size_, 0)}); }
+
+  int descriptor_;
+  char buffer_[32 << 10];
+  std::size_t size_ = 0;
+};
 
 std::string ToUtf8(PyObject* text) {
   std::string utf8;
@@ -56,16 +93,24 @@ std::string FrameCursor::Describe() const {
 }
 
 void WriteStack(const PyThreadState* thread, int descriptor) {
-  const auto put = [descriptor](std::string_view piece) { platform::WriteAll(descriptor, piece); };
-  for (FrameCursor frame(thread); frame; ++frame) {
-    char line[16];
-    Encode(frame.FileName(), put);
-    put("(");
-    put({line, std::to_chars(line, std::end(line), frame.Line()).ptr});
-    put("): ");
-    Encode(frame.FunctionName(), put);
-    put("\n");
+  StackWriter out(descriptor);
+  FrameCursor frame(thread);
+  for (std::int64_t written = 0; frame && written < kMaxWrittenFrames; ++frame, ++written) {
+    Encode(frame.FileName(), out);
+    out("(");
+    out.Number(frame.Line());
+    out("): ");
+    Encode(frame.FunctionName(), out);
+    out("\n");
   }
+  if (!frame) return;
+  // Only counted: that is a read a frame.
+  std::int64_t left_out = 0;
+  for (; frame && left_out < kMaxCountedFrames; ++frame) ++left_out;
+  out.Number(left_out);
+  out(frame ? " or more outer frames left out\n" : " outer frames left out\n");
 }
+
+bool HasFrames(const PyThreadState* thread) { return static_cast<bool>(FrameCursor(thread)); }
 
 }  // namespace halvo::python

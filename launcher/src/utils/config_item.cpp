@@ -1,7 +1,6 @@
 #include "utils/config_item.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "xml/xml_doc_holder.h"
 
@@ -11,6 +10,13 @@ namespace {
 bool HasEntry(const XmlDocHolder* document, const HalvoConfigItemBase& item) {
   return document && *document && (*document)->HasAttr(item.GetSection().c_str(), item.GetKey().c_str());
 }
+
+/// The name of an item's type as the language writes it. The run-time type name would be the compiler's own mangled
+/// form, such as "b" for bool.
+template <class Type>
+constexpr const char* kTypeName = nullptr;
+template <>
+constexpr const char* kTypeName<bool> = "bool";
 
 }  // namespace
 
@@ -52,7 +58,8 @@ void HalvoConfigItem<Type>::Save(std::vector<std::string>& texts) const {
 
 template <class Type>
 const char* HalvoConfigItem<Type>::GetTypeName() const {
-  return typeid(Type).name();
+  static_assert(kTypeName<Type> != nullptr, "every item type needs a name");
+  return kTypeName<Type>;
 }
 
 template <class Type>

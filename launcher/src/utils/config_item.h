@@ -22,6 +22,7 @@ class HalvoConfigItemBase {
   /// Appends the section, the key, the value and the description.
   virtual void Save(std::vector<std::string>& texts) const = 0;
 
+  /// The value's type as the language names it, such as "bool".
   virtual const char* GetTypeName() const = 0;
   virtual std::string GetSection() const = 0;
   virtual std::string GetKey() const = 0;

@@ -30,6 +30,10 @@ class PLATFORM_API Descriptor {
 /// Creates or empties the file at a path in the host's form. Safe in a signal handler.
 PLATFORM_API Descriptor CreateForWriting(const char* host_path);
 
+/// Removes whatever has the name at a path in the host's form, then creates a file there that only the user may read
+/// and write; a link planted in between makes it fail rather than be followed. Safe in a signal handler.
+PLATFORM_API Descriptor CreatePrivateFile(const char* host_path);
+
 /// Writes through interruptions and short writes; false on an error. Safe in a signal handler.
 PLATFORM_API bool WriteAll(int descriptor, std::string_view data);
 

@@ -82,3 +82,14 @@ PLATFORM_API BOOL wglSwapLayerBuffers(HDC dc, UINT planes);
 /// "wglGetExtensionsStringARB", and the swap-interval pair where the display can change it; null for other "wgl"
 /// names); for any other name, what the GL library gives, which may be an address for a name that no driver has.
 PLATFORM_API PROC wglGetProcAddress(const char* name);
+
+namespace halvo::platform {
+
+/// Asks which GL context is current on the calling thread, whichever interface made it current (WGL, EGL or the
+/// display's own), at the cost of a plain call: equal answers mean the same context.
+using GLContextKey = const void* (*)();
+/// The driver's own answer where its dispatch library offers one, null otherwise (then ask WGL or EGL). Valid while
+/// the driver stays loaded, which is until the process ends. Any thread.
+PLATFORM_API GLContextKey CurrentGLContextKey();
+
+}  // namespace halvo::platform

@@ -214,4 +214,10 @@ namespace halvo::platform {
 /// display.
 PLATFORM_API void* NativeDisplay(HDC dc);
 
+/// Takes the line that says the connection to the display is gone ("Lost the connection to the display :0."), on the
+/// thread that found it; the process ends with status 1 when it returns, as it would on Windows' loss of its desktop.
+/// Null, the start, writes the line to the standard error. Any thread.
+using DisplayLostHandler = void (*)(const char* message);
+PLATFORM_API void SetDisplayLostHandler(DisplayLostHandler handler);
+
 }  // namespace halvo::platform

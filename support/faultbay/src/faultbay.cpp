@@ -110,7 +110,7 @@ FaultBayFile initWithFile(const char* name, int, const char* path) { return {nam
 
 void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_count, const char* error_type) {
   const Report report("files");
-  report.WriteLine("error type: ", OnOneLine(error_type));
+  report.WriteLine("error type: ", EscapeValue(error_type));
   Attach(report, {&first, 1});
   if (further_count > 0) Attach(report, {further, further + further_count});
   Post(report);

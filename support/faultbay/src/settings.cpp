@@ -11,7 +11,23 @@ std::string DumpDirectory() {
 }
 
 std::string Line(std::string_view key, std::string_view value) {
-  return OnOneLine(key) + ": " + OnOneLine(value) + '\n';
+  return EscapeKey(key) + ": " + EscapeValue(value) + '\n';
+}
+
+void AppendEscaped(std::string& line, char c, bool is_key) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '\\') {
+    line += "\\\\";
+  } else if (c == '\n') {
+    line += "\\n";
+  } else if (c == '\r') {
+    line += "\\r";
+  } else if (byte < 0x20 || byte == 0x7f || (is_key && (c == ':' || (c == '[' && line.empty())))) {
+    line += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
+  } else {
+    line += c;
+  }
 }
 
 std::string Describe(const Annotations& annotations) {
@@ -29,9 +45,15 @@ std::string Describe(const Annotations& annotations) {
 
 }  // namespace
 
-std::string OnOneLine(std::string_view text) {
+std::string EscapeValue(std::string_view text) {
   std::string line;
-  for (const char c : text) line += c == '\n' ? std::string_view("\\n") : std::string_view(&c, 1);
+  for (const char c : text) AppendEscaped(line, c, false);
+  return line;
+}
+
+std::string EscapeKey(std::string_view text) {
+  std::string line;
+  for (const char c : text) AppendEscaped(line, c, true);
   return line;
 }
 

@@ -64,7 +64,11 @@ class Settings {
   std::atomic<bool> is_crashing_ = false;
 };
 
-/// A line feed in an outside text would start a line of its own in the report.
-std::string OnOneLine(std::string_view text);
+/// An outside text as the value of a line "key: value" of a report, which the reader's rule in docs/network.md gives
+/// back byte for byte: a backslash, a line feed, a carriage return and every other control character are escaped.
+std::string EscapeValue(std::string_view text);
+/// The same for the key, where also ':' and a '[' at the start are escaped, so that the first ": " of a line ends the
+/// key and no key looks like the heading of a section.
+std::string EscapeKey(std::string_view text);
 
 }  // namespace halvo::crash

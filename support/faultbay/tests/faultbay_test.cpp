@@ -66,6 +66,9 @@ TEST_P(CrashTest, LeavesOneReportAndTheNextRunKnows) {
                     testing::ContainsRegex(GetParam().expected_text), Not(HasSubstr("the-secret-key"))));
   EXPECT_EQ(ReadFile(report / "files/notes.txt"), "attached");
   EXPECT_EQ(fs::exists(report / "files/stack.bin"), GetParam().action == "full dump");
+  if (GetParam().action == "crash beside a counter") {
+    EXPECT_EQ(ReadFile(report / "files/stood.txt"), "still") << "the other thread ran on";
+  }
 
   EXPECT_EQ(OutputOf(Probe("nothing")), "crashed\n");
   EXPECT_EQ(OutputOf(Probe("nothing")), "clean\n");
@@ -77,6 +80,8 @@ const CrashCase kCrashes[] = {
     {"abort", SIGABRT, "signal: SIGABRT\n.* main "},
     {"throw", SIGABRT, "exception: out of luck\n"},
     {"overflow", SIGSEGV, "#127 [^\n]*Recurse"},
+    {"overflow on a thread", SIGSEGV, "#127 [^\n]*Recurse"},
+    {"crash beside a counter", SIGSEGV, "#00 [^\n]*WriteToNull"},
     {"two threads", SIGSEGV, "#00 [^\n]*WriteToNull"},
     {"fault in callback", SIGABRT, "signal: SIGABRT\n"},
     {"overflow in callback", SIGABRT, "signal: SIGABRT\n"},
@@ -132,9 +137,32 @@ TEST_F(FaultBayTest, AServerThatNeverAnswersHoldsUpNeitherPostNorStartNorExit) {
   EXPECT_THAT(Reports(), SizeIs(1));
 }
 
+TEST_F(FaultBayTest, ACrashDuringAnUploadKeepsBothReports) {
+  HttpServer server;
+  halvo::testkit::Run(Probe("null write"));
+  Child probe(Probe("crash on input", server.Url("/silent")));
+  EXPECT_EQ(probe.ReadLine(), "crashed");
+  EXPECT_EQ(server.NextRequest(), "POST /silent");
+  probe.Write("\n");
+  EXPECT_EQ(probe.Wait().signal, SIGSEGV);
+
+  ASSERT_THAT(Reports(), SizeIs(2));
+  for (const fs::path& report : Reports()) EXPECT_EQ(report.extension(), ".crash");
+  Child next(Probe("nothing", server.Url("/status/200")));
+  EXPECT_EQ(next.ReadLine(), "crashed");
+  EXPECT_EQ(next.ReadLine(), "status 200");
+  EXPECT_EQ(next.ReadLine(), "status 200");
+  EXPECT_TRUE(next.Wait().Succeeded());
+  EXPECT_THAT(Reports(), IsEmpty());
+}
+
 TEST_F(FaultBayTest, OutsideTextsCannotBreakOutOfAReport) {
   fs::current_path(dir.Path());
   setParam("uid", "7\nkind: forged");
+  setParam("path", "Z:\\new");
+  setParam("two lines", "Z:\new");
+  setParam("a: b\r", "c\x01");
+  setParam("[stack]", "");
   EXPECT_TRUE(safelyBindCondition("scene", "login"));
   EXPECT_FALSE(safelyBindCondition("scene", "login"));
   EXPECT_TRUE(safelyBindCondition("scene", "shop"));
@@ -149,7 +177,9 @@ TEST_F(FaultBayTest, OutsideTextsCannotBreakOutOfAReport) {
   EXPECT_THAT(Entries(files),
               ElementsAre(files / ".._.._escaped", files / "2-", files / "2-..", files / "2-same", files / "same"));
   EXPECT_THAT(ReadFile(Reports().at(0) / "report.txt"),
-              AllOf(HasSubstr("\nuid: 7\\nkind: forged\n"), HasSubstr("[conditions]\nscene: shop\n\n")));
+              AllOf(HasSubstr("\nuid: 7\\nkind: forged\n"), HasSubstr("\npath: Z:\\\\new\n"),
+                    HasSubstr("\ntwo lines: Z:\\new\n"), HasSubstr("\na\\x3a b\\r: c\\x01\n"),
+                    HasSubstr("\n\\x5bstack]: \n"), HasSubstr("[conditions]\nscene: shop\n\n")));
 }
 
 TEST_F(FaultBayTest, OnlyTheNewestErrorsAreKeptAndTheyPushOutNoCrash) {

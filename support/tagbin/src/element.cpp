@@ -106,6 +106,22 @@ bool TagbinElement::ToInt64(std::int64_t& out) const { return ToNumber(out, XMLU
 bool TagbinElement::ToUint64(std::uint64_t& out) const { return ToNumber(out, XMLUtil::ToUnsigned64); }
 bool TagbinElement::ToFloat(float& out) const { return ToNumber(out, ParseFloat); }
 
+template <class Integer>
+bool TagbinElement::ToBitsOfWidth(Integer& out) const {
+  static_assert(std::is_integral_v<Integer> && sizeof(Integer) >= sizeof(std::int32_t));
+  using enum ValueType;
+  const bool narrow = Type() == kInt32 || Type() == kUInt32;
+  const bool wide = Type() == kInt64 || Type() == kUInt64;
+  if (sizeof(Integer) == sizeof(std::int32_t) ? !narrow : !wide) return false;
+  out = Load<Integer>(Payload());
+  return true;
+}
+
+template bool TagbinElement::ToBitsOfWidth(std::int32_t&) const;
+template bool TagbinElement::ToBitsOfWidth(std::uint32_t&) const;
+template bool TagbinElement::ToBitsOfWidth(std::int64_t&) const;
+template bool TagbinElement::ToBitsOfWidth(std::uint64_t&) const;
+
 bool TagbinElement::ToFloatArray(std::span<float> out, std::size_t& count) const {
   count = 0;
   if (Type() == ValueType::kFloatArray) {

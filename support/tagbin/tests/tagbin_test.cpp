@@ -139,6 +139,10 @@ TEST(Element, ConvertsByTheStoredType) {
   for (const TagbinElement& attribute : node.Attributes()) attribute.ToInt(ints.emplace_back(99));
   EXPECT_THAT(ints, ElementsAre(-7, 99, -2, 99, 99, 1, 12, 99, 3, 99, 5, 1));
 
+  std::int32_t bits = 99;
+  EXPECT_TRUE(node.GetAttrByName("b")->ToBitsOfWidth(bits) && bits == INT32_MIN);
+  EXPECT_TRUE(!node.GetAttrByName("k")->ToBitsOfWidth(bits) && !node.GetAttrByName("g")->ToBitsOfWidth(bits));
+
   std::uint64_t wide = 0;
   EXPECT_FALSE(node.GetAttrByName("a")->ToUint64(wide));
   EXPECT_TRUE(node.GetAttrByName("d")->ToUint64(wide));

@@ -13,8 +13,8 @@ extern "C" {
 /// Called on the upload thread after each attempt. The status is HTTP's, or 0 when no answer came.
 using FaultBayPostCallback = void (*)(const char* text, int status);
 
-/// Called in the signal handler of the crashing thread, to name files with `addFiles`. If it faults, or takes more
-/// than a few seconds, the report is finished without it.
+/// Called in the signal handler of the crashing thread, while the other threads are stopped, to name files with
+/// `addFiles`. If it faults, or takes more than a few seconds, the report is finished with what it has added so far.
 using FaultBayCrashCallback = void (*)();
 
 /// A file to attach. It only points at its two texts.
@@ -23,8 +23,9 @@ struct FaultBayFile {
   const char* path;
 };
 
-/// From now on a fatal signal, an abort or an uncaught exception leaves a report before it ends the process. A stack
-/// overflow does so on the calling thread only. Also sends the reports that earlier runs left.
+/// From now on a fatal signal, an abort or an uncaught exception on any thread leaves a report before it ends the
+/// process. A stack overflow does so on the calling thread and on every thread started after the library was loaded,
+/// provided that the program links the library directly. Also sends the reports that earlier runs left.
 FAULTBAY_API void startFaultBay();
 FAULTBAY_API bool isLastTimeCrash();
 /// The folder "dumps" of the directory that was current on first use, in the host's form. The first report makes it.
@@ -72,6 +73,7 @@ FAULTBAY_API void captureStackBackTrace();
 FAULTBAY_API FaultBayFile initWithFile(const char* name, int reserved, const char* path);
 FAULTBAY_API void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_count,
                              const char* error_type);
-/// Copies files into the crash report. Does nothing outside the crash callback.
+/// Copies files into the crash report at once, so that they stay in it whatever the callback does next. Does nothing
+/// outside the crash callback.
 FAULTBAY_API void addFiles(const FaultBayFile* files, int count);
 }

@@ -5,7 +5,6 @@
 #include "posix/crash_handler.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -16,17 +15,19 @@
 #include <exception>
 #include <new>
 
+#include "posix/handler_stack.h"
+#include "posix/thread_stop.h"
 #include "settings.h"
 
 namespace halvo::crash {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
-constexpr std::size_t kHandlerStackSize = 512 << 10;
-constexpr std::size_t kGuardSize = 64 << 10;
 constexpr std::size_t kMaxDumpedStack = 1 << 20;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::time_t kSecondsForAStep = 5;
+/// Normally they stop within microseconds; one that does not is left running.
+constexpr std::chrono::milliseconds kWaitForThreads{500};
 
 constexpr std::pair<const char*, int> kRegisters[] = {
     {"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},
@@ -52,10 +53,13 @@ SafeText MarkPath() { return SafeText(Settings::Instance().dump_directory, "/las
 
 // The steps
 
+/// So that what the report reads of them stands still.
+void StopTheOthers() { StopOtherThreads(kWaitForThreads); }
+
 void BeginReport() {
   alignas(Report) static std::byte storage[sizeof(Report)];
   crash.report = new (storage) Report("crash");
-  const platform::Descriptor mark(open(MarkPath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  CreateFresh(MarkPath());
 }
 
 void DescribeCause() {
@@ -91,8 +95,10 @@ void AskHostForFiles() {
 
 void FinishReport() { crash.report->Finish(kCrashExtension); }
 
-constexpr void (*kSteps[])() = {BeginReport, DescribeCause,   WriteAnnotations, WriteRegisters,
-                                WriteStack,  DumpStackMemory, AskHostForFiles,  FinishReport};
+constexpr void (*kSteps[])() = {StopTheOthers, BeginReport,     DescribeCause,   WriteAnnotations, WriteRegisters,
+                                WriteStack,    DumpStackMemory, AskHostForFiles, FinishReport};
+/// The steps after it need the report.
+constexpr std::size_t kBeginReportStep = 1;
 
 // The handler
 
@@ -126,26 +132,15 @@ void OnFatalSignal(int, siginfo_t* signal, void* context) {
     crash.machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
     crash.watchdog = NewWatchdog();
   } else if (first != gettid()) {
-    for (;;) pause();  // The thread that came first will end the process.
+    StandStill();  // The thread that came first will end the process.
   }
 
   for (std::size_t step; (step = crash.next_step++) < std::size(kSteps);) {
-    if (step > 0 && !crash.report) break;
+    if (step > kBeginReportStep && !crash.report) break;
     RestartWatchdog();
     kSteps[step]();
   }
   DieOf(crash.signal.si_signo);
-}
-
-void GiveThreadAHandlerStack() {
-  stack_t stack = {};
-  if (sigaltstack(nullptr, &stack) == 0 && !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= kHandlerStackSize) return;
-  // A step that overflows it runs into the guard, and the next handler starts from the top again.
-  void* guard =
-      mmap(nullptr, kGuardSize + kHandlerStackSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (guard == MAP_FAILED) return;
-  stack = {.ss_sp = static_cast<std::byte*>(guard) + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
-  if (mprotect(stack.ss_sp, stack.ss_size, PROT_READ | PROT_WRITE) == 0) sigaltstack(&stack, nullptr);
 }
 
 /// The signal that follows says only "abort".
@@ -153,7 +148,7 @@ void NoteUncaughtException() {
   try {
     if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
   } catch (const std::exception& exception) {
-    crash.uncaught_exception = new std::string(OnOneLine(exception.what()));
+    crash.uncaught_exception = new std::string(EscapeValue(exception.what()));
   } catch (...) {
     crash.uncaught_exception = new std::string("not a std::exception");
   }
@@ -164,6 +159,7 @@ void NoteUncaughtException() {
 void InstallCrashHandler() {
   Settings::Instance();  // It allocates, so not in the handler.
   GiveThreadAHandlerStack();
+  InstallThreadStop();
 
   struct sigaction action = {};
   action.sa_sigaction = OnFatalSignal;

@@ -39,10 +39,6 @@ SafeText NewReportPath() {
                   Decimal{++count, 4});
 }
 
-Descriptor CreateFile(const SafeText& path) {
-  return Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-}
-
 /// A report may hold memory and logs, so its folder is the user's alone.
 void CreateFolder(const SafeText& path) { mkdir(path.c_str(), S_IRWXU); }
 
@@ -66,12 +62,21 @@ _Unwind_Reason_Code WriteFrame(_Unwind_Context* context, void* argument) {
 
 }  // namespace
 
+Descriptor CreateNew(const SafeText& path) {
+  return Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+}
+
+Descriptor CreateFresh(const SafeText& path) {
+  unlink(path.c_str());
+  return CreateNew(path);
+}
+
 Report::Report(std::string_view kind) : path_(NewReportPath()) {
   const Settings& settings = Settings::Instance();
-  mkdir(settings.dump_directory.c_str(), 0777);
+  CreateFolder(SafeText(settings.dump_directory));
   CreateFolder(SafeText(path_, kUnfinishedExtension));
   CreateFolder(SafeText(path_, kUnfinishedExtension, "/", kAttachmentFolder));
-  text_ = CreateFile(SafeText(path_, kUnfinishedExtension, "/", kReportFile));
+  text_ = CreateNew(SafeText(path_, kUnfinishedExtension, "/", kReportFile));
 
   WriteLine("halvo report 1");
   WriteLine("kind: ", kind);
@@ -91,9 +96,9 @@ Descriptor Report::NewAttachment(std::string_view name) const {
   SafeText file_name(name.substr(0, kMaxAttachmentName));
   file_name.Replace('/', '_');
   const SafeText folder(path_, kUnfinishedExtension, "/", kAttachmentFolder, "/");
-  Descriptor file = name.empty() ? Descriptor() : CreateFile(SafeText(folder, file_name));
+  Descriptor file = name.empty() ? Descriptor() : CreateNew(SafeText(folder, file_name));
   for (std::uint64_t number = 2; !file && (number == 2 || errno == EEXIST); ++number) {
-    file = CreateFile(SafeText(folder, Decimal{number}, "-", file_name));
+    file = CreateNew(SafeText(folder, Decimal{number}, "-", file_name));
   }
   return file;
 }

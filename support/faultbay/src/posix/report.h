@@ -15,6 +15,11 @@ inline constexpr char kUnfinishedExtension[] = ".part";
 inline constexpr char kReportFile[] = "report.txt";
 inline constexpr char kAttachmentFolder[] = "files";
 
+/// A new file that only the user may read, where nothing had the name; never through a link. Safe in a signal handler.
+platform::Descriptor CreateNew(const SafeText& path);
+/// The same after removing whatever had the name.
+platform::Descriptor CreateFresh(const SafeText& path);
+
 /// Writes one report with nothing but system calls, so a signal handler may use it. What fails is left out.
 class Report {
  public:

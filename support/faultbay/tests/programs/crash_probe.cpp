@@ -3,11 +3,16 @@
 // Starts the library in the current directory, prints whether the last run crashed and does what ACTION says. It prints
 // the status of each upload, and ends with its input.
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <barrier>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -38,6 +43,30 @@ void AttachNotes() {
   addFiles(&file, 1);
 }
 
+void OverflowOnAThread() { std::jthread(Overflow).join(); }
+
+/// Another thread counts on while the crash callback looks twice.
+void CrashBesideACounter() {
+  static std::atomic<std::uint64_t> count = 0;
+  std::thread([] {
+    for (;;) ++count;
+  }).detach();
+  while (count == 0) std::this_thread::yield();
+  setCrashCallback([] {
+    AttachNotes();
+    const std::uint64_t before = count;
+    const timespec pause = {.tv_sec = 0, .tv_nsec = 100'000'000};
+    nanosleep(&pause, nullptr);
+    const char* verdict = count == before ? "still" : "moving";
+    const int file = open("stood.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    write(file, verdict, std::strlen(verdict));
+    close(file);
+    const FaultBayFile stood = initWithFile("stood.txt", 0, "stood.txt");
+    addFiles(&stood, 1);
+  });
+  WriteToNull();
+}
+
 void CrashOnTwoThreads() {
   std::barrier ready(2);
   const auto crash = [&] {
@@ -64,6 +93,9 @@ const std::map<std::string, std::function<void()>> kActions = {
     {"abort", std::abort},
     {"throw", [] { throw std::runtime_error("out of luck"); }},
     {"overflow", Overflow},
+    {"overflow on a thread", OverflowOnAThread},
+    {"crash beside a counter", CrashBesideACounter},
+    {"crash on input", [] { std::getchar(), WriteToNull(); }},
     {"two threads", CrashOnTwoThreads},
     {"fault in callback", [] { AbortWith([] { AttachNotes(), WriteToNull(); }); }},
     {"overflow in callback", [] { AbortWith([] { AttachNotes(), Overflow(); }); }},

@@ -1,6 +1,7 @@
 #include "posix/file_target.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,7 +36,8 @@ bool FileTarget::CreateIn(const char* directory) {
   if (error) return false;
 
   const fs::path path = (folder / NewFileName()).lexically_normal();
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // It goes with every crash report, which is the user's alone, and a planted link must not lead it elsewhere.
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (file < 0) return false;
 
   const std::lock_guard lock(mutex_);

@@ -32,6 +32,11 @@ class TagbinElement {
   bool ToUint64(std::uint64_t& out) const;
   bool ToFloat(float& out) const;
 
+  /// Reads an integer stored with the width of `out`, signed or not, as its bits: a stored int32 -1 gives uint32
+  /// 4294967295. False, leaving `out` alone, for any other stored type.
+  template <class Integer>
+  bool ToBitsOfWidth(Integer& out) const;
+
   /// Reads an array of floats, a list of numbers with commas, or one number. `count` becomes 0 on failure, which
   /// includes a list that is longer than `out`.
   bool ToFloatArray(std::span<float> out, std::size_t& count) const;

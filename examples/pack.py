@@ -1,0 +1,34 @@
+"""Packs the .py files under a folder into a package that the launcher reads.
+
+usage: python3.11 pack.py FOLDER PACKAGE, with the folder of the hvio3 module (build/release/bin) on PYTHONPATH
+"""
+import pathlib
+import sys
+
+try:
+    import hvio3
+except ImportError:
+    sys.exit("pack.py: hvio3 is not found; put the build's bin folder, such as build/release/bin, on PYTHONPATH")
+
+ZSTD, NO_CIPHER = 4, 0
+
+
+def pack(folder, package):
+    files = sorted(pathlib.Path(folder).rglob("*.py"))
+    pathlib.Path(package).parent.mkdir(parents=True, exist_ok=True)
+    writer = hvio3.HpkWriter()
+    if not writer.open(package, len(files)):  # room for one index record a file
+        sys.exit(f"cannot create {package}")
+    for file in files:
+        # An entry is found by its name exactly as written here: relative, with backslashes.
+        name = str(file.relative_to(folder)).replace("/", "\\")
+        if not writer.add_file(name, file.read_bytes(), ZSTD, NO_CIPHER):
+            sys.exit(f"cannot add {name}")
+    ok = writer.flush()  # close() alone does not write the index
+    writer.close()
+    sys.exit(0 if ok else f"cannot finish {package}")
+
+
+if len(sys.argv) != 3:
+    sys.exit(__doc__)
+pack(sys.argv[1], sys.argv[2])

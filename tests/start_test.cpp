@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include "game_directory.h"
 #include "platform/descriptor.h"
 
@@ -109,8 +112,13 @@ def init(_): print(part.which.source, C_file.get_file('part/which.py', ''), sep=
 
 TEST_F(Start, SaysSoWhenTheLogPortIsTaken) {
   if (HALVO_LOG_PORT == 0) GTEST_SKIP() << "this build serves no log";
-  // When another launcher holds the port already, it is taken all the same.
-  const platform::Descriptor holder = platform::ListenOnLoopback(HALVO_LOG_PORT);
+  // Other tests' launchers hold the port now and then, and may let it go at any moment: so it is held here.
+  platform::Descriptor holder;
+  for (int attempt = 0; attempt < 600 && !holder; ++attempt) {
+    holder = platform::ListenOnLoopback(HALVO_LOG_PORT);
+    if (!holder) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(holder) << "the port stayed taken for a minute";
   Write("script/init.py", "def init(_): pass");
   EXPECT_THAT(Run(), testing::Contains("[launcher] The log is not served: port " + std::to_string(HALVO_LOG_PORT) +
                                        " of 127.0.0.1 is taken."));

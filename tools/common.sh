@@ -25,23 +25,59 @@ is_installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
 }
 
+# Where a package of the kind NAME:unpack lies when it is unpacked rather than installed.
+unpacked_packages=$root/build/packages
+
+# unpack_package NAME: its files below $unpacked_packages/NAME, as they would lie below / once it is installed.
+unpack_package() {
+  local scratch
+  scratch=$(mktemp -d)
+  chmod 755 "$scratch"  # The download runs as apt's own user.
+  (cd "$scratch" && apt-get -qq download "$1" >&2) && dpkg-deb -x "$scratch"/"$1"_*.deb "$unpacked_packages/$1.new"
+  rm -rf "$scratch" "${unpacked_packages:?}/$1"
+  mv "$unpacked_packages/$1.new" "$unpacked_packages/$1"
+}
+
+# would_upgrade NAME: whether installing the package would change a package that is installed already.
+would_upgrade() {
+  apt-get -s -qq install --no-install-recommends "$1" 2>/dev/null | grep -q '^Inst [^ ]* \['
+}
+
 # install_packages LIST...: installs what is missing of the lists in packages/. On other systems it only names them.
+# A package listed as NAME:unpack is one whose installation may upgrade what the build stands on, such as the
+# interpreter; then it is unpacked into $unpacked_packages instead.
 install_packages() {
-  local list package missing=() as_root=()
+  local list package missing=() unpack=() as_root=()
   for list in "$@"; do
     for package in $(sed 's/#.*//' "$root/tools/packages/$list.txt"); do
-      is_installed "$package" || missing+=("$package")
+      case $package in
+        *:unpack)
+          package=${package%:unpack}
+          is_installed "$package" || [ -d "$unpacked_packages/$package" ] || unpack+=("$package")
+          ;;
+        *) is_installed "$package" || missing+=("$package") ;;
+      esac
     done
   done
-  [ ${#missing[@]} -gt 0 ] || return 0
+  [ $((${#missing[@]} + ${#unpack[@]})) -gt 0 ] || return 0
 
   if ! is_debian_12; then
-    echo "This is not Debian 12. If the build fails, install your system's match of: ${missing[*]}" >&2
+    echo "This is not Debian 12. If the build fails, install your system's match of: ${missing[*]} ${unpack[*]}" >&2
     return 0
   fi
-  echo "Installing: ${missing[*]}" >&2
   [ "$(id -u)" = 0 ] || as_root=(sudo)
   "${as_root[@]}" apt-get -qq update >&2
+  for package in "${unpack[@]}"; do
+    if would_upgrade "$package"; then
+      echo "Unpacking, since installing it would upgrade installed packages: $package" >&2
+      mkdir -p "$unpacked_packages"
+      unpack_package "$package"
+    else
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}" >&2
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq install --no-install-recommends "${missing[@]}" >&2
 }
 

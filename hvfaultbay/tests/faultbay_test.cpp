@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <set>
@@ -150,9 +151,12 @@ TEST_F(FaultBayTest, AFailedUploadIsLoggedWithoutTheKey) {
   const testkit::HttpServer server;
   Start({.appkey = "secret", .url_or_host = server.Url("/status/503").c_str(), .auto_upload = true});
   CaptureBacktrace();
-  EXPECT_THAT(listener.error.get_future().get(), testing::MatchesRegex("Faultbay post callback [-0-9]+.posted, 503"));
+  std::future<std::string> error = listener.error.get_future();
+  const bool logged = error.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   Start({});  // No more uploads, for the tests after this one.
   log::SetListener(nullptr);
+  ASSERT_TRUE(logged) << "no error was logged";
+  EXPECT_THAT(error.get(), testing::MatchesRegex("Faultbay post callback [-0-9]+.posted, 503"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 #include "transcode/transcode.h"
 #include "value_impl.h"
@@ -14,7 +18,64 @@ auto FindMember(Members& members, string_view key) {
   return std::find_if(members.begin(), members.end(), [key](const auto& member) { return member.first == key; });
 }
 
+/// What the outermost `deferred_delete` of a thread has still to free.
+class Reclaimer {
+ public:
+  template <class Items>
+  static void Free(Items* items) noexcept {
+    if (active_) return active_->Queue(items);
+    Reclaimer reclaimer;
+    active_ = &reclaimer;
+    reclaimer.Queue(items);
+    reclaimer.Drain();
+    active_ = nullptr;
+  }
+
+ private:
+  template <class Items>
+  void Queue(Items* items) noexcept {
+    std::unique_ptr<Items> owned(items);
+    try {
+      QueueOf<Items>().push_back(std::move(owned));
+    } catch (const std::bad_alloc&) {
+      // Without room in the queue, freed at once; on the stack, but only as deep as memory is short.
+    }
+  }
+
+  void Drain() noexcept {
+    while (!arrays_.empty() || !objects_.empty()) {
+      if (!arrays_.empty()) {
+        const std::unique_ptr<array_items> items = std::move(arrays_.back());
+        arrays_.pop_back();
+      } else {
+        const std::unique_ptr<object_members> members = std::move(objects_.back());
+        objects_.pop_back();
+      }
+    }
+  }
+
+  template <class Items>
+  std::vector<std::unique_ptr<Items>>& QueueOf() {
+    if constexpr (std::is_same_v<Items, array_items>) {
+      return arrays_;
+    } else {
+      return objects_;
+    }
+  }
+
+  /// A pointer alone, which a thread's end has nothing to destroy of.
+  static thread_local Reclaimer* active_;
+
+  std::vector<std::unique_ptr<array_items>> arrays_;
+  std::vector<std::unique_ptr<object_members>> objects_;
+};
+
+thread_local Reclaimer* Reclaimer::active_ = nullptr;
+
 }  // namespace
+
+void deferred_delete::operator()(array_items* items) const noexcept { Reclaimer::Free(items); }
+void deferred_delete::operator()(object_members* members) const noexcept { Reclaimer::Free(members); }
 
 const value null;
 

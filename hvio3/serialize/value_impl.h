@@ -23,6 +23,14 @@ enum class kind_t : std::int32_t {
   kUInt64 = 9,
 };
 
+/// Frees the heap part of an array or an object when its last owner lets go. Its items may hold containers in turn,
+/// whose ends would come back here; those only join a queue, which the outermost call empties, so that the depth of a
+/// value costs no stack. Any thread may call it.
+struct deferred_delete {
+  void operator()(array_items* items) const noexcept;
+  void operator()(object_members* members) const noexcept;
+};
+
 class value::impl_t {
  public:
   virtual ~impl_t() = default;
@@ -129,7 +137,7 @@ class value::long_string_impl_t final
 
 class value::array_impl_t final : public basic_impl_t<array_impl_t, value_type::array, kind_t::kArray> {
  public:
-  explicit array_impl_t(array_items items) : items_(std::make_shared<array_items>(std::move(items))) {}
+  explicit array_impl_t(array_items items) : items_(new array_items(std::move(items)), deferred_delete()) {}
   array_items& content() const { return *items_; }
 
  private:
@@ -138,7 +146,8 @@ class value::array_impl_t final : public basic_impl_t<array_impl_t, value_type::
 
 class value::object_impl_t final : public basic_impl_t<object_impl_t, value_type::object, kind_t::kObject> {
  public:
-  explicit object_impl_t(object_members members) : members_(std::make_shared<object_members>(std::move(members))) {}
+  explicit object_impl_t(object_members members)
+      : members_(new object_members(std::move(members)), deferred_delete()) {}
   object_members& content() const { return *members_; }
 
  private:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "hvio3/ujson.h"
 #include "json/scan.h"
@@ -31,11 +32,22 @@ class Writer {
 
   std::string Write(const value& root) && {
     WriteValue(root, 0);
+    while (!open_.empty()) WriteNext();
     return std::move(out_);
   }
 
  private:
-  /// `level` is the number of tabs before the line on which the value starts.
+  /// A container that is being written, and the place of its next item. Held on a stack of the writer's own, so that
+  /// the depth of a value costs no stack of the thread's.
+  struct Open {
+    const array_items* items;
+    const object_members* members;
+    std::size_t next;
+    std::size_t level;
+  };
+
+  /// Writes a scalar whole, and the start of a container, which `WriteNext` goes on with. `level` is the number of
+  /// tabs before the line on which the value starts.
   void WriteValue(const value& item, std::size_t level) {
     switch (item.type()) {
       case value_type::null: out_ += "null"; break;
@@ -44,40 +56,59 @@ class Writer {
       case value_type::int64: AppendInteger(out_, item.to_int64()); break;
       case value_type::uint64: AppendInteger(out_, item.to_uint64()); break;
       case value_type::string: WriteString(item.to_string()); break;
-      case value_type::array: WriteArray(*item.to_array(), level); break;
-      case value_type::object: WriteObject(*item.to_object(), level); break;
+      case value_type::array: StartArray(*item.to_array(), level); break;
+      case value_type::object: StartObject(*item.to_object(), level); break;
     }
   }
 
-  /// Scalars share a line; only a container ends one.
-  void WriteArray(const array_items& items, std::size_t level) {
+  void StartArray(const array_items& items, std::size_t level) {
     out_ += '[';
-    if (!items.empty()) BreakLine(level + indent_);
-    for (const value& item : items) {
-      WriteValue(item, level + indent_);
-      if (&item == &items.back()) break;
-      out_ += ',';
-      if (indent_ > 0 && (item.is_array() || item.is_object())) BreakLine(level + indent_);
+    if (items.empty()) {
+      out_ += ']';
+      return;
     }
-    if (!items.empty()) BreakLine(level);
-    out_ += ']';
+    BreakLine(level + indent_);
+    open_.push_back({&items, nullptr, 0, level});
   }
 
-  void WriteObject(const object_members& members, std::size_t level) {
+  void StartObject(const object_members& members, std::size_t level) {
     out_ += '{';
-    for (const auto& member : members) {
-      if (&member != &members.front()) out_ += ',';
-      BreakLine(level + indent_);
-      WriteString(member.first);
-      if (indent_ > 0) {
-        out_ += " : ";
-      } else {
-        out_ += ':';
+    open_.push_back({nullptr, &members, 0, level});
+  }
+
+  /// The next item of the innermost open container, or its end.
+  void WriteNext() {
+    Open& open = open_.back();
+    const std::size_t level = open.level;
+    if (open.items) {
+      const array_items& items = *open.items;
+      if (open.next == items.size()) return Close(']');
+      // Scalars share a line; only a container ends one.
+      if (open.next > 0) {
+        out_ += ',';
+        const value& previous = items[open.next - 1];
+        if (indent_ > 0 && (previous.is_array() || previous.is_object())) BreakLine(level + indent_);
       }
-      WriteValue(member.second, level + indent_);
+      return WriteValue(items[open.next++], level + indent_);  // May push, which moves `open`.
     }
-    BreakLine(level);
-    out_ += '}';
+    const object_members& members = *open.members;
+    if (open.next == members.size()) return Close('}');
+    if (open.next > 0) out_ += ',';
+    const auto& member = members[open.next++];
+    BreakLine(level + indent_);
+    WriteString(member.first);
+    if (indent_ > 0) {
+      out_ += " : ";
+    } else {
+      out_ += ':';
+    }
+    WriteValue(member.second, level + indent_);
+  }
+
+  void Close(char bracket) {
+    BreakLine(open_.back().level);
+    out_ += bracket;
+    open_.pop_back();
   }
 
   void BreakLine(std::size_t level) {
@@ -124,6 +155,7 @@ class Writer {
   const to_string_options options_;
   const std::size_t indent_;
   std::string out_;
+  std::vector<Open> open_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -16,7 +17,6 @@ using testing::IsEmpty;
 class WatcherTest : public testing::Test {
  protected:
   void SetUp() override {
-    fs::current_path(directory_.Path());
     directory_.Write("root/a/b/old", "");
     ASSERT_TRUE(watcher_.WatchDirectory("root"));
   }
@@ -32,7 +32,8 @@ class WatcherTest : public testing::Test {
     return lines;
   }
 
-  const testkit::TempDir directory_;
+  /// The work folder is the process's, taken at its first use.
+  const testkit::TempDir& directory_ = testkit::FreshWorkDir();
   FileSystemWatcher watcher_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -21,7 +22,6 @@ using platform::WindowsPath;
 
 class HvfsDeviceTest : public testing::Test {
  protected:
-  HvfsDeviceTest() { std::filesystem::current_path(directory_.Path()); }
   ~HvfsDeviceTest() override { ResetFileSystem(); }
 
   filesystem::HVFileSystem* Mount(const std::string& device, std::initializer_list<const char*> folders) {
@@ -43,7 +43,8 @@ class HvfsDeviceTest : public testing::Test {
     return text;
   }
 
-  const testkit::TempDir directory_;
+  /// The work folder is the process's, taken at its first use.
+  const testkit::TempDir& directory_ = testkit::FreshWorkDir();
 };
 
 TEST_F(HvfsDeviceTest, ReadsAndRemovesFilesButKnowsNoDirectories) {
@@ -130,7 +131,7 @@ TEST_F(HvfsDeviceTest, EntriesBecomeDevices) {
 TEST_F(HvfsDeviceTest, ExecutableEntriesReachTheSearchPathOfChildren) {
   std::filesystem::permissions(directory_.Write("bin/greet", "#!/bin/sh\necho hello"),
                                std::filesystem::perms::owner_all);
-  setenv("PATH", "/usr/bin", 1);
+  const testkit::ScopedVariable path("PATH", "/usr/bin");
   SetUpEntries(R"([{"type": "executable", "os": "android", "root": "%WORK_DIR%/other"},
                    {"type": "executable", "os": "win64", "root": "%WORK_DIR%/bin"},
                    {"type": "executable", "root": "%WORK_DIR%\\bin"}])");

@@ -7,6 +7,7 @@
 #include "hvio3/native_file_device.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -60,6 +61,19 @@ TEST_F(NativeDeviceTest, NoPathLeavesTheRoot) {
     EXPECT_THAT(ListDir(path, true, true, true), IsEmpty()) << path;
   }
   EXPECT_EQ(directory_.Read("outside"), "kept");
+}
+
+TEST_F(NativeDeviceTest, APathWithANulNamesNothing) {
+  directory_.Write("root/a/kept", "kept");
+  using namespace std::literals;
+  for (const std::string& path :
+       {"dev:a/\0"s, "dev:a\0/kept"s, root_ + "\\a\\\0"s, WindowsPath(directory_ / "root\0"sv)}) {
+    EXPECT_EQ(GetRealPath(path), "") << path;
+    EXPECT_FALSE(Exists(path) || IsDir(path) || OpenRead(path) || OpenNew(path) || CreateDir(path)) << path;
+    EXPECT_FALSE(Remove(path) || RemoveAll(path)) << path;
+    EXPECT_THAT(ListDir(path, true, true, true), IsEmpty()) << path;
+  }
+  EXPECT_EQ(directory_.Read("root/a/kept"), "kept");
 }
 
 TEST_F(NativeDeviceTest, SavingMakesDirectoriesAndReplacesTheWholeFile) {
@@ -127,10 +141,12 @@ TEST_F(NativeDeviceTest, WalksListEachEntryOnce) {
 
 TEST_F(NativeDeviceTest, DirectoriesAreFoundOnce) {
   EXPECT_EQ(GetAppDir() + "hvio3_tests", WindowsPath(testkit::BuiltFile("hvio3_tests")));
-  std::filesystem::current_path(directory_.Path());
+  // Every test that meets the work folder works in this one, so the first call in the process found it here.
+  const testkit::TempDir& work = testkit::FreshWorkDir();
   const std::string work_dir = GetWorkDir();
-  EXPECT_EQ(work_dir, WindowsPath(directory_.Path()));
-  EXPECT_EQ(GetDocDir(), "Z:" + directory_ / "Documents");
+  EXPECT_EQ(work_dir, WindowsPath(work.Path()));
+  EXPECT_EQ(GetDocDir(), "Z:" + work / "Documents");
+  const testkit::KeepWorkingDirectory keep_directory;
   std::filesystem::current_path("/");
   EXPECT_EQ(GetWorkDir(), work_dir);
 }

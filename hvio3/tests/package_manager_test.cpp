@@ -8,6 +8,7 @@
 #include "hvio3/file_system.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
 namespace {
@@ -17,7 +18,6 @@ using testing::FieldsAre;
 
 class PackageManagerTest : public testing::Test {
  protected:
-  PackageManagerTest() { std::filesystem::current_path(directory_.Path()); }
   ~PackageManagerTest() override { ResetFileSystem(); }
 
   /// Gives the package's path.
@@ -26,7 +26,8 @@ class PackageManagerTest : public testing::Test {
     return "Z:" + directory_ / folder + '/' + package + '/';
   }
 
-  const testkit::TempDir directory_;
+  /// The work folder is the process's, taken at its first use.
+  const testkit::TempDir& directory_ = testkit::FreshWorkDir();
   PackageManager manager_;
 };
 
@@ -43,7 +44,7 @@ TEST_F(PackageManagerTest, LoadsDependenciesFirstWhateverIsWrongWithThem) {
   EXPECT_FALSE(manager_.IsPackageLoaded("game"));
 
   EXPECT_TRUE(manager_.LoadPackage("game") && manager_.LoadPackage("game"));
-  EXPECT_THAT(manager_.GetPackageList(), ElementsAre(FieldsAre("base", base), FieldsAre("game", game)));
+  ASSERT_THAT(manager_.GetPackageList(), ElementsAre(FieldsAre("base", base), FieldsAre("game", game)));
   EXPECT_EQ(manager_.GetPackageConfig("game"), &manager_.GetPackageList()[1]);
   for (const auto& [path, expected] :
        {std::pair{"res:a", "game/res/a"}, {"res:b", "base/b"}, {"script:a", "game/res/a"}}) {

@@ -142,6 +142,25 @@ TEST(JsonParser, LimitsTheDepth) {
   EXPECT_EQ(Parse(nested(1'000'000)).error, invalid_syntax);
 }
 
+TEST(JsonValue, IsWrittenAndFreedAtAnyDepthBuiltInCode) {
+  constexpr std::size_t kDepth = 100'000;
+  for (const bool in_objects : {false, true}) {
+    value root;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+      if (in_objects) {
+        root = value(object_members{{"k", std::move(root)}});
+      } else {
+        root = value(array_items{std::move(root), value(1)});
+      }
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < kDepth; ++i) expected += in_objects ? "{\"k\":" : "[";
+    expected += "null";
+    for (std::size_t i = 0; i < kDepth; ++i) expected += in_objects ? "}" : ",1]";
+    EXPECT_TRUE(to_string(root, kCompact) == expected);
+  }
+}
+
 TEST(JsonWriter, LaysOutWithTabs) {
   const char* const compact = R"({"name":"x","list":[1,2,[3],{"k":true}],"empty":{},"none":[]})";
   const value root = parse(compact).root;

@@ -10,15 +10,20 @@ namespace {
 
 TEST(MemoryManager, ACopyHasTheCountersButNotTheProfiler) {
   MemoryManager& manager = MemoryManager::Instance();
+  // The process-wide counters hold what earlier tests left, so the copy is compared with them as they stand.
+  const std::uint64_t size = manager.GetTotalAllocatedMemory(), count = manager.GetTotalAllocationCount();
   manager.IncreaseAllocSize(100);
   manager.IncreaseManagerAllocSize(20);
   manager.DecreaseAllocNum();
   MemoryProfiler::Instance().SetRecordMode(RecordMode_Tags);
   {
     const MemoryManager copy = manager;
-    EXPECT_EQ(copy.GetTotalAllocatedMemory(), 120u);
-    EXPECT_EQ(copy.GetTotalAllocationCount(), UINT64_MAX);
+    EXPECT_EQ(copy.GetTotalAllocatedMemory(), size + 120u);
+    EXPECT_EQ(copy.GetTotalAllocationCount(), count - 1);
   }
+  manager.DecreaseAllocSize(100);
+  manager.DecreaseManagerAllocSize(20);
+  manager.IncreaseAllocNum();
   EXPECT_EQ(MemoryProfiler::Instance().GetRecordMode(), RecordMode_Tags);
   MemoryManager::StaticDestory();
   EXPECT_EQ(MemoryProfiler::Instance().GetRecordMode(), RecordMode_Off);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "testkit/process_state.h"
 #include "xml/xml_doc_holder.h"
 
 namespace halvo::utils {
@@ -57,9 +58,13 @@ TEST_F(ConfigItem, LoadsAndNotifiesOfEveryChange) {
 }
 
 TEST_F(ConfigItem, MergedValuesSurviveAReload) {
-  const XmlDocHolder base = Document("<r><a><b On='true'/></a></r>"), off = Document("<r><a><b On='false'/></a></r>");
-  registry_.Merge(&off);
-  EXPECT_TRUE(item_.Value()) << "there is no document yet";
+  // The registry keeps the document for the process, so both outlive the test.
+  static const XmlDocHolder base = Document("<r><a><b On='true'/></a></r>");
+  static const XmlDocHolder off = Document("<r><a><b On='false'/></a></r>");
+  testkit::InAFreshProcess([&] {
+    registry_.Merge(&off);
+    EXPECT_TRUE(item_.Value()) << "there is no document yet";
+  });
 
   registry_.LoadAll(&base);
   registry_.Merge(&off);

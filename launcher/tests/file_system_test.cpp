@@ -12,6 +12,7 @@
 #include "testkit/files.h"
 #include "testkit/hpk.h"
 #include "testkit/log_capture.h"
+#include "testkit/process_state.h"
 #include "utils/directories.h"
 
 namespace halvo::game {
@@ -29,7 +30,8 @@ std::string Consume(IFile* file) {
   return contents;
 }
 
-/// The game file system over the package "pack" and the folder "res" of a fresh working directory.
+/// The game file system over the package "pack" and the folder "res" of the emptied work folder. The file systems are
+/// the process's and take the working directory at their first use, so every test runs in the same folder.
 class GameFiles : public testing::Test {
  protected:
   GameFiles() {
@@ -37,27 +39,31 @@ class GameFiles : public testing::Test {
     dir_.Write("res/ui/main.py", "main");
     dir_.Write("res/pkg/data/x.txt", "aliased");
     dir_.Write("res/Sky.CUBE", "image");
+    dir_.Write("script/init.py", "");  // The game's scripts may be mounted here too, and a reload would find none.
     WritePackage("one");
 
     files_ = GetGameFileSystem();
     filesystem::HVFileSystemConfig config;
     config.loaders = {{"os", "hpk", root_ + "\\pack", 0, false}, {"os", "discrete", root_ + "\\res", 0, false}};
-    files_->Engine()->Initialize(config);
+    // The file system is the process's and takes its loaders once; later tests bring them up to date with the folder.
+    if (!files_->Engine()->Initialize(config)) files_->Engine()->ReloadAll();
     InterfaceMgr::Instance()->Register("fileSystem", static_cast<IFileSystem*>(files_));
     resources_ = GetResFileSystem();
+    resources_->SetRoot((root_ + "\\res").c_str());
   }
 
   void WritePackage(const std::string& contents) { testkit::WriteHpk(dir_ / "pack.hpk", {{"packed.txt", contents}}); }
 
   std::string Read(const char* path) { return Consume(files_->Open(path, nullptr, false)); }
 
-  const testkit::TempDir dir_;
+  const testkit::TempDir& dir_ = testkit::FreshWorkDir();
   const std::string root_ = platform::WindowsPath(dir_.Path());
   FileSystem* files_;
   ResFileSystem* resources_;
 };
 
 TEST_F(GameFiles, PathsAreStandardisedOrRefused) {
+  const std::size_t watchers = WatcherObject::LiveCount();  // Those of the process, such as a running script host's.
   for (const char* path : {"/ui/main.py", "ui\\.\\main.py", "x/../ui//main.py"}) EXPECT_EQ(Read(path), "main") << path;
   for (const char* path : {"../res/ui/main.py", "ui/main.py\t", "res:ui/main.py", "missing"}) {
     SCOPED_TRACE(path);
@@ -70,11 +76,12 @@ TEST_F(GameFiles, PathsAreStandardisedOrRefused) {
   EXPECT_EQ(files_->AbsolutePath("ui/main.py"), root_ + "\\res\\ui\\main.py");
   EXPECT_EQ(resources_->AbsolutePath("ui/main.py"), "Z:" + dir_ / "res/ui/main.py");
   EXPECT_EQ(files_->RelativePath((root_ + "/res/ui/main.py").c_str()), "ui\\main.py");
-  EXPECT_EQ(WatcherObject::LiveCount(), 0u);
+  EXPECT_EQ(WatcherObject::LiveCount(), watchers);
 }
 
 TEST_F(GameFiles, AFileSeeksAndItsBufferOutlivesIt) {
   IFile* const file = files_->Open("pkg/data/x.txt", nullptr, false);
+  ASSERT_NE(file, nullptr);
   file->Seek(-2, SEEK_END);
   file->Seek(1, SEEK_CUR);
   file->Seek(99, SEEK_SET);
@@ -130,6 +137,8 @@ TEST_F(GameFiles, ListenersAreCalledInOrderAndRemovedOneAtATime) {
   std::string heard;
   resources_->NotifyListeners(&heard, true, nullptr);
   EXPECT_EQ(heard, "ba");
+  for (const FileListener listener : {a, b}) resources_->RemoveListener(listener);
+  EXPECT_TRUE(GetGameFileSystem()->Listeners().empty());
 }
 
 TEST_F(GameFiles, ResourcePathsConvertBothWaysAtAnyLength) {
@@ -166,10 +175,10 @@ TEST_F(GameFiles, ResolvingWarnsOfPathsThatLeaveTheRootOrAreNotAscii) {
     const testkit::LogCapture log;
     resources_->SetRoot("C:/g/res/");
     resources_->SetRoot("C:\\g\\x\\..\\res");
-    EXPECT_THAT(
-        log.Lines(),
-        ElementsAre(R"(Resource root directory: C:\g\res)", R"(Resource root directory changed: "res" -> "C:\g\res"!)",
-                    "FileSystem::SetSearchRoot is deprecated!", R"(Resource root directory: C:\g\res)"));
+    EXPECT_THAT(log.Lines(),
+                ElementsAre(R"(Resource root directory: C:\g\res)",
+                            "Resource root directory changed: \"" + root_ + R"(\res" -> "C:\g\res"!)",
+                            "FileSystem::SetSearchRoot is deprecated!", R"(Resource root directory: C:\g\res)"));
   }
   const struct {
     const char *path, *second_path, *output, *second_output, *warning;

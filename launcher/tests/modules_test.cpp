@@ -1,6 +1,7 @@
 #include "python/py_socket_debugger.h"
 #include "script_fixture.h"
 #include "testkit/port.h"
+#include "testkit/process_state.h"
 
 namespace halvo::python {
 namespace {
@@ -117,28 +118,31 @@ import gc; del writer; gc.collect()
 }
 
 TEST_F(Modules, TheDebuggerTalksToItsClientInFrames) {
-  const ScriptLock lock(host_);
-  PySocketDebugger& debugger = PySocketDebugger::Instance();
-  const testkit::Port port;
-  EXPECT_TRUE(Runs("from C_debug import *; tell('lost'); assert (wait_command(), process_command()) == (None, 'e')"));
-  EXPECT_EQ(debugger.Init(port.Number()), -6);
-  EXPECT_FALSE(port.Connect());
+  // The debugger is the process's, and keeps the module that it loaded.
+  testkit::InAFreshProcess([this] {
+    const ScriptLock lock(host_);
+    PySocketDebugger& debugger = PySocketDebugger::Instance();
+    const testkit::Port port;
+    EXPECT_TRUE(Runs("from C_debug import *; tell('lost'); assert (wait_command(), process_command()) == (None, 'e')"));
+    EXPECT_EQ(debugger.Init(port.Number()), -6);
+    EXPECT_FALSE(port.Connect());
 
-  AddModule("jdb", "import sys\ndef start(): sys.settrace(lambda *_: None)");
-  PyErr_Clear();
-  ASSERT_EQ(debugger.Init(port.Number()), 0);
-  const platform::Descriptor client = port.Connect();
-  while (!debugger.TryAccept()) continue;
-  platform::WriteAll(client.Get(), "\4\0step"sv);
-  EXPECT_TRUE(Runs(R"(
+    AddModule("jdb", "import sys\ndef start(): sys.settrace(lambda *_: None)");
+    PyErr_Clear();
+    ASSERT_EQ(debugger.Init(port.Number()), 0);
+    const platform::Descriptor client = port.Connect();
+    while (!debugger.TryAccept()) continue;
+    platform::WriteAll(client.Get(), "\4\0step"sv);
+    EXPECT_TRUE(Runs(R"(
 import sys
 assert sys.gettrace() and (wait_command(), process_command()) == ('step', None)
 raises(ValueError, tell, bytes(65536))
 tell('abc')
 )"));
-  debugger.Close();
-  EXPECT_EQ(testkit::ReceiveAll(client), "\3\0abc"sv);
-  EXPECT_TRUE(Runs("assert sys.gettrace() is None"));
+    debugger.Close();
+    EXPECT_EQ(testkit::ReceiveAll(client), "\3\0abc"sv);
+    EXPECT_TRUE(Runs("assert sys.gettrace() is None"));
+  });
 }
 
 class Profiler : public ScriptTest {
@@ -152,27 +156,35 @@ class Profiler : public ScriptTest {
   }
 };
 
+// The profiler is made at the first request in the process, so each of these starts in a process of its own.
+
 TEST_F(Profiler, IsMadeOnceAndFollowsTheRequests) {
-  AddModule("_hotshot", R"(
+  testkit::InAFreshProcess([this] {
+    AddModule("_hotshot", R"(
 class profiler:
     def __init__(self, file): print(file)
     def start(self): print('started')
     def stop(self): print('stopped')
 )");
-  EXPECT_THAT(Request("1"), ElementsAre("profiler.dat", "profile start", "started"));
-  EXPECT_THAT(Request("1"), ElementsAre("profile start"));
-  EXPECT_THAT(Request("0"), ElementsAre("profile stop", "stopped"));
+    EXPECT_THAT(Request("1"), ElementsAre("profiler.dat", "profile start", "started"));
+    EXPECT_THAT(Request("1"), ElementsAre("profile start"));
+    EXPECT_THAT(Request("0"), ElementsAre("profile stop", "stopped"));
+  });
 }
 
 TEST_F(Profiler, IsSkippedWhenItCannotBeMade) {
-  EXPECT_THAT(Request("1"), ElementsAre("profile start"));
-  EXPECT_THAT(Request("0"), ElementsAre("profile stop"));
-  EXPECT_EQ(host_.ErrorCount(), 1);
+  testkit::InAFreshProcess([this] {
+    EXPECT_THAT(Request("1"), ElementsAre("profile start"));
+    EXPECT_THAT(Request("0"), ElementsAre("profile stop"));
+    EXPECT_EQ(host_.ErrorCount(), 1);
+  });
 }
 
 TEST_F(Modules, DownloadCallbacksMayBeReplacedWhileEventsAreUnderWay) {
-  // A request that makes no sense fails at once, without a network.
-  EXPECT_TRUE(Runs(R"(
+  // Its end freezes the scripts for the rest of the process, which has to be a process of its own.
+  testkit::InAFreshProcess([this] {
+    // A request that makes no sense fails at once, without a network.
+    EXPECT_TRUE(Runs(R"(
 import queue, veyra
 events = queue.Queue()
 def listener():
@@ -196,11 +208,12 @@ veyra.setDownloadCallback(None, last.put)
 veyra.extendFunc('nonsense last')
 assert last.get() == 'last'
 )"));
-  // Nobody else would hear of the KeyErrors.
-  const std::vector<std::string> logged = Logged();
-  EXPECT_EQ(std::ranges::count(logged, "veyra: the finished callback raised an exception:"), 200);
-  EXPECT_EQ(std::ranges::count(logged, "KeyError"), 200);
-  host_.FreezeScripts();
+    // Nobody else would hear of the KeyErrors.
+    const std::vector<std::string> logged = Logged();
+    EXPECT_EQ(std::ranges::count(logged, "veyra: the finished callback raised an exception:"), 200);
+    EXPECT_EQ(std::ranges::count(logged, "KeyError"), 200);
+    host_.FreezeScripts();
+  });
 }
 
 }  // namespace

@@ -7,23 +7,39 @@
 #include "python/python.h"
 #include "testkit/files.h"
 #include "testkit/log_capture.h"
+#include "testkit/process_state.h"
 #include "utils/directories.h"
 
 namespace halvo::python {
 
-/// A game in a fresh directory, started up to the point where it would import its first script.
+/// A game in the emptied work folder, started up to the point where it would import its first script. The game's file
+/// systems take the working directory at their first use, so every test runs in the same folder.
 class ScriptTest : public testing::Test {
  protected:
   void SetUp() override { Start(); }
+  void TearDown() override { ForgetModules(); }
 
   void Start() {
     dir_.Write("script/init.py", "");
     utils::SetWorkingDirectory(dir_.Path());
     ASSERT_TRUE(game_.Initialize());
+    host_.Tick(nullptr);  // The error count is the host's: it starts afresh with a tick.
     Logged();
   }
 
-  void AddModule(const std::string& name, std::string_view source) { dir_.Write("script/" + name + ".py", source); }
+  void AddModule(const std::string& name, std::string_view source) {
+    dir_.Write("script/" + name + ".py", source);
+    added_modules_.push_back(name);
+  }
+
+  /// The interpreter is the process's, so the next test that adds a module of the same name has to import it anew.
+  void ForgetModules() {
+    if (added_modules_.empty() || !Py_IsInitialized()) return;
+    const ScriptLock lock(host_);
+    for (const std::string& name : added_modules_) {
+      if (PyDict_DelItemString(PyImport_GetModuleDict(), name.c_str()) != 0) PyErr_Clear();
+    }
+  }
 
   /// Runs statements in __main__, where `raises(Type, function, arguments...)` asserts an exception and gives its text.
   testing::AssertionResult Runs(const std::string& statements) {
@@ -49,7 +65,7 @@ def raises(kind, function, *arguments):
     return {all.begin() + std::exchange(lines_seen_, std::ssize(all)), all.end()};
   }
 
-  const testkit::TempDir dir_;
+  const testkit::TempDir& dir_ = testkit::FreshWorkDir();
   Python& host_ = *Python::Instance();
 
  private:
@@ -58,6 +74,7 @@ def raises(kind, function, *arguments):
   } game_;
   const testkit::LogCapture log_;
   std::ptrdiff_t lines_seen_ = 0;
+  std::vector<std::string> added_modules_;
 };
 
 }  // namespace halvo::python

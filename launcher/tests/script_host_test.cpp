@@ -1,6 +1,7 @@
 #include <future>
 
 #include "client/crash_report.h"
+#include "client/py_game.h"
 #include "game/interface_mgr.h"
 #include "platform/process.h"
 #include "programs/sample_plugin.h"
@@ -8,6 +9,7 @@
 #include "python/frames.h"
 #include "python/host_module.h"
 #include "script_fixture.h"
+#include "testkit/process_state.h"
 #include "utils/config_item.h"
 #include "xml/xml_doc_holder.h"
 
@@ -27,33 +29,52 @@ class outer:
         value = 7
 )";
 
+/// The interpreter is the process's, so each of these starts in a process of its own.
 class UnstartedHost : public ScriptTest {
   void SetUp() override {}
 };
 
 TEST_F(UnstartedHost, RefusesEverythingAndSurvivesShuttingDown) {
-  int result = 0;
-  EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
-  EXPECT_EQ(host_.CallObject(nullptr, nullptr, nullptr, "()"), kCallFailed);
-  EXPECT_EQ(host_.GetAttribute("sys", "hexversion", "i", &result), kCallFailed);
-  EXPECT_EQ(host_.GetObject("sys", "path"), nullptr);
-  EXPECT_EQ(host_.GetThreadInfo(), nullptr);
-  EXPECT_EQ(static_cast<_PythonApi*>(host_.GetApi("PythonApi2.0"))->GetInterfaceMgr(), nullptr);
-  host_.TickLogic();
-  host_.PrintStack();
-  GetIntf()->Stop();
-  GetIntf()->Finalize();
+  testkit::InAFreshProcess([this] {
+    int result = 0;
+    EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
+    EXPECT_EQ(host_.CallObject(nullptr, nullptr, nullptr, "()"), kCallFailed);
+    EXPECT_EQ(host_.GetAttribute("sys", "hexversion", "i", &result), kCallFailed);
+    EXPECT_EQ(host_.GetObject("sys", "path"), nullptr);
+    EXPECT_EQ(host_.GetThreadInfo(), nullptr);
+    EXPECT_EQ(static_cast<_PythonApi*>(host_.GetApi("PythonApi2.0"))->GetInterfaceMgr(), nullptr);
+    host_.TickLogic();
+    host_.PrintStack();
+    GetIntf()->Stop();
+    GetIntf()->Finalize();
+  });
 }
 
 TEST_F(UnstartedHost, WithoutThreadEnableTheMainThreadKeepsTheLock) {
-  constexpr std::string_view kConfig = "<config><python ThreadEnable='false'/></config>";
-  utils::XmlDocHolder document;
-  document.OpenBuffer(kConfig.data(), kConfig.size());
-  utils::HalvoConfigItemRegistry::Instance().LoadAll(&document);
-  Start();
-  EXPECT_TRUE(Runs("import C_file"));
-  EXPECT_TRUE(PyGILState_Check());
-  EXPECT_EQ(host_.GetThreadInfo()->thread_state, PyThreadState_Get());
+  testkit::InAFreshProcess([this] {
+    constexpr std::string_view kConfig = "<config><python ThreadEnable='false'/></config>";
+    static utils::XmlDocHolder document;  // The registry keeps it.
+    document.OpenBuffer(kConfig.data(), kConfig.size());
+    utils::HalvoConfigItemRegistry::Instance().LoadAll(&document);
+    Start();
+    EXPECT_TRUE(Runs("import C_file"));
+    EXPECT_TRUE(PyGILState_Check());
+    ASSERT_NE(host_.GetThreadInfo(), nullptr);
+    EXPECT_EQ(host_.GetThreadInfo()->thread_state, PyThreadState_Get());
+  });
+}
+
+TEST_F(UnstartedHost, AnInterpreterThatCannotStartSaysWhy) {
+  testkit::InAFreshProcess([this] {
+    dir_.Write("script/init.py", "");
+    dir_.Write("script/encodings/__init__.py", "raise ImportError('not the codecs')");  // Found before the library's.
+    utils::SetWorkingDirectory(dir_.Path());
+    EXPECT_FALSE(pyclient::PyGame::Instance()->Initialize());
+    // The reason is the interpreter's own.
+    EXPECT_THAT(Logged(), testing::IsSupersetOf({"Python failed to start in init_fs_encoding: failed to get the Python "
+                                                 "codec of the filesystem encoding",
+                                                 "Start Python failed!"}));
+  });
 }
 
 TEST(CrashReport, AnUnknownGameIdThrows) {
@@ -68,16 +89,19 @@ TEST_F(ScriptTest, StartUpFillsTheRegistryAndReleasesTheLock) {
 }
 
 TEST_F(ScriptTest, TheThreadInfoDescribesTheFirstThreadThatAsksWithTheLock) {
-  EXPECT_EQ(host_.GetThreadInfo(), nullptr);
-  const auto ask = [this] {
-    const ScriptLock lock(host_);
-    return std::pair(host_.GetThreadInfo(), GetCurrentThreadId());
-  };
-  const auto [first, other_thread] = std::async(std::launch::async, ask).get();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->thread_id, other_thread);
-  EXPECT_EQ(first->tag, 10266);
-  EXPECT_EQ(ask().first, first);
+  // The first thread in the process.
+  testkit::InAFreshProcess([this] {
+    EXPECT_EQ(host_.GetThreadInfo(), nullptr);
+    const auto ask = [this] {
+      const ScriptLock lock(host_);
+      return std::pair(host_.GetThreadInfo(), GetCurrentThreadId());
+    };
+    const auto [first, other_thread] = std::async(std::launch::async, ask).get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->thread_id, other_thread);
+    EXPECT_EQ(first->tag, 10266);
+    EXPECT_EQ(ask().first, first);
+  });
 }
 
 TEST_F(ScriptTest, ASecondInitExtendsTheRunningInterpreter) {
@@ -190,64 +214,75 @@ TEST_F(ScriptTest, StacksAreListedInnermostFirst) {
 
 TEST_F(ScriptTest, ArgvIsFilledOnlyWhenItIsMissing) {
   const ScriptLock lock(host_);
+  ASSERT_TRUE(Runs(
+      "import sys; sys.argv = ['kept']"));  // The interpreter is the process's: an earlier test may have filled it.
   ProvideArgv();
-  EXPECT_TRUE(Runs("import sys; assert sys.argv == ['']; del sys.argv"));
+  EXPECT_TRUE(Runs("assert sys.argv == ['kept']; del sys.argv"));
   ProvideArgv();
   EXPECT_TRUE(Runs("assert sys.argv[0].endswith('launcher_tests')"));
 }
 
 TEST_F(ScriptTest, PythonPlugInsAreLoadedOnceTickedAndCleanedUp) {
-  Journal journal = {.events = {}, .refuse = true};
-  game::InterfaceMgr::Instance()->Register("journal", &journal);
-  for (const char* name : {"missing.dll", "empty_plugin.dll", "sample_plugin.dll"})
-    EXPECT_FALSE(host_.LoadPlugin(name));
-  journal = {};
-  for (const char* name : {"sample_plugin.dll", "sample_plugin.dll", "sample_plugin", "hvqt.dll"}) {
-    EXPECT_TRUE(host_.LoadPlugin(name)) << name;
-  }
-  EXPECT_EQ(getPyQt5HostApi("PythonApi2.0"), host_.GetApi("PythonApi2.1"));
-  EXPECT_EQ(host_.GetApi("PythonApi3.0"), nullptr);
+  // Once in the process.
+  testkit::InAFreshProcess([this] {
+    Journal journal = {.events = {}, .refuse = true};
+    game::InterfaceMgr::Instance()->Register("journal", &journal);
+    for (const char* name : {"missing.dll", "empty_plugin.dll", "sample_plugin.dll"})
+      EXPECT_FALSE(host_.LoadPlugin(name));
+    journal = {};
+    for (const char* name : {"sample_plugin.dll", "sample_plugin.dll", "sample_plugin", "hvqt.dll"}) {
+      EXPECT_TRUE(host_.LoadPlugin(name)) << name;
+    }
+    EXPECT_EQ(getPyQt5HostApi("PythonApi2.0"), host_.GetApi("PythonApi2.1"));
+    EXPECT_EQ(host_.GetApi("PythonApi3.0"), nullptr);
 
-  AddModule("render", "def logic(): print('logic')");
-  host_.TickLogic();
-  EXPECT_THAT(Logged(), ElementsAre("logic"));
-  host_.Cleanup();
-  EXPECT_THAT(journal.events, ElementsAre("init_plugin", "init_plugin", "tick", "cleanup"));
+    AddModule("render", "def logic(): print('logic')");
+    host_.TickLogic();
+    EXPECT_THAT(Logged(), ElementsAre("logic"));
+    host_.Cleanup();
+    EXPECT_THAT(journal.events, ElementsAre("init_plugin", "init_plugin", "tick", "cleanup"));
+  });
 }
 
 TEST_F(ScriptTest, CleanupEmptiesScriptModulesAndListsGarbage) {
-  AddModule("sample", "import gc, threading\ngc.garbage.append('stuck')\nvalue = 1");
-  ASSERT_TRUE(Runs("import sample, threading, C_file"));
-  host_.Cleanup();
-  EXPECT_THAT(Logged(), ElementsAre("*** Python garbage: ***", MatchesRegex("\t0x[0-9a-f]+: stuck")));
-  EXPECT_TRUE(Runs("assert sample.value is None and threading.Thread and C_file.find_file"));
+  // It empties every module that scripts imported, for the rest of the process.
+  testkit::InAFreshProcess([this] {
+    AddModule("sample", "import gc, threading\ngc.garbage.append('stuck')\nvalue = 1");
+    ASSERT_TRUE(Runs("import sample, threading, C_file"));
+    host_.Cleanup();
+    EXPECT_THAT(Logged(), ElementsAre("*** Python garbage: ***", MatchesRegex("\t0x[0-9a-f]+: stuck")));
+    EXPECT_TRUE(Runs("assert sample.value is None and threading.Thread and C_file.find_file"));
+  });
 }
 
 TEST_F(ScriptTest, CopiedTypesOutliveTheirObjectsAtFinalisation) {
-  static std::string last_seen;
-  PyTypeObject model = {};
-  model.ob_base.ob_base.ob_refcnt = 1;
-  model.tp_name = "Copied";
-  model.tp_basicsize = sizeof(PyObject);
-  model.tp_dealloc = [](PyObject* self) {
-    last_seen = Py_TYPE(self)->tp_name;
-    PyObject_Free(self);
-  };
-  {
-    const ScriptLock lock(host_);
-    host_.SetAttribute("sys", "kept", "N", PyObject_New(PyObject, host_.NewType(&model)));
-  }
-  Journal journal;
-  game::InterfaceMgr::Instance()->Register("journal", &journal);
-  ASSERT_TRUE(host_.LoadPlugin("sample_plugin.dll"));
-  host_.Finalize();
-  EXPECT_EQ(last_seen, "Copied");
+  // The interpreter ends for the rest of the process.
+  testkit::InAFreshProcess([this] {
+    static std::string last_seen;
+    PyTypeObject model = {};
+    model.ob_base.ob_base.ob_refcnt = 1;
+    model.tp_name = "Copied";
+    model.tp_basicsize = sizeof(PyObject);
+    model.tp_dealloc = [](PyObject* self) {
+      last_seen = Py_TYPE(self)->tp_name;
+      PyObject_Free(self);
+    };
+    {
+      const ScriptLock lock(host_);
+      host_.SetAttribute("sys", "kept", "N", PyObject_New(PyObject, host_.NewType(&model)));
+    }
+    Journal journal;
+    game::InterfaceMgr::Instance()->Register("journal", &journal);
+    ASSERT_TRUE(host_.LoadPlugin("sample_plugin.dll"));
+    host_.Finalize();
+    EXPECT_EQ(last_seen, "Copied");
 
-  // With the interpreter gone, there is no lock to take and nothing to tell the plug-ins.
-  host_.Cleanup();
-  host_.Finalize();
-  EXPECT_THAT(journal.events, ElementsAre("init_plugin"));
-  EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
+    // With the interpreter gone, there is no lock to take and nothing to tell the plug-ins.
+    host_.Cleanup();
+    host_.Finalize();
+    EXPECT_THAT(journal.events, ElementsAre("init_plugin"));
+    EXPECT_EQ(host_.CallFunction("sys", "exit", nullptr, nullptr, "()"), kCallFailed);
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 #include "utils/clock.h"
 #include "utils/directories.h"
 #include "utils/file_system.h"
@@ -99,6 +100,7 @@ TEST_F(Walk, CountsEntriesAndObeysTheCallback) {
 
 TEST_F(Walk, ATreeLeavesOutExcludedDirectories) {
   static Texts names;
+  names.clear();
   const TreeCallback record = [](const wchar_t*, const wchar_t* name) { names.push_back(Utf16ToUtf8(name)); };
   const auto root = Utf8ToUtf16Array(dir_.Path().c_str());
   WalkDirectoryTree(root.get(), record, L"\\none");
@@ -107,13 +109,15 @@ TEST_F(Walk, ATreeLeavesOutExcludedDirectories) {
 }
 
 TEST(Clock, CountsMillisecondsFromTheFirstCall) {
-  const auto before = std::chrono::steady_clock::now();
-  GetTimeMilliseconds();
-  SleepMilliseconds(-1);
-  SleepMilliseconds(20);
-  const double measured = GetTimeMilliseconds();
-  const std::chrono::duration<double, std::milli> passed = std::chrono::steady_clock::now() - before;
-  EXPECT_THAT(measured, testing::AllOf(testing::Ge(20), testing::Le(passed.count())));
+  testkit::InAFreshProcess([] {  // The first call in the process.
+    const auto before = std::chrono::steady_clock::now();
+    GetTimeMilliseconds();
+    SleepMilliseconds(-1);
+    SleepMilliseconds(20);
+    const double measured = GetTimeMilliseconds();
+    const std::chrono::duration<double, std::milli> passed = std::chrono::steady_clock::now() - before;
+    EXPECT_THAT(measured, testing::AllOf(testing::Ge(20), testing::Le(passed.count())));
+  });
 }
 
 TEST(Text, TheSystemCodePageKeepsTheText) { EXPECT_EQ(Utf8ToAnsi("é游😀"), "é游😀"); }

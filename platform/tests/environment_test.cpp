@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 
+#include "testkit/process_state.h"
+
 namespace {
 
 TEST(Environment, TranslatesOnlyTheSearchPath) {
-  setenv("PATH", "/usr/bin:tools/bin", 1);
+  const halvo::testkit::ScopedVariable path("PATH", "/usr/bin:tools/bin"), list("HALVO_LIST", std::nullopt);
   EXPECT_EQ(std::wstring(_wgetenv(L"PATH")), L"Z:\\usr\\bin;tools\\bin");
 
   EXPECT_EQ(_wputenv(L"PATH=;Z:\\game\\bin;C:\\Windows;Z:\\a:b;/opt"), 0);

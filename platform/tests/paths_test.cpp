@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace halvo::platform {
 namespace {
@@ -30,7 +31,7 @@ TEST(Paths, EveryAcceptedFormBecomesAHostPath) {
 TEST(Paths, TheCurrentDirectoryIsUtf16OnTheDrive) {
   const testkit::TempDir dir;
   dir.Write("é😀/file", "");
-  const std::filesystem::path before = std::filesystem::current_path();
+  const testkit::KeepWorkingDirectory keep_directory;
   const std::string parent = WindowsPath(dir.Path());
   const std::wstring path = std::wstring(parent.begin(), parent.end()) + L"\\\xE9\xD83D\xDE00";
 
@@ -42,7 +43,6 @@ TEST(Paths, TheCurrentDirectoryIsUtf16OnTheDrive) {
 
   EXPECT_FALSE(SetCurrentDirectoryW(L"missing"));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  std::filesystem::current_path(before);
 }
 
 TEST(Paths, NameAndExtensionComeFromTheLastComponent) {

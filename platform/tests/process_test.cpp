@@ -1,11 +1,16 @@
 #include "platform/process.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
 
 #include "platform/libraries.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo {
 namespace {
@@ -41,18 +46,39 @@ TEST(CommandLine, KeepsAwkwardArguments) {
   EXPECT_TRUE(child.Succeeded()) << child.output;
 }
 
+TEST(Process, NamesItsProgramItsIdsAndItsUser) {
+  const std::string program = platform::WindowsPath(std::filesystem::canonical("/proc/self/exe").string());
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  EXPECT_EQ(std::wstring(buffer, length), std::wstring(program.begin(), program.end()));
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 4), 4u) << "a name that had to be cut gives the capacity";
+
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  EXPECT_NE(GetCurrentThreadId(), std::async(std::launch::async, GetCurrentThreadId).get());
+
+  // What the system's own tool names as the effective user.
+  const std::string user = testkit::OutputOf({{"id", "-un"}});
+  DWORD size = 0;
+  EXPECT_FALSE(GetUserNameW(buffer, &size));
+  EXPECT_EQ(size, user.size()) << "the size needed, with the terminator, for the name less the line feed";
+  size = MAX_PATH;
+  ASSERT_TRUE(GetUserNameW(buffer, &size));
+  EXPECT_EQ(std::wstring(buffer, size - 1) + L'\n', std::wstring(user.begin(), user.end()));
+}
+
 TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirectory) {
   const testkit::TempDir dir;
   dir.Write("copy.so", testkit::ReadFile(testkit::BuiltFile("libplatform_x11.so")));
+  const testkit::KeepWorkingDirectory keep_directory;
   std::filesystem::current_path(dir.Path());
 
-  setenv("PATH", ":.", true);
+  const testkit::ScopedVariable path("PATH", ":.");
   EXPECT_EQ(LoadLibraryA("copy.dll"), nullptr);
   EXPECT_EQ(LoadLibraryA(".\\copy.dll"), nullptr);
   EXPECT_NE(LoadLibraryA("platform_x11.DLL"), nullptr);
   const HMODULE copy = LoadLibraryA(platform::WindowsPath(dir / "copy.dll").c_str());
   ASSERT_NE(copy, nullptr);
-  setenv("PATH", ("/nowhere:" + dir.Path()).c_str(), true);
+  const testkit::ScopedVariable other_path("PATH", "/nowhere:" + dir.Path());
   EXPECT_EQ(LoadLibraryA("copy"), copy);
 
   EXPECT_NE(GetProcAddress(copy, "OpenWindowSystem"), nullptr);

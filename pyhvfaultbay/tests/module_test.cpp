@@ -5,6 +5,7 @@
 
 #include "pythonkit/interpreter.h"
 #include "testkit/files.h"
+#include "testkit/process_state.h"
 
 namespace {
 
@@ -21,15 +22,21 @@ class ModuleTest : public testing::Test {
   halvo::testkit::TempDir dir_;
 };
 
+// The module is made once for the process, where the first set-up puts it, and keeps its settings: the first two tests
+// each need a process in which nobody has made it yet.
+
 TEST_F(ModuleTest, GoesIntoThePackageWhenThereIsOne) {
-  ASSERT_TRUE(Passes("import sys; halvo = sys.modules['halvo'] = type(sys)('halvo')"));
-  InitPyHVFaultBay(true);
-  EXPECT_TRUE(Passes("assert halvo.faultbay is sys.modules['halvo.faultbay'] and 'faultbay' not in sys.modules"));
+  halvo::testkit::InAFreshProcess([] {
+    ASSERT_TRUE(Passes("import sys; halvo = sys.modules['halvo'] = type(sys)('halvo')"));
+    InitPyHVFaultBay(true);
+    EXPECT_TRUE(Passes("assert halvo.faultbay is sys.modules['halvo.faultbay'] and 'faultbay' not in sys.modules"));
+  });
 }
 
 TEST_F(ModuleTest, StandsAloneWithoutThePackageAndKeepsSettings) {
-  InitPyHVFaultBay(true);
-  EXPECT_TRUE(Passes(R"(
+  halvo::testkit::InAFreshProcess([] {
+    InitPyHVFaultBay(true);
+    EXPECT_TRUE(Passes(R"(
 import faultbay as f
 assert (f.DUMP_UNKNOWN, f.DUMP_MINI, f.DUMP_FULL, f.ErrorType_Other, f.ErrorType_Script) == (0, 1, 2, 1, 0)
 assert (f.get_game_version(), f.get_branch(), f.get_param('a'), f.get_dump_type()) == ('unknown', None, None, 1)
@@ -39,6 +46,7 @@ for value in ('on', []):
     f.enable_debug_mode(value)
     assert f.is_debug_mode_enabled() is bool(value)
 )"));
+  });
 }
 
 TEST_F(ModuleTest, PostsWithEachFormOfErrorTypeAndRefusesWrongArguments) {

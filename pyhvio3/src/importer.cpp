@@ -5,6 +5,7 @@
 #include "binding/calls.h"
 #include "hvio3/file_system.h"
 #include "hvio3/path.h"
+#include "module_name.h"
 
 namespace halvo::hvio3 {
 
@@ -31,6 +32,7 @@ binding::Type* PyHvioImporter::Class() {
 }
 
 void PyHvioImporter::InitializeClass(binding::Type* type) {
+  type->SetDefaultModule(kModuleName);  // The launcher installs a finder before any script imports the module.
   type->AddMethod("__init__", kMethod<&PyHvioImporter::Init>, "__init__()\n");
   type->AddMethod("find_spec", kKeywordMethod<&PyHvioImporter::ParseAndFindSpec>,
                   "find_spec(self, fullname, path=None, target=None)\nTry to find a spec for the specified module.\n\n"
@@ -54,12 +56,19 @@ void PyHvioImporter::Init(const std::string& prefix) {
 
 Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   static const char* const kNames[] = {"fullname", "path", "target", nullptr};
-  const char* name = nullptr;
+  PyObject* name = nullptr;
   PyObject* unused = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "s|OO", const_cast<char**>(kNames), &name, &unused, &unused)) {
+  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "U|OO", const_cast<char**>(kNames), &name, &unused, &unused)) {
     return {};
   }
-  return FindSpec(name);
+  // A name that no file can have is not found, as the interpreter's own finders say, so that the import raises
+  // ModuleNotFoundError; a name with a NUL would otherwise name a shorter one.
+  Py_ssize_t size = 0;
+  const char* const utf8 = PyUnicode_AsUTF8AndSize(name, &size);
+  if (!utf8) PyErr_Clear();
+  const std::string_view text(utf8 ? utf8 : "", utf8 ? size : 0);
+  if (!utf8 || text.find('\0') != std::string_view::npos) return binding::None();
+  return FindSpec(text);
 }
 
 Ref PyHvioImporter::FindSpec(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <marshal.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "binding/calls.h"
 #include "hvio3/file_stream.h"
@@ -22,9 +23,43 @@ constexpr std::string_view kSourceExtension = ".py";
 /// The magic number, the flags, and the source's time and size or its hash.
 constexpr std::size_t kCompiledHeaderSize = 16;
 
+/// Where the header gives the interpreter that wrote the file.
+constexpr std::size_t kMagicSize = 4;
+
+/// Another version's code objects have another layout, which this interpreter would read as its own until it
+/// crashes. A file without code after its header fails all the same, as the end of data.
+bool IsOurs(std::string_view compiled) {
+  if (compiled.size() <= kCompiledHeaderSize) return true;
+  const auto ours = static_cast<std::uint32_t>(PyImport_GetMagicNumber());  // Its bytes in little-endian order.
+  for (std::size_t i = 0; i < kMagicSize; ++i) {
+    if (static_cast<std::uint8_t>(compiled[i]) != (ours >> (8 * i) & 0xFF)) return false;
+  }
+  return true;
+}
+
 Ref Unmarshal(std::string_view compiled) {
   compiled.remove_prefix(std::min(kCompiledHeaderSize, compiled.size()));
   return Ref(PyMarshal_ReadObjectFromString(compiled.data(), std::ssize(compiled)));
+}
+
+/// ImportError, as the interpreter's own loaders raise it for a compiled file of another version.
+Ref RefuseForeign(const std::string& module, const std::string& file, std::string_view compiled) {
+  const Ref magic(PyBytes_FromStringAndSize(compiled.data(), kMagicSize));
+  const Ref name = binding::Box(module);
+  const Ref path = binding::Box(file);
+  if (!magic || !name || !path) return {};
+  const Ref message(
+      PyUnicode_FromFormat("bad magic number in %R: %R: the file was compiled by another version of Python than %d.%d",
+                           name.Get(), magic.Get(), PY_MAJOR_VERSION, PY_MINOR_VERSION));
+  if (message) PyErr_SetImportError(message.Get(), name.Get(), path.Get());
+  return {};
+}
+
+/// The interpreter's own reading of source bytes: by their coding line, else as UTF-8.
+Ref DecodeSource(const std::string& source) {
+  const Ref bytes(PyBytes_FromStringAndSize(source.data(), std::ssize(source)));
+  PyObject* const bootstrap = PyImport_AddModule("_frozen_importlib_external");
+  return Ref(bytes && bootstrap ? PyObject_CallMethod(bootstrap, "decode_source", "O", bytes.Get()) : nullptr);
 }
 
 }  // namespace
@@ -64,19 +99,24 @@ Ref PyHvioLoader::GetCode() {
     return Ref(PyErr_Format(PyExc_OSError, "Failed to read file: %s", path_.c_str()));
   }
   const bool is_source = MatchFileExtension(path_, kSourceExtension, /*ignore_case=*/true);
+  if (!is_source && !IsOurs(contents)) return RefuseForeign(name_, path_, contents);
   Ref code = is_source ? Compile(contents) : Unmarshal(contents);
   if (code && !PyCode_Check(code.Get())) return Ref(PyErr_Format(PyExc_ImportError, "code error"));
   return code;
 }
 
 Ref PyHvioLoader::Compile(const std::string& source) {
+  // The compiler takes a C string, so it would run whatever comes before a NUL as the whole module.
+  if (source.find('\0') != std::string::npos) {
+    return Ref(PyErr_Format(PyExc_SyntaxError, "source code string cannot contain null bytes"));
+  }
   return Ref(Py_CompileStringExFlags(source.c_str(), RealScriptPath(path_).c_str(), Py_file_input, &flags_, optimize_));
 }
 
 Ref PyHvioLoader::GetSource() {
   std::string source;
   if (!FileStream::ReadAllText(ReplaceFileExtension(path_, kSourceExtension), source)) return binding::None();
-  return binding::Box(source);
+  return DecodeSource(source);
 }
 
 }  // namespace halvo::hvio3

@@ -16,6 +16,7 @@
 #include "hvio3/package_manager.h"
 #include "module_name.h"
 #include "pyhvio3/importer.h"
+#include "pyhvio3/path_argument.h"
 #include "pyhvio3/python_data.h"
 #include "pyhvio3/watcher.h"
 #include "script_paths.h"
@@ -97,13 +98,13 @@ PyObject* PyOpen(PyObject*, PyObject* arguments, PyObject* keywords) {
   return type ? PyObject_Call(type->AsObject(), arguments, keywords) : nullptr;
 }
 
-Names PyListDir(std::string_view path, Flag recursive, Flag include_files, Flag include_dirs) {
-  return ListDir(path, recursive.value_or(false), include_files.value_or(true), include_dirs.value_or(true));
+Names PyListDir(PathArgument path, Flag recursive, Flag include_files, Flag include_dirs) {
+  return ListDir(path.text, recursive.value_or(false), include_files.value_or(true), include_dirs.value_or(true));
 }
 
-std::tuple<Names, Names> PyWalkDir(std::string_view path, Flag recursive) {
+std::tuple<Names, Names> PyWalkDir(PathArgument path, Flag recursive) {
   Names files, directories;
-  WalkDir(path, &files, &directories, recursive.value_or(false));
+  WalkDir(path.text, &files, &directories, recursive.value_or(false));
   return {std::move(files), std::move(directories)};
 }
 
@@ -157,24 +158,24 @@ void AddFileFunctions(binding::Module& module) {
                    "get_doc_dir()\n获取用户的文档目录。\n\nReturns:\n  str\n");
   module.AddMethod("get_work_dir", kFunction<PyGetDirectory<GetWorkDir>>,
                    "get_work_dir()\n获取工作目录。\n\nReturns:\n  str\n");
-  module.AddMethod("get_real_path", kFunction<RealScriptPath>,
+  module.AddMethod("get_real_path", (kFunction<OnPath<std::string, RealScriptPath>>),
                    "get_real_path(path)\n获取文件的真实路径。\n\nArgs:\n  path (str): 文件路径\n\nReturns:\n  str\n");
   module.AddMethod(
       "open", PyOpen,
       "open(filename, mode=\"r\", buffering=0)\n打开文件，类似内置的 open，但使用引擎的文件系统。\n\n"
       "Args:\n  filename (str): 文件路径\n  mode (str): 只有 \"rb\" 和 \"wb\" 会打开文件，省略时为 \"rb\"\n"
       "  buffering (int): 不使用，仅为兼容而保留\n\nReturns:\n  HvFileIO\n");
-  module.AddMethod("exists", kFunction<Exists>,
+  module.AddMethod("exists", kFunction<OnPath<bool, Exists>>,
                    "exists(filename)\n判断文件或目录是否存在。\n\nArgs:\n  filename (str): 路径\n\nReturns:\n  bool\n");
-  module.AddMethod("remove", kFunction<Remove>,
+  module.AddMethod("remove", kFunction<OnPath<bool, Remove>>,
                    "remove(filename)\n删除文件。\n\nArgs:\n  filename (str): 文件路径\n\nReturns:\n  bool: 是否成功\n");
-  module.AddMethod("remove_all", kFunction<RemoveAll>,
+  module.AddMethod("remove_all", kFunction<OnPath<bool, RemoveAll>>,
                    "remove_all(filename)\n删除文件或目录。\n\n"
                    "Args:\n  filename (str): 路径\n\nReturns:\n  bool: 是否成功\n");
-  module.AddMethod("create_dir", kFunction<CreateDir>,
+  module.AddMethod("create_dir", kFunction<OnPath<bool, CreateDir>>,
                    "create_dir(path)\n创建目录及所有缺少的上级目录。\n\n"
                    "Args:\n  path (str): 目录的绝对路径\n\nReturns:\n  bool: 是否成功\n");
-  module.AddMethod("is_dir", kFunction<IsDir>,
+  module.AddMethod("is_dir", kFunction<OnPath<bool, IsDir>>,
                    "is_dir(path)\n判断目标是否为目录。\n\nArgs:\n  path (str): 路径\n\nReturns:\n  bool\n");
   module.AddMethod("list_dir", kFunction<PyListDir>,
                    "list_dir(path, recursive=False, include_files=True, include_dirs=True)\n"

@@ -2,6 +2,7 @@
 
 #include "binding/calls.h"
 #include "platform/paths.h"
+#include "transcode/transcode.h"
 
 namespace halvo::hvio3 {
 
@@ -28,8 +29,11 @@ void PyFileSystemWatcher::InitializeClass(binding::Type* type) {
 binding::Ref PyFileSystemWatcher::ReadChanges() {
   std::vector<DirectoryChangeParam> changes;
   value_.ReadChanges(changes);
-  return binding::BoxList(changes, [](const DirectoryChangeParam& change) {
-    return binding::Box(std::tuple(change.action, change.path, platform::HostPath(change.name), change.new_name));
+  // A name that is not UTF-8 is repaired as the directory listings repair it, or else it would cost the whole batch.
+  const auto repaired = [](const std::string& name) { return transcode::ToUtf8(transcode::ToUtf16(name)); };
+  return binding::BoxList(changes, [&](const DirectoryChangeParam& change) {
+    return binding::Box(
+        std::tuple(change.action, change.path, platform::HostPath(repaired(change.name)), repaired(change.new_name)));
   });
 }
 

@@ -8,13 +8,14 @@ class Importer : public PythonTest {
  protected:
   Importer() {
     EXPECT_TRUE(Runs(R"(
-import hvio3, marshal, traceback
+import hvio3, importlib.util, marshal, traceback
 hvio3.setup_filesystem([{'type': 'pkg', 'loader': 'discrete', 'opener': 'os', 'root': DIR, 'depth': 0}])
 finder = hvio3.HvioImporter('pkg:/')
+HEADER = importlib.util.MAGIC_NUMBER + bytes(12)
 
 def compiled(relative, source):
     code = compile(source, os.path.join(DIR, relative[:-1]), 'exec', dont_inherit=True)
-    return write(relative, b'\0' * 16 + marshal.dumps(code))
+    return write(relative, HEADER + marshal.dumps(code))
 
 def imported(name):
     sys.meta_path.insert(0, finder)
@@ -64,14 +65,14 @@ TEST_F(Importer, BrokenFilesRaiseWhatTheyAre) {
   EXPECT_TRUE(Runs(R"(
 write('short.pyc', b'0123456789')
 raises(EOFError, imported, 'short')
-write('number.pyc', b'\0' * 16 + marshal.dumps(7))
+write('number.pyc', HEADER + marshal.dumps(7))
 assert raises(ImportError, imported, 'number') == 'code error'
 write('syntax.py', 'def (')
 raises(SyntaxError, imported, 'syntax')
 write('latin.py', b'x = "\xe9"')
 spec = finder.find_spec('latin')
 raises(SyntaxError, spec.loader.get_code)
-raises(UnicodeDecodeError, spec.loader.get_source)
+raises(SyntaxError, spec.loader.get_source)  # As the interpreter's own loaders say.
 os.remove(os.path.join(DIR, 'latin.py'))
 assert raises(OSError, spec.loader.exec_module, type(sys)('latin')) == 'Failed to read file: pkg:/latin.py'
 raises(SystemError, spec.loader.exec_module, 5)

@@ -34,6 +34,20 @@ raises(TypeError, lambda: hvio3.remove_all(path='/'))
 )"));
 }
 
+TEST_F(Module, PathsWithANulAreRefusedAsTheInterpretersOwnRefuseThem) {
+  EXPECT_TRUE(Runs(R"(
+root = os.path.dirname(write('keep/me.txt', 'x'))
+for function in (hvio3.remove_all, hvio3.remove, hvio3.exists, hvio3.create_dir, hvio3.is_dir, hvio3.list_dir,
+                 hvio3.walk_dir, hvio3.get_real_path, hvio3.open, hvio3.FileSystemWatcher().watch_directory,
+                 hvio3.FileSystemWatcher().unwatch_directory, hvio3.HpkReader().open, hvio3.HpkWriter().open,
+                 hvio3.init_python_importer):
+    for path in (root + '/\0', root + '\0/me.txt'):
+        raises(ValueError, function, path)
+raises(ValueError, os.remove, root + '/\0')
+assert os.listdir(root) == ['me.txt']
+)"));
+}
+
 TEST_F(Module, FilesAndDirectoriesOfTheSystem) {
   EXPECT_TRUE(Runs(R"(
 write('a/one.txt', '1')
@@ -112,6 +126,23 @@ assert changes[renaming + 1] == (4, DIR, 'moved.txt', '')
 assert watcher.unwatch_directory(DIR) and not watcher.unwatch_directory(DIR)
 assert watcher.unwatch_all_directories() is None
 assert disposed(hvio3.FileSystemWatcher.read_changes, object()) == 'Invalid self!'
+)"));
+}
+
+TEST_F(Module, TheWatcherKeepsABatchWithANameThatIsNotUtf8) {
+  EXPECT_TRUE(Runs(R"(
+import time
+watcher = hvio3.FileSystemWatcher()
+assert watcher.watch_directory(DIR)
+write(b'\xff.txt'.decode('utf-8', 'surrogateescape'), 'x')
+write('plain.txt', 'y')
+changes = []
+for _ in range(100):
+    changes += watcher.read_changes()
+    if (0, DIR, 'plain.txt', '') in changes: break
+    time.sleep(0.02)
+listed = [name for name in hvio3.list_dir(DIR) if name.endswith('.txt') and name != 'plain.txt']
+assert listed == ['\ufffd.txt'] and (0, DIR, listed[0], '') in changes, (listed, changes)
 )"));
 }
 

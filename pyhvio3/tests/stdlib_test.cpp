@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 /// Compiles the pure-Python standard library below a folder, each module to a file with a 16-byte header, and lists
 /// the modules that compile.
 constexpr char kCompile[] = R"(
-import marshal, os, sys
+import importlib.util, marshal, os, sys
 library, out = sys.argv[1:]
 skipped = {'test', 'tests', 'idle_test', 'site-packages', 'dist-packages', '__pycache__'}
 for folder, folders, files in os.walk(library):
@@ -31,7 +31,7 @@ for folder, folders, files in os.walk(library):
             continue
         os.makedirs(os.path.dirname(os.path.join(out, relative)), exist_ok=True)
         with open(os.path.join(out, relative + 'c'), 'wb') as file:
-            file.write(b'\0' * 16 + marshal.dumps(code))
+            file.write(importlib.util.MAGIC_NUMBER + bytes(12) + marshal.dumps(code))
         print(relative)
 )";
 

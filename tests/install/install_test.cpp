@@ -4,6 +4,7 @@
 #include "game/library_mgr.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(InstalledTree, ServesAProjectOutsideTheRepository) {
   OutputOf({{HALVO_CMAKE, "--build", dir / "out"}});
   EXPECT_EQ(OutputOf({{dir / "out/thumbnail"}}), "8x4 100\n");
 
-  setenv("PATH", (dir / "out").c_str(), 1);
+  const testkit::ScopedVariable path("PATH", dir / "out");  // Plug-ins are found on PATH.
   ASSERT_TRUE(game::LibraryMgr::Instance()->Start("greeter.dll", /*init=*/true));
   EXPECT_STREQ(static_cast<const char*>(game::InterfaceMgr::Instance()->Query("greeting")), "hello from outside");
 }

@@ -121,6 +121,8 @@ void NativeFileDevice::WalkDir(std::string_view path, std::vector<std::string>* 
 }
 
 std::optional<std::string> NativeFileDevice::Resolve(std::string_view path) const {
+  // The system's calls end a path at its NUL, so "root/\0" would be the root itself.
+  if (path.find('\0') != std::string_view::npos) return std::nullopt;
   if (root_.empty()) return ToNativePath(path);
   if (SplitDevice(path).second.empty()) return root_;
 

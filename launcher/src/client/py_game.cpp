@@ -35,7 +35,10 @@ bool PyGame::Init() {
 bool PyGame::LoadScript() {
   python_ = game::bound.python;
   if (!python_) return true;
-  if (!python_->Init(options_, script_root_.c_str())) return false;
+  if (!python_->Init(options_, script_root_.c_str())) {
+    Log(levels::kStartUp, "Start Python failed!");
+    return false;
+  }
 
   const binding::InterpreterLock lock;
   python::ProvideArgv();

@@ -1,8 +1,8 @@
 #include "modules/log_output.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "hvlogbase/log.h"
 #include "utils/log_channels.h"
@@ -36,16 +36,32 @@ void Destroy(PyObject* object) {
   Py_DECREF(type);
 }
 
+/// A log line is a C string, so a NUL shows as the symbol for it.
+void AppendShown(std::string& line, std::string_view text) {
+  constexpr std::string_view kShownNul = "\u2400";
+  for (std::size_t nul; (nul = text.find('\0')) != std::string_view::npos; text.remove_prefix(nul + 1)) {
+    line.append(text.substr(0, nul)).append(kShownNul);
+  }
+  line.append(text);
+}
+
+/// Gives the count of characters, as every text stream does.
 PyObject* Write(PyObject* object, PyObject* arguments) {
-  const char* text;
-  if (!PyArg_ParseTuple(arguments, "s", &text)) return nullptr;
+  PyObject* text;
+  if (!PyArg_ParseTuple(arguments, "U", &text)) return nullptr;
+  Py_ssize_t size = 0;
+  const char* const utf8 = PyUnicode_AsUTF8AndSize(text, &size);
+  if (!utf8) return nullptr;
+
   std::string& line = Self(object).line;
-  for (const char* end; (end = std::strchr(text, '\n')); text = end + 1) {
-    log::CLog(channels::script, levels::kScriptOutput, line.append(text, end).c_str());
+  std::string_view rest(utf8, size);
+  for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+    AppendShown(line, rest.substr(0, end));
+    log::CLog(channels::script, levels::kScriptOutput, line.c_str());
     line.clear();
   }
-  line += text;
-  Py_RETURN_NONE;
+  AppendShown(line, rest);
+  return PyLong_FromSsize_t(PyUnicode_GET_LENGTH(text));
 }
 
 /// A log has only whole lines, so a partial one keeps waiting.
@@ -79,6 +95,13 @@ PyType_Spec spec = {"C_debug.logoutput", sizeof(LogOutput), 0, Py_TPFLAGS_DEFAUL
 binding::Ref MakeLogOutput() {
   const binding::Ref type(PyType_FromSpec(&spec));
   return binding::Ref(type ? PyObject_CallNoArgs(type.Get()) : nullptr);
+}
+
+void EndLogOutput(PyObject* stream) {
+  if (!stream || Py_TYPE(stream)->tp_dealloc != Destroy) return;
+  std::string& line = Self(stream).line;
+  if (!line.empty()) log::CLog(channels::script, levels::kScriptOutput, line.c_str());
+  line.clear();
 }
 
 }  // namespace halvo::python

@@ -5,11 +5,13 @@
 
 #include "basekit/text.h"
 #include "hvio3/file_system.h"
+#include "hvlogbase/log.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "pyhvio3/importer.h"
 #include "settings.h"
 #include "utils/directories.h"
+#include "utils/log_channels.h"
 
 namespace halvo::python {
 namespace {
@@ -21,7 +23,17 @@ constexpr const char* kScriptFolders[] = {"", "/lib", "/engine", "/engine/common
 /// Any value would do. Being fixed, it makes the order of sets the same in every run.
 constexpr unsigned long kHashSeed = 0x48414C56;
 
-bool Succeeded(const PyStatus& status) { return !PyStatus_Exception(status); }
+/// Logs a failure with the step that failed and its reason, as the interpreter gives them.
+bool Succeeded(const PyStatus& status) {
+  if (!PyStatus_Exception(status)) return true;
+  if (PyStatus_IsExit(status)) {
+    log::LogError(channels::launcher, "Python ended while starting, with code %d", status.exitcode);
+  } else {
+    log::LogError(channels::launcher, "Python failed to start in %s: %s", status.func ? status.func : "?",
+                  status.err_msg ? status.err_msg : "?");
+  }
+  return false;
+}
 
 /// In the host's form.
 std::vector<std::string> ScriptDirectories(const std::string& root) {
@@ -75,13 +87,49 @@ bool InitializeCore(const std::vector<std::string>& search_path) {
 
 bool InstallImporter() { return hvio3::InitPythonImporter(nullptr) != nullptr; }
 
+/// The modules of multiprocessing that start a process by running a new interpreter, and their start methods.
+constexpr struct {
+  const char* module;
+  const char* method;
+} kNewInterpreterStarts[] = {
+    {"multiprocessing.popen_spawn_posix", "spawn"},
+    {"multiprocessing.popen_forkserver", "forkserver"},
+};
+
+constexpr char kRefusedStart[] = R"(
+class Popen:
+    """Refuses at once what would otherwise wait for a child that cannot start."""
+
+    def __init__(self, process_obj):
+        raise RuntimeError(
+            f"cannot start a process by '{METHOD}' here: it would run the stock interpreter, which cannot import the "
+            "game's modules from its packages; use the start method 'fork'")
+)";
+
+/// A new interpreter has neither the launcher's file systems nor its importer, so its child fails to load the
+/// process's target, and a pool that waits for it waits for ever. These stand-ins take the modules' places, so that
+/// starting such a process raises in the parent.
+bool RefuseNewInterpreterStarts() {
+  for (const auto& start : kNewInterpreterStarts) {
+    PyObject* const module = PyImport_AddModule(start.module);
+    PyObject* const globals = module ? PyModule_GetDict(module) : nullptr;
+    const Ref method(PyUnicode_FromString(start.method));
+    if (!globals || !method || PyDict_SetItemString(globals, "METHOD", method.Get()) != 0 ||
+        PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) != 0 ||
+        !Ref(PyRun_String(kRefusedStart, Py_file_input, globals, globals))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool StartInterpreter(const std::string& script_root) {
   platform::IgnoreBrokenPipes();  // Scripts expect an exception, as in the stock program.
   // The second phase appends the path finder, so an importer that is installed between the two comes before it.
   return Preinitialize() && InitializeCore(SearchPath(script_root)) && InstallImporter() &&
-         Succeeded(_Py_InitializeMain());
+         Succeeded(_Py_InitializeMain()) && RefuseNewInterpreterStarts();
 }
 
 bool ExtendInterpreter(const std::string& script_root) {

@@ -1,6 +1,7 @@
 #include "python/python.h"
 
 #include "hvlogbase/log.h"
+#include "modules/log_output.h"
 #include "modules/modules.h"
 #include "platform/process.h"
 #include "pyhvfaultbay/module.h"
@@ -75,7 +76,14 @@ void Python::ReleaseGIL(int state) {
   if (threads_released_) PyGILState_Release(static_cast<PyGILState_STATE>(state));
 }
 
-void Python::FreezeScripts() { EnsureGIL(); }
+void Python::FreezeScripts() {
+  EnsureGIL();
+  if (!Py_IsInitialized()) return;
+  // The interpreter is never finalised, so nothing else would end the scripts' last line.
+  PyObject* const output = PySys_GetObject("stdout");
+  EndLogOutput(output);
+  if (PyObject* const errors = PySys_GetObject("stderr"); errors != output) EndLogOutput(errors);
+}
 
 void Python::Tick(PyObject* callable) {
   const ScriptLock lock(*this);

@@ -5,6 +5,7 @@
 #include "binding/script_class.h"
 #include "hvio3/file_system_watcher.h"
 #include "pyhvio3/export.h"
+#include "pyhvio3/path_argument.h"
 
 namespace halvo::hvio3 {
 class PyFileSystemWatcher;
@@ -26,8 +27,8 @@ class PYHVIO3_API PyFileSystemWatcher : public binding::PyBoxedValue<FileSystemW
 
  private:
   void Init() {}
-  bool WatchDirectory(const std::string& path) { return value_.WatchDirectory(path); }
-  bool UnwatchDirectory(const std::string& path) { return value_.UnwatchDirectory(path); }
+  bool WatchDirectory(PathArgument path) { return value_.WatchDirectory(std::string(path.text)); }
+  bool UnwatchDirectory(PathArgument path) { return value_.UnwatchDirectory(std::string(path.text)); }
   void UnwatchAllDirectories() { value_.UnwatchAllDirectories(); }
   binding::Ref ReadChanges();
 };

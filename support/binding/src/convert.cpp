@@ -26,4 +26,11 @@ std::string_view details::unboxing_impl<std::string_view>::unboxing(PyObject* ob
   return text ? std::string_view(text, size) : std::string_view();
 }
 
+const char* details::unboxing_impl<const char*>::unboxing(PyObject* object) {
+  const std::string_view text = Unbox<std::string_view>(object);
+  if (text.find('\0') == std::string_view::npos) return text.data();
+  PyErr_SetString(PyExc_ValueError, "embedded null character");
+  return nullptr;
+}
+
 }  // namespace halvo::binding

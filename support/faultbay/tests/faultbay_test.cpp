@@ -6,6 +6,7 @@
 #include <set>
 
 #include "testkit/http_server.h"
+#include "testkit/process_state.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ class FaultBayTest : public testing::Test {
     return reports;
   }
 
-  TempDir dir;
+  // The library takes its dump folder from the working directory at its first use, so every test works in one folder.
+  const TempDir& dir = FreshWorkDir();
 };
 
 struct CrashCase {
@@ -157,7 +159,6 @@ TEST_F(FaultBayTest, ACrashDuringAnUploadKeepsBothReports) {
 }
 
 TEST_F(FaultBayTest, OutsideTextsCannotBreakOutOfAReport) {
-  fs::current_path(dir.Path());
   setParam("uid", "7\nkind: forged");
   setParam("path", "Z:\\new");
   setParam("two lines", "Z:\new");
@@ -184,7 +185,6 @@ TEST_F(FaultBayTest, OutsideTextsCannotBreakOutOfAReport) {
 
 TEST_F(FaultBayTest, OnlyTheNewestErrorsAreKeptAndTheyPushOutNoCrash) {
   halvo::testkit::Run(Probe("abort"));
-  fs::current_path(dir.Path());
   for (int i = 1; i <= 30; ++i) postScriptError("", 0, std::to_string(i).c_str());
 
   std::vector<fs::path> reports = Reports();

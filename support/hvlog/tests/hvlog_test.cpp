@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "testkit/files.h"
 #include "testkit/port.h"
+#include "testkit/process_state.h"
 
 namespace halvo::log {
 namespace {
@@ -91,11 +92,15 @@ TEST_F(HvlogTest, TheLastLineSurvivesAKillAndStaticDestructorsCanLog) {
 }
 
 TEST_F(HvlogTest, TheCacheKeepsTheEarliestLinesForTheFile) {
+  testkit::InAFreshProcess([] {  // Only a process that never had a log file has nowhere to copy to.
+    EnableTarget(LogTarget_Cache, true);
+    CLog(0, 0, "first");
+    EXPECT_FALSE(CopyCacheToFile());
+  });
   EnableTarget(LogTarget_Cache, true);
   CLog(0, 0, "first");
   for (int i = 0; i < 1000; ++i) CLog(0, 0, std::string(1000, 'x').c_str());
   CLog(0, 0, "late");
-  EXPECT_FALSE(CopyCacheToFile());
 
   StartFile();
   EXPECT_TRUE(CopyCacheToFile());
@@ -106,15 +111,23 @@ TEST_F(HvlogTest, TheCacheKeepsTheEarliestLinesForTheFile) {
 }
 
 TEST_F(HvlogTest, AnUnusableFolderOrPortLeavesItsTargetOff) {
-  EXPECT_FALSE(SetFileDirectory(dir.Write("file", "").c_str()));
-  EnableTarget(LogTarget_File, true);
+  const std::string unusable = dir.Write("file", "");
+  testkit::InAFreshProcess([&] {  // The log file is the process's: only a process that had none shows the target off.
+    EXPECT_FALSE(SetFileDirectory(unusable.c_str()));
+    EnableTarget(LogTarget_File, true);
+    CLog(0, 0, "nowhere");
+    EXPECT_FALSE(IsTargetEnabled(LogTarget_File));
+    EXPECT_STREQ(GetFilePath(), "");
+  });
+
+  StartFile();
+  const std::string earlier = GetFilePath();
+  EXPECT_FALSE(SetFileDirectory(unusable.c_str()));
+  EXPECT_EQ(GetFilePath(), earlier) << "the earlier file stays";
   port.Occupy();
   StartSocket();
   CLog(0, 0, "nowhere");
-
-  EXPECT_FALSE(IsTargetEnabled(LogTarget_File));
   EXPECT_FALSE(IsTargetEnabled(LogTarget_Socket));
-  EXPECT_STREQ(GetFilePath(), "");
 }
 
 TEST_F(HvlogTest, ReadersThatStallOrLeaveDoNotHoldUpTheLog) {

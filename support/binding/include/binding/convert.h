@@ -147,10 +147,11 @@ struct unboxing_impl<std::string> {
   static std::string unboxing(PyObject* object) { return std::string(Unbox<std::string_view>(object)); }
 };
 
-/// The same, up to its first NUL.
+/// The same as a C string. A str with a NUL in it raises ValueError, as the interpreter's "s" format does: cut at the
+/// NUL, it would be another text.
 template <>
-struct unboxing_impl<const char*> {
-  static const char* unboxing(PyObject* object) { return Unbox<std::string_view>(object).data(); }
+struct BINDING_API unboxing_impl<const char*> {
+  static const char* unboxing(PyObject* object);
 };
 
 /// Nothing for None.

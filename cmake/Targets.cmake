@@ -112,22 +112,50 @@ function(halvo_bench name)
   add_dependencies(benchmarks ${name}_bench)
 endfunction()
 
-# halvo_fuzzers(<name> [LINK <library>...])
+# halvo_fuzzers(<name> [LINK <library>...] [MEMORY_MB <stem> <mb>...] [CORPORA <stem> <folder>...])
 #
 # One libFuzzer program fuzz_<name>_<stem> for each fuzz/<stem>.cpp, whose entry is HALVO_FUZZ_TARGET of
 # testkit/fuzz.h. tools/fuzz runs fuzz/seeds.py, if there is one, with a directory to fill: the first inputs of a
-# target go into its folder <stem>.
+# target go into its folder <stem>. It also seeds a target with the files of the named folders of third-party test
+# files, when they are there.
+#
+# MEMORY_MB gives a target the bound that its parser's header states for an input of the 4096 bytes that tools/fuzz
+# lets the fuzzer make; a target without one gets 1024. No allocation may pass it (libFuzzer's -malloc_limit_mb), and
+# the process may hold it and 1024 more for the sanitizers and the fuzzer itself (-rss_limit_mb). Both go into
+# <program>.limits beside the program.
 function(halvo_fuzzers name)
   if(NOT HALVO_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;MEMORY_MB;CORPORA")
   file(GLOB sources CONFIGURE_DEPENDS fuzz/*.cpp)
   foreach(source IN LISTS sources)
     cmake_path(GET source STEM stem)
-    add_executable(fuzz_${name}_${stem} ${source})
-    target_link_libraries(fuzz_${name}_${stem} PRIVATE ${name} ${arg_LINK} testkit)
-    target_link_options(fuzz_${name}_${stem} PRIVATE -fsanitize=fuzzer)
+    set(target fuzz_${name}_${stem})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${name} ${arg_LINK} testkit)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    halvo_fuzz_setting(memory "${arg_MEMORY_MB}" ${stem} 1024)
+    halvo_fuzz_setting(corpora "${arg_CORPORA}" ${stem} "")
+    math(EXPR rss "${memory} + 1024")
+    file(GENERATE OUTPUT $<TARGET_FILE:${target}>.limits
+         CONTENT "-malloc_limit_mb=${memory} -rss_limit_mb=${rss}\n${corpora}\n")
+  endforeach()
+endfunction()
+
+# The value that a list of <stem> <value> pairs gives the stem, or the default.
+function(halvo_fuzz_setting out pairs stem default)
+  set(${out} ${default} PARENT_SCOPE)
+  list(LENGTH pairs count)
+  foreach(index RANGE 0 ${count} 2)
+    math(EXPR next "${index} + 1")
+    if(next LESS count)
+      list(GET pairs ${index} key)
+      if(key STREQUAL stem)
+        list(GET pairs ${next} value)
+        set(${out} ${value} PARENT_SCOPE)
+      endif()
+    endif()
   endforeach()
 endfunction()
 

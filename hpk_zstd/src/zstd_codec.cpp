@@ -2,7 +2,6 @@
 
 #include <zstd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -55,7 +54,11 @@ bool Decompress(const char* source, std::size_t source_size, char* destination, 
     log::LogError(io::LogChannel, "ZSTD Decompress Error: %s", ZSTD_getErrorName(size));
     return false;
   }
-  std::fill(destination + size, destination + uncompressed_size, '\0');
+  // Zeros in place of what the frame lacks would be served as the entry's contents.
+  if (size < uncompressed_size) {
+    log::LogError(io::LogChannel, "ZSTD Decompress Error: the frame ends %zu bytes short", uncompressed_size - size);
+    return false;
+  }
   return true;
 }
 

@@ -51,8 +51,12 @@ TEST_F(ZstdTest, TheCodecAndTheToolReadEachOther) {
   SetZSTDCompressLevel(19);
 }
 
-TEST_F(ZstdTest, ShortOutputIsFilledWithZeros) {
-  EXPECT_EQ(Decompress(frame, text.size() + 3), text + std::string(3, '\0'));
+TEST_F(ZstdTest, AFrameThatDecodesShortFails) {
+  const testkit::LogCapture log;
+  EXPECT_EQ(Decompress(frame, text.size() + 3), std::nullopt);
+  EXPECT_EQ(Decompress(frame, text.size() - 1), std::nullopt);
+  EXPECT_THAT(log.Lines(), ElementsAre("ZSTD Decompress Error: the frame ends 3 bytes short",
+                                       StartsWith("ZSTD Decompress Error: ")));
 }
 
 TEST_F(ZstdTest, FailuresAreLoggedAndLeaveNothingBehind) {

@@ -3,11 +3,14 @@
 #include "bytes/writer.h"
 #include "hpk_zstd/zstd_codec.h"
 #include "hvfilesystem/ppk_package.h"
+#include "hvio/entry_ceiling.h"
 #include "testkit/fuzz.h"
 
 using namespace halvo;
 
 HALVO_FUZZ_TARGET(input) {
+  constexpr std::uint64_t kCeiling = 16 << 20;  // Entries that claim more are refused before anything is allocated.
+  io::SetEntryCeilings({kCeiling, kCeiling});
   RegisterZSTD();
   bytes::Reader in(bytes::AsBytes(input));
   std::string index(in.TakeText(in.Read<std::uint8_t>().value_or(0)).value_or(""));

@@ -2,6 +2,7 @@
 #include "hvio/zip.h"
 
 #include "hvfilesystem/zip_package.h"
+#include "hvio/entry_ceiling.h"
 #include "testkit/fuzz.h"
 
 using namespace halvo;
@@ -16,6 +17,8 @@ void ReadAll(auto& file) {
 }  // namespace
 
 HALVO_FUZZ_TARGET(input) {
+  constexpr std::uint64_t kCeiling = 16 << 20;  // Entries that claim more are refused before anything is allocated.
+  io::SetEntryCeilings({kCeiling, kCeiling});
   const std::string path = testkit::FuzzInputFile("input.zip", input);
   const std::unique_ptr<io::Opener> opener(io::LoadZip(path));
   if (!opener) return;

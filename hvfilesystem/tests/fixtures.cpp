@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <zlib.h>
+
 #include "bytes/writer.h"
 
 namespace halvo::filesystem {
@@ -16,8 +18,10 @@ std::string ZipBytes(const std::vector<ZipRecord>& records) {
   bytes::Writer out(zip);
   for (const ZipRecord& record : records) {
     out.Append("PK\3\4");
+    const std::string& contents = record.contents.value_or(record.data);
     out.Write(std::uint16_t{20}, record.flags, record.method);
-    out.AppendZeros(8);
+    out.AppendZeros(4);
+    out.Write(static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(contents.data()), contents.size())));
     out.Write(record.compressed_size.value_or(record.data.size()),
               record.uncompressed_size.value_or(record.data.size()), static_cast<std::uint16_t>(record.name.size()),
               std::uint16_t{0});

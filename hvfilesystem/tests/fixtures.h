@@ -26,6 +26,7 @@ struct ZipRecord {
   std::uint16_t method = 0;
   std::uint16_t flags = 0;
   std::optional<std::uint32_t> compressed_size = {};
+  std::optional<std::string> contents = {};  ///< What the data come to, for the CRC; the data themselves unless given.
 };
 
 /// Local headers and their data, without a central directory.

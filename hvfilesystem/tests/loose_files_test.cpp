@@ -4,6 +4,7 @@
 #include "hpk/ccz.h"
 #include "hvfilesystem/registries.h"
 #include "hvfilesystem/zip_stub_opener.h"
+#include "hvio/entry_ceiling.h"
 
 namespace halvo::filesystem {
 namespace {
@@ -97,6 +98,19 @@ TEST_F(LooseFiles, CczFilesDecodeOnceThereIsAKeyThatCounts) {
     EXPECT_EQ(Read("open", stream), "shown");
     EXPECT_EQ(Read("impostor", stream), files.at("impostor"));
   }
+}
+
+TEST_F(LooseFiles, ACczScriptAboveItsCeilingStaysAsItIs) {
+  const std::string kBomb = MakeCcz(std::string(2 << 20, '\0'), nullptr);
+  dir.Write("root/bomb.py", kBomb);
+  dir.Write("root/bomb.bin", kBomb);
+  Mount({Loader("discrete", "root")});
+  fs.SetCczDecryptKey({1, 0, 0, 0, 0, 0, 0, 0, 2});
+  const io::EntryCeilings defaults = io::GetEntryCeilings();
+  io::SetEntryCeilings({.scripts = 1 << 20, .data = defaults.data});
+  EXPECT_EQ(Read("bomb.py"), kBomb);
+  EXPECT_EQ(Read("bomb.bin")->size(), 2 << 20);
+  io::SetEntryCeilings(defaults);
 }
 
 TEST_F(LooseFiles, AnIndexedLoaderServesOnlyWhatItWasTold) {

@@ -44,13 +44,18 @@ TEST_P(EveryPackage, AnEmptyEntryIsEmptyAlsoAsAStream) {
   EXPECT_FALSE(file->IsStream());
 }
 
-TEST_P(EveryPackage, AnEntryIsLoadedIntoMemoryWhenItsArchiveCannotBeReopened) {
-  std::filesystem::remove(holder);
-  EXPECT_EQ(Read("a", true), "first");
-  EXPECT_FALSE(fs.OpenZip("a"));
-
-  testkit::WriteFile(holder, std::string(1000, '?'));
-  EXPECT_EQ(Read("a", true), "first") << "the file at its path is another one";
+TEST_P(EveryPackage, AMountedArchiveIsReadWhateverIsAtItsPathNow) {
+  // An update moves the old file aside and writes a new one, of the same size, where it was.
+  std::filesystem::rename(holder, holder + ".old");
+  WritePackage(GetParam(), "game", {{"a", "other"}, {"b\\__init__.py", ""}, {"c", "later"}});
+  for (const bool stream : {false, true}) {
+    const auto file = fs.Open("a", stream);
+    EXPECT_EQ(Contents(file), "first") << stream;
+    EXPECT_EQ(file->IsStream(), stream);
+  }
+  EXPECT_EQ(fs.OpenZip("a") != nullptr, GetParam() != "zip") << "a zip package opens no archive inside";
+  std::filesystem::remove(holder + ".old");
+  EXPECT_EQ(Read("c", true), "last");
 }
 
 TEST_P(EveryPackage, OpenFilesOutliveTheirPackage) {
@@ -58,6 +63,49 @@ TEST_P(EveryPackage, OpenFilesOutliveTheirPackage) {
   fs.UnloadAll();
   EXPECT_FALSE(fs.HasFile("c"));
   EXPECT_EQ(Contents(stream), "last");
+}
+
+TEST_F(FileSystemTest, AChangedByteIsRefusedOnEveryRoadThatReadsAnEntryWhole) {
+  const std::string kContents = "print('the module as it was packed')";
+  const std::vector<std::string> kKinds = {"hpk", "zip"};
+  for (const std::string& kind : kKinds) {
+    const std::string holder =
+        WritePackage(kind, kind, {{kind + "_damaged.py", kContents}, {kind + "_sound.py", kContents}});
+    std::string archive = testkit::ReadFile(holder);
+    archive[archive.find("packed")] ^= 1;  // In the first entry.
+    testkit::WriteFile(holder, archive);
+  }
+  Mount({Loader("hpk", "hpk"), Loader("zip", "zip")});
+
+  for (const std::string& kind : kKinds) {
+    SCOPED_TRACE(kind);
+    const std::string damaged = kind + "_damaged.py";
+    EXPECT_EQ(Read(damaged, false), std::nullopt);
+    EXPECT_EQ(Read(damaged, true), "") << "the read that completes it fails";
+    const auto stream = fs.Open(damaged, true);
+    ASSERT_TRUE(stream && stream->IsStream());
+    char tail[8];
+    EXPECT_EQ(stream->Read(tail, 2), 2);
+    EXPECT_EQ(stream->Seek(-2, SEEK_END), 0);
+    EXPECT_EQ(stream->Read(tail, sizeof tail), 0) << "what the seek passed over is checked too";
+    EXPECT_EQ(stream->Read(tail, sizeof tail), 0);
+
+    const auto sound = fs.Open(kind + "_sound.py", true);
+    EXPECT_EQ(sound->Seek(-2, SEEK_END), 0);
+    EXPECT_EQ(Contents(sound), "')");
+    EXPECT_EQ(Read(kind + "_sound.py", true), kContents);
+  }
+}
+
+TEST_F(FileSystemTest, ANameThatAnArchiveDoesNotHoldIsAskedOfTheNextLoader) {
+  constexpr char kPacked[] = "m9093", kSameId[] = "m30972";  // One MurmurHash3.
+  ASSERT_EQ(NameHashMurmur3(kPacked), NameHashMurmur3(kSameId));
+  WriteHpk("game.hpk", {{kPacked, "packed"}});
+  dir.Write(std::string("loose/") + kSameId, "loose");
+  Mount({Loader("hpk", "game"), Loader("discrete", "loose")});
+  EXPECT_EQ(Read(kPacked), "packed");
+  for (const bool stream : {false, true}) EXPECT_EQ(Read(kSameId, stream), "loose");
+  EXPECT_EQ(fs.AbsolutePath(kSameId), Real(std::string("loose/") + kSameId));
 }
 
 // The loader and hpk
@@ -179,7 +227,9 @@ TEST_F(Packages, ADamagedPatchIsPassedOver) {
 }
 
 TEST_F(Packages, APatchRecordWhoseSizesLieIsRefused) {
+  const std::string packed = testkit::OutputOf({{"zstd", "-c", dir.Write("text", "unpacked")}});
   const std::vector<PpkRecord> kRecords = {
+      {"short frame", packed, 9, DECOMPRESS_TYPE_ZSTD},
       {"overrun", "0123456789", 2},
       {"underrun", "01", 10},
       {"beyond the end", "01", 5000, 0, 5000},

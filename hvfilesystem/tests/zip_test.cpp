@@ -83,7 +83,7 @@ TEST_F(Zip, AnEntryThatDoesNotComeToItsSizeFails) {
       {{"stored", "data", 20}, {}},
   };
   for (const auto& [record, lines] : kCases) {
-    Use({record, {"next", kDeflatedHello, 5, kDeflated}});
+    Use({record, {"next", kDeflatedHello, 5, kDeflated, 0, {}, "hello"}});
     EXPECT_EQ(ReadBothWays(record.name), std::nullopt) << record.name;
     EXPECT_EQ(ReadBothWays("next"), "hello");
     const testkit::LogCapture log;
@@ -120,9 +120,10 @@ TEST_F(Zip, APackageRefusesAnEncryptedEntry) {
 
 TEST_F(Zip, AnArchiveInsideAFileEndsWithThatFile) {
   // The entries lie one behind the other, so a walk that ran on would find the neighbour's.
-  const Files archives = {{"a.zip", ZipBytes({{"stored", "inner"}, {"deflated", kDeflatedHello, 5, kDeflated}})},
-                          {"b.zip", ""},
-                          {"c.zip", ZipBytes({{"neighbour", ""}})}};
+  const Files archives = {
+      {"a.zip", ZipBytes({{"stored", "inner"}, {"deflated", kDeflatedHello, 5, kDeflated, 0, {}, "hello"}})},
+      {"b.zip", ""},
+      {"c.zip", ZipBytes({{"neighbour", ""}})}};
   for (const auto& [name, bytes] : archives) dir.Write("discrete/" + name, bytes);
   for (const std::string kind : {"discrete", "hpk", "ppk"}) {
     SCOPED_TRACE(kind);

@@ -175,13 +175,14 @@ TEST(CacheConsistency, CachesFollowRandomBindsDeletionsAndClones) {
   auto main = std::make_unique<CachedContext>();
   main->context = testing::MakeESContext(3);
   ASSERT_TRUE(main->context && main->context->MakeCurrent(true));
+  ClearInterfaceState();  // A load keeps what an earlier interface filled in the table.
   ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 300, main->context->Getter()));
   main->cache.unit_count = static_cast<std::uint32_t>(Query(kMaxTextureUnits));
   main->cache.attribute_count = static_cast<std::uint32_t>(Query(kMaxVertexAttribs));
   main->cache.Allocate();
   Directory directory;
   directory.Add(&main->cache);
-  SetStatesCacheDirectory(&directory);
+  const testing::ScopedDirectory scoped(&directory);
   SetCurrentThreadContext(1, &main->cache);
 
   // Bindings made before the hooks, which the clone's copied cache also starts with.
@@ -219,7 +220,6 @@ TEST(CacheConsistency, CachesFollowRandomBindsDeletionsAndClones) {
 
   HookBindAPI(false);
   Destroy(std::move(worker_context), directory);
-  SetStatesCacheDirectory(nullptr);
   main->Release();
   main->cache.Release();
   ClearInterfaceState();
@@ -230,13 +230,14 @@ TEST(CacheConsistency, DeletingAVertexArrayLeavesOtherContextsArraysOfThatName) 
   auto first = std::make_unique<CachedContext>();
   first->context = testing::MakeESContext(3);
   ASSERT_TRUE(first->context && first->context->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 300, first->context->Getter()));
   first->cache.unit_count = static_cast<std::uint32_t>(Query(kMaxTextureUnits));
   first->cache.attribute_count = static_cast<std::uint32_t>(Query(kMaxVertexAttribs));
   first->cache.Allocate();
   Directory directory;
   directory.Add(&first->cache);
-  SetStatesCacheDirectory(&directory);
+  const testing::ScopedDirectory scoped(&directory);
   SetCurrentThreadContext(1, &first->cache);
   HookBindAPI(true);
 
@@ -261,7 +262,6 @@ TEST(CacheConsistency, DeletingAVertexArrayLeavesOtherContextsArraysOfThatName) 
 
   HookBindAPI(false);
   Destroy(std::move(second), directory);
-  SetStatesCacheDirectory(nullptr);
   first->Release();
   first->cache.Release();
   ClearInterfaceState();

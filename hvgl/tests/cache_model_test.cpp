@@ -173,8 +173,10 @@ class Renderer {
 
   /// One random call; gives its description.
   std::string Step(TestContext* foreign, TestContext& own) {
-    switch (Pick(22)) {
-      case 0: return BindSomeBuffer();
+    switch (Pick(24)) {
+      case 0:
+      case 22: return BindSomeBuffer();
+      case 23: return BindKnownVertexArray();
       case 1: return UniformBufferBind();
       case 2: return MultiBindBuffers();
       case 3: return Delete(buffers_, DeleteBuffers, "DeleteBuffers");
@@ -274,6 +276,14 @@ class Renderer {
     const GLuint array = PickName(arrays_, GenVertexArrays);
     BindVertexArray(array);
     return "BindVertexArray " + std::to_string(array);
+  }
+
+  /// Back to an array made before, or to array 0: what the layer kept of it must still be what GL holds.
+  std::string BindKnownVertexArray() {
+    if (!reach_.vertex_arrays) return "no vertex arrays";
+    const GLuint array = arrays_.empty() || Pick(5) == 0 ? 0 : arrays_[Pick(static_cast<unsigned>(arrays_.size()))];
+    BindVertexArray(array);
+    return "BindVertexArray " + std::to_string(array) + " again";
   }
 
   /// Core profiles keep no attribute state in vertex array 0.
@@ -454,6 +464,7 @@ TEST_P(CacheModel, EveryCachedBindingIsWhatGLReportsAfterEveryCall) {
   std::unique_ptr<TestContext> own = desktop ? testing::MakeDesktopContext(kind == Kind::DesktopCore)
                                              : testing::MakeESContext(kind == Kind::Es2 ? 2 : 3);
   ASSERT_TRUE(own && own->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(
       InitInterfaces(desktop ? GLInterface::GL : GLInterface::GLES, kind == Kind::Es2 ? 200 : 300, own->Getter()));
   // The renderer's other context is one that the manager does not know; through EGL the layer can tell that it is
@@ -468,6 +479,7 @@ TEST_P(CacheModel, EveryCachedBindingIsWhatGLReportsAfterEveryCall) {
   cache.attribute_count = EnableVertexAttribArray ? Got(GL_MAX_VERTEX_ATTRIBS) : 0;
   cache.Allocate();
   SetCurrentThreadContext(1, &cache);
+  const testing::ScopedDirectory only_this_cache(nullptr);  // Deletions reach the calling thread's cache alone.
   HookBindAPI(true);
   ASSERT_TRUE(IsHookBindAPIEnable());
   ASSERT_EQ(GetError(), 0u);  // Reading the cache back asks only what the context has.

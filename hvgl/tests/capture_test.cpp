@@ -126,7 +126,13 @@ ReadState RandomState(std::mt19937& random, GLuint pack_buffer, GLuint framebuff
           window_read_buffer};
 }
 
-class Capture : public ::testing::TestWithParam<Kind> {};
+/// The manager lives as long as the process: a test that stopped half-way leaves no context to the next.
+class Capture : public ::testing::TestWithParam<Kind> {
+ protected:
+  void TearDown() override {
+    if (GLContextMgr* const manager = GLContextMgr::Instance()) manager->DestroyAll();
+  }
+};
 
 TEST_P(Capture, ReadsThePresentedFrameWhateverReadStateTheRendererLeft) {
   const testing::ManagedWindow window;

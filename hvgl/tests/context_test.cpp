@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -39,7 +40,13 @@ using ::testing::StartsWith;
 constexpr GLenum GL_VERSION = 0x1F02;
 constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
 
-class Contexts : public ::testing::TestWithParam<Kind> {};
+/// The manager lives as long as the process: a test that stopped half-way leaves no context to the next.
+class Contexts : public ::testing::TestWithParam<Kind> {
+ protected:
+  void TearDown() override {
+    if (GLContextMgr* const manager = GLContextMgr::Instance()) manager->DestroyAll();
+  }
+};
 
 TEST_P(Contexts, DrawAndCaptureAFrameTheRightWayUp) {
   const Window window;
@@ -47,7 +54,7 @@ TEST_P(Contexts, DrawAndCaptureAFrameTheRightWayUp) {
   GLContextMgr* const manager = GLContextMgr::Init();
   GLContextConfig config = ConfigFor(GetParam(), window.Handle());
   const unsigned id = manager->Create(&config);
-  ASSERT_EQ(id, 1u) << ::testing::PrintToString(log.Lines());
+  ASSERT_NE(id, 0u) << ::testing::PrintToString(log.Lines());
   EXPECT_EQ(manager->MainContext(), id);
   EXPECT_EQ(manager->CurrentThreadContext(), id);
   EXPECT_EQ(manager->Window(), window.Handle());
@@ -246,32 +253,38 @@ TEST(Contexts, RefuseWhatTheyCannotDo) {
 }
 
 TEST(Contexts, FailWithoutADisplay) {
-  unsetenv("DISPLAY");
-  const testkit::LogCapture log;
-  GLContextMgr* const manager = GLContextMgr::Init();
-  for (const GLInterface interface : {GLInterface::GL, GLInterface::GLES}) {
-    GLContextConfig config = ConfigFor({"", interface, GLProfile::None, 300}, nullptr);
-    EXPECT_EQ(manager->Create(&config), 0u);
-  }
-  EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Failed to GetDC context!", "Failed to GetDC context!"));
+  testkit::InAFreshProcess([] {
+    unsetenv("DISPLAY");
+    const testkit::LogCapture log;
+    GLContextMgr* const manager = GLContextMgr::Init();
+    for (const GLInterface interface : {GLInterface::GL, GLInterface::GLES}) {
+      GLContextConfig config = ConfigFor({"", interface, GLProfile::None, 300}, nullptr);
+      EXPECT_EQ(manager->Create(&config), 0u);
+    }
+    EXPECT_THAT(log.Lines(), ::testing::ElementsAre("Failed to GetDC context!", "Failed to GetDC context!"));
+  });
 }
 
 TEST(Contexts, FailWithoutADesktopDriver) {
-  setenv("LIBGL_DRIVERS_PATH", "/missing", 1);
-  const Window window;
-  const testkit::LogCapture log;
-  GLContextConfig config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
-  EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
-  EXPECT_THAT(log.Lines(), Contains("Failed to choose WGLContext format!"));
+  testkit::InAFreshProcess([] {
+    setenv("LIBGL_DRIVERS_PATH", "/missing", 1);
+    const Window window;
+    const testkit::LogCapture log;
+    GLContextConfig config = ConfigFor({"", GLInterface::GL, GLProfile::Core, 0}, window.Handle());
+    EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
+    EXPECT_THAT(log.Lines(), Contains("Failed to choose WGLContext format!"));
+  });
 }
 
 TEST(Contexts, FailWithoutAnEsDriver) {
-  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/missing.json", 1);
-  const Window window;
-  const testkit::LogCapture log;
-  GLContextConfig config = ConfigFor({"", GLInterface::GLES, GLProfile::None, 300}, window.Handle());
-  EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
-  EXPECT_THAT(log.Lines(), Contains(HasSubstr("eglGetDisplay")));
+  testkit::InAFreshProcess([] {
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/missing.json", 1);
+    const Window window;
+    const testkit::LogCapture log;
+    GLContextConfig config = ConfigFor({"", GLInterface::GLES, GLProfile::None, 300}, window.Handle());
+    EXPECT_EQ(GLContextMgr::Init()->Create(&config), 0u);
+    EXPECT_THAT(log.Lines(), Contains(HasSubstr("eglGetDisplay")));
+  });
 }
 
 }  // namespace

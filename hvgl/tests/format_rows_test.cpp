@@ -11,6 +11,7 @@
 #include "hvgl/entry_points.h"
 #include "hvgl/formats.h"
 #include "hvgl/interface.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -127,13 +128,14 @@ std::vector<GLenum> CandidateInternalFormats() {
 
 class FormatRows : public ::testing::TestWithParam<Api> {};
 
-TEST_P(FormatRows, EveryRecommendedRowIsAcceptedByTheDriver) {
-  const Api& api = GetParam();
+/// Every row that the tables recommend for the driver's interface and version.
+void ExpectTheDriverTakesEveryRow(const Api& api) {
   if (api.desktop_version) setenv("MESA_GL_VERSION_OVERRIDE", api.desktop_version, 1);
   const auto context =
       api.interface == GLInterface::GL ? testing::MakeDesktopContext(api.core) : testing::MakeESContext(api.es_major);
   unsetenv("MESA_GL_VERSION_OVERRIDE");
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();  // A load keeps what an earlier interface filled in the table.
   if (api.core) CurrentProfile = GLProfile::Core;
   ASSERT_TRUE(InitInterfaces(api.interface, api.es_major * 100, context->Getter()));
 
@@ -166,6 +168,13 @@ TEST_P(FormatRows, EveryRecommendedRowIsAcceptedByTheDriver) {
     }
   }
   ClearInterfaceState();
+}
+
+// A driver reads the version it gives from the environment once a process.
+TEST_P(FormatRows, EveryRecommendedRowIsAcceptedByTheDriver) {
+  const Api& api = GetParam();
+  if (api.desktop_version) return testkit::InAFreshProcess([&api] { ExpectTheDriverTakesEveryRow(api); });
+  ExpectTheDriverTakesEveryRow(api);
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, FormatRows,

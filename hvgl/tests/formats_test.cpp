@@ -10,6 +10,7 @@
 #include "hvgl/formats.h"
 #include "hvgl/interface.h"
 #include "testkit/log_capture.h"
+#include "testkit/process_state.h"
 
 namespace halvo::gl {
 namespace {
@@ -50,25 +51,27 @@ TEST(Formats, KnowInternalFormatsWithoutAContext) {
 }
 
 TEST(Formats, DesktopCoreBelowFourTwoKeepsUnsizedInternalFormats) {
-  setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);  // Read when the driver loads, which each test process does anew.
-  const auto context = testing::MakeDesktopContext(true);
-  unsetenv("MESA_GL_VERSION_OVERRIDE");
-  ASSERT_TRUE(context && context->MakeCurrent(true));
-  CurrentProfile = GLProfile::Core;
-  ASSERT_TRUE(InitInterfaces(GLInterface::GL, 0, context->Getter()));
-  ASSERT_EQ(CurrentVersion, 330u);
-  EXPECT_EQ(Internal(kRGBA, kUnsignedByte), std::pair(kRGBA, kRGBA8));
-  EXPECT_EQ(Internal(kRed, kUnsignedByte), std::pair(kR8, kR8));  // The floating-point step comes first.
-  EXPECT_EQ(Internal(0x1234, kUnsignedByte), std::pair(0u, 0u));
-  EXPECT_TRUE(SupportTextureCompressFormat(0x8C4F));
-  EXPECT_TRUE(SupportRenderableFormat(kRGBA8));
-  EXPECT_TRUE(SupportCopyImageFormat(0x83F0));
-  // The core profile has no luminance uploads.
-  EXPECT_FALSE(SupportTextureFormat(0x1909, kUnsignedByte, false));
-  // Capabilities agree with the driver's own extension list.
-  EXPECT_EQ(SupportTextureFilterAnisotropic(),
-            DriverHasExtension(context->Getter(), "GL_EXT_texture_filter_anisotropic"));
-  EXPECT_TRUE(SupportCubeMapArray());
+  testkit::InAFreshProcess([] {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);  // Read when the driver loads, which each test process does anew.
+    const auto context = testing::MakeDesktopContext(true);
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    ASSERT_TRUE(context && context->MakeCurrent(true));
+    CurrentProfile = GLProfile::Core;
+    ASSERT_TRUE(InitInterfaces(GLInterface::GL, 0, context->Getter()));
+    ASSERT_EQ(CurrentVersion, 330u);
+    EXPECT_EQ(Internal(kRGBA, kUnsignedByte), std::pair(kRGBA, kRGBA8));
+    EXPECT_EQ(Internal(kRed, kUnsignedByte), std::pair(kR8, kR8));  // The floating-point step comes first.
+    EXPECT_EQ(Internal(0x1234, kUnsignedByte), std::pair(0u, 0u));
+    EXPECT_TRUE(SupportTextureCompressFormat(0x8C4F));
+    EXPECT_TRUE(SupportRenderableFormat(kRGBA8));
+    EXPECT_TRUE(SupportCopyImageFormat(0x83F0));
+    // The core profile has no luminance uploads.
+    EXPECT_FALSE(SupportTextureFormat(0x1909, kUnsignedByte, false));
+    // Capabilities agree with the driver's own extension list.
+    EXPECT_EQ(SupportTextureFilterAnisotropic(),
+              DriverHasExtension(context->Getter(), "GL_EXT_texture_filter_anisotropic"));
+    EXPECT_TRUE(SupportCubeMapArray());
+  });
 }
 
 TEST(Formats, ESTwoKeepsUnsizedInternalFormats) {
@@ -86,6 +89,7 @@ TEST(Formats, ESTwoKeepsUnsizedInternalFormats) {
 TEST(Formats, ESThreeSizesEverything) {
   const auto context = testing::MakeESContext(3);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();  // A load keeps what an earlier interface filled in the table.
   ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 300, context->Getter()));
   EXPECT_EQ(Internal(kRGBA, kUnsignedByte), std::pair(kRGBA8, kRGBA8));
   EXPECT_EQ(Internal(kDepthComponent, kUnsignedShort), std::pair(0x81A5u, 0x81A5u));
@@ -95,6 +99,7 @@ TEST(Formats, ESThreeSizesEverything) {
 TEST(Bugs, ProbesRunOnRealDrivers) {
   const auto context = testing::MakeESContext(3);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 300, context->Getter()));
   EXPECT_EQ(Bugs.ActiveUniformArraySize, 0);  // The software driver reports these right.
   EXPECT_EQ(Bugs.ActiveAttributeCount, 0);
@@ -116,23 +121,25 @@ TEST(Bugs, OldDesktopVersionsHaveNoShaders) {
 }
 
 TEST(Interface, OldDesktopVersionsTakeTheCompatibilityProfile) {
-  setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
-  const auto context = testing::MakeDesktopContext(false);
-  ASSERT_TRUE(context && context->MakeCurrent(true));
-  testkit::LogCapture log;
-  unsetenv("MESA_GL_VERSION_OVERRIDE");
-  ASSERT_TRUE(InitInterfaces(GLInterface::GL, 0, context->Getter()));
-  EXPECT_EQ(CurrentVersion, 310u);
-  EXPECT_EQ(CurrentProfile, GLProfile::Compat);
-  EXPECT_THAT(log.Lines(), Contains(HasSubstr("OpenGL Version 310 is too low, try to update your driver")));
-  // The compatibility profile walks the single extension string.
-  EXPECT_THAT(log.Lines(), Contains(HasSubstr("GL Extension GL_ARB_texture_float")));
-  const auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(context->Getter()("glGetString"));
-  const std::string extensions = reinterpret_cast<const char*>(get_string(0x1F03));
-  EXPECT_EQ(SupportTextureFilterAnisotropic(),
-            extensions.find("GL_EXT_texture_filter_anisotropic ") != std::string::npos);
-  EXPECT_EQ(Caps.gl.ARB_texture_float, extensions.find("GL_ARB_texture_float ") != std::string::npos);
-  EXPECT_TRUE(SupportTextureFormat(0x1909, kUnsignedByte, false));  // Luminance, compatibility only.
+  testkit::InAFreshProcess([] {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
+    const auto context = testing::MakeDesktopContext(false);
+    ASSERT_TRUE(context && context->MakeCurrent(true));
+    testkit::LogCapture log;
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    ASSERT_TRUE(InitInterfaces(GLInterface::GL, 0, context->Getter()));
+    EXPECT_EQ(CurrentVersion, 310u);
+    EXPECT_EQ(CurrentProfile, GLProfile::Compat);
+    EXPECT_THAT(log.Lines(), Contains(HasSubstr("OpenGL Version 310 is too low, try to update your driver")));
+    // The compatibility profile walks the single extension string.
+    EXPECT_THAT(log.Lines(), Contains(HasSubstr("GL Extension GL_ARB_texture_float")));
+    const auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(context->Getter()("glGetString"));
+    const std::string extensions = reinterpret_cast<const char*>(get_string(0x1F03));
+    EXPECT_EQ(SupportTextureFilterAnisotropic(),
+              extensions.find("GL_EXT_texture_filter_anisotropic ") != std::string::npos);
+    EXPECT_EQ(Caps.gl.ARB_texture_float, extensions.find("GL_ARB_texture_float ") != std::string::npos);
+    EXPECT_TRUE(SupportTextureFormat(0x1909, kUnsignedByte, false));  // Luminance, compatibility only.
+  });
 }
 
 }  // namespace

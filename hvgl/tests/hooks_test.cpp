@@ -20,15 +20,30 @@ constexpr GLenum kArrayBuffer = 0x8892, kCopyReadBuffer = 0x8F36, kElementArrayB
 constexpr GLenum kTexture0 = 0x84C0, kTexture2D = 0x0DE1;
 constexpr GLenum kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8;
 
-// A driver of our own: it records what reaches it and answers the element-array query.
+/// What a pointer call gives an attribute.
+struct FakeAttribute {
+  GLuint buffer;
+  GLint size;
+  GLenum type;
+  GLboolean normalized;
+  GLsizei stride;
+  const void* pointer;
+};
+
+// A driver of our own: it records what reaches it and answers the element-array and attribute queries.
 struct FakeDriver {
   std::vector<std::pair<GLenum, GLuint>> buffer_binds;
   std::vector<GLenum> active_textures;
   GLint element_binding = 0;
+  GLuint array_buffer = 0;
+  std::map<GLuint, FakeAttribute> attributes;
 };
 FakeDriver driver;
 
-void FakeBindBuffer(GLenum target, GLuint buffer) { driver.buffer_binds.emplace_back(target, buffer); }
+void FakeBindBuffer(GLenum target, GLuint buffer) {
+  driver.buffer_binds.emplace_back(target, buffer);
+  if (target == kArrayBuffer) driver.array_buffer = buffer;
+}
 void FakeActiveTexture(GLenum texture) { driver.active_textures.push_back(texture); }
 void FakeGetIntegerv(GLenum name, GLint* value) { *value = name == 0x8895 ? driver.element_binding : 0; }
 void FakeBindVertexArray(GLuint) {}
@@ -36,7 +51,25 @@ void FakeBindTexture(GLenum, GLuint) {}
 void FakeBindFramebuffer(GLenum, GLuint) {}
 void FakeDeleteTextures(GLsizei, const GLuint*) {}
 void FakeDeleteBuffers(GLsizei, const GLuint*) {}
-void FakeVertexAttribPointer(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*) {}
+void FakeVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                             const void* pointer) {
+  driver.attributes[index] = {driver.array_buffer, size, type, normalized, stride, pointer};
+}
+// Once any test has moved an attribute to another binding, the hooks read attributes back rather than record them.
+void FakeGetVertexAttribiv(GLuint index, GLenum name, GLint* value) {
+  const FakeAttribute attribute = driver.attributes[index];
+  switch (name) {
+    case 0x889F: *value = static_cast<GLint>(attribute.buffer); break;  // GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING
+    case 0x8623: *value = attribute.size; break;                        // GL_VERTEX_ATTRIB_ARRAY_SIZE
+    case 0x8624: *value = attribute.stride; break;                      // GL_VERTEX_ATTRIB_ARRAY_STRIDE
+    case 0x8625: *value = static_cast<GLint>(attribute.type); break;    // GL_VERTEX_ATTRIB_ARRAY_TYPE
+    case 0x886A: *value = attribute.normalized; break;                  // GL_VERTEX_ATTRIB_ARRAY_NORMALIZED
+    default: *value = 0;
+  }
+}
+void FakeGetVertexAttribPointerv(GLuint index, GLenum, void** pointer) {
+  *pointer = const_cast<void*>(driver.attributes[index].pointer);
+}
 void OtherBindBuffer(GLenum, GLuint) {}
 
 void LoadFakeDriver() {
@@ -48,6 +81,8 @@ void LoadFakeDriver() {
   DeleteTextures = FakeDeleteTextures;
   DeleteBuffers = FakeDeleteBuffers;
   VertexAttribPointer = FakeVertexAttribPointer;
+  GetVertexAttribiv = FakeGetVertexAttribiv;
+  GetVertexAttribPointerv = FakeGetVertexAttribPointerv;
 }
 
 /// Every cache, as the context manager keeps them.
@@ -71,6 +106,7 @@ GLStatesCache MakeCache(std::uint32_t units, std::uint32_t attributes) {
 class Hooks : public ::testing::Test {
  protected:
   void SetUp() override {
+    previous_directory_ = SetStatesCacheDirectory(nullptr);  // The context manager's, when a test made it.
     ResetInterfaces();
     driver = {};
     LoadFakeDriver();
@@ -80,12 +116,13 @@ class Hooks : public ::testing::Test {
   void TearDown() override {
     HookBindAPI(false);
     SetCurrentThreadContext(0, nullptr);
-    SetStatesCacheDirectory(nullptr);
+    SetStatesCacheDirectory(previous_directory_);
     cache_.Release();
     ResetInterfaces();
   }
 
   GLStatesCache cache_ = MakeCache(4, 4);
+  StatesCacheDirectory* previous_directory_ = nullptr;
 };
 
 TEST_F(Hooks, DropOnlyBufferBindsThatChangeNothing) {

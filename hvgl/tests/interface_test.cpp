@@ -68,6 +68,7 @@ TEST(Interface, ESOneFailsWithoutLoadingAnything) {
 TEST(Interface, DesktopCoreAgreesWithTheDriver) {
   const auto context = MakeDesktopContext(true);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();             // A load keeps what an earlier interface filled in the table.
   CurrentProfile = GLProfile::Core;  // What the context code records for a core context.
   ASSERT_TRUE(InitInterfaces(GLInterface::GL, 0, context->Getter()));
 
@@ -90,6 +91,7 @@ TEST(Interface, DesktopCoreAgreesWithTheDriver) {
 TEST(Interface, ESTwoLoadsOnlyItsList) {
   const auto context = MakeESContext(2);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ResetInterfaces();  // A load keeps what an earlier interface filled in the table.
   ASSERT_TRUE(LoadGLES2Interfaces());
   EXPECT_NE(ActiveTexture, nullptr);
   EXPECT_NE(ShaderBinary, nullptr);
@@ -100,6 +102,7 @@ TEST(Interface, ESTwoLoadsOnlyItsList) {
 TEST(Interface, ESThreeLoadsMemoryBarrierUnderItsRenamedEntry) {
   const auto context = MakeESContext(3);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(InitInterfaces(GLInterface::GLES, 320, context->Getter()));
   EXPECT_EQ(CurrentInterface, GLInterface::GLES);
   EXPECT_EQ(CurrentVersion, 300u);  // The request decides, never the driver.
@@ -111,6 +114,7 @@ TEST(Interface, ESThreeLoadsMemoryBarrierUnderItsRenamedEntry) {
 TEST(Interface, WebGLOneTakesTheESTwoList) {
   const auto context = MakeESContext(2);
   ASSERT_TRUE(context && context->MakeCurrent(true));
+  ClearInterfaceState();
   ASSERT_TRUE(InitInterfaces(GLInterface::WebGL, 100, nullptr));
   EXPECT_EQ(CurrentInterface, GLInterface::WebGL);
   EXPECT_EQ(CurrentVersion, 100u);

@@ -8,6 +8,7 @@
 
 #include "hvimage/format_literal.h"
 #include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/image_factory.h"
 #include "hvimage/pyramid.h"
 #include "hvimage/surface_data.h"
@@ -21,6 +22,11 @@ inline volatile unsigned sink = 0;
 
 /// Keeps conversions quick enough for the fuzzer.
 constexpr std::uint64_t kMostConvertedPixels = 1 << 16;
+
+/// The decoded-size cap of the fuzz targets, so that each input is quick. Their memory limits in the library's build
+/// file follow from it where the readers' own bounds are higher.
+constexpr std::uint64_t kFuzzingCap = std::uint64_t{64} << 20;
+inline const bool cap_is_set = (SetLargestDecodedImage(kFuzzingCap), true);
 
 using Reader = std::shared_ptr<Image> (*)(std::shared_ptr<char>, std::size_t);
 

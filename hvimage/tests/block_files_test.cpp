@@ -336,6 +336,24 @@ TEST(CompBlksReader, TwiddlesPvrtcBlocksIntoASquare) {
   EXPECT_EQ(alpha->Buffer()[2 * 16 + 3], 2 * 12 + 3);
 }
 
+TEST(CompBlksReader, RefusesASquareFarLargerThanItsBlocks) {
+  // 16 KiB of blocks in one row of 8192 pixels would become a square of 32 MiB; 256 rows of them, 4 MiB, may.
+  for (const auto& [rows, square] : {std::pair{1, false}, std::pair{256, true}}) {
+    const auto height = static_cast<std::uint16_t>(4 * rows);
+    FileBytes file = CompBlks(kGlPvrtc4Rgb, 0, {8192, height, 8192, height, 0, 0, 0, 0});
+    file.Zeros(std::size_t{2048} * 8 * rows);
+    const auto image = ImageCompBlks::Create(file.Buffer(), file.Size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->CreatePyramid(false) != nullptr, square) << rows;
+  }
+  // Found by fuzzing: a container of no rows asked for a square of 64 MiB.
+  constexpr std::uint32_t kGlPvrtc2Rgba = 0x8C03;
+  const FileBytes empty = CompBlks(kGlPvrtc2Rgba, 0, {8448, 0, 0, 0, 0, 0, 0, 0});
+  const auto image = ImageCompBlks::Create(empty.Buffer(), empty.Size());
+  ASSERT_TRUE(image);
+  EXPECT_FALSE(image->CreatePyramid(false));
+}
+
 std::shared_ptr<Surface> SurfaceOf(PixelFormatDescriptor format, std::uint64_t width, std::uint64_t height) {
   return std::make_shared<Surface>(fixtures::Noise(format, width, height));
 }

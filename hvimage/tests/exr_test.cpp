@@ -141,8 +141,8 @@ TEST(ExrReader, RefusesHeadersThatAskForMoreThanTheFileHolds) {
       "92d20600506100008bffff8b8b8b8b8b8b8b8b8b8b8b8b3f736f7743000000003b00000073637265656e57696e646f775774"
       "003c",
   };
-  // The first two end in damage that the library finds; the third asks for chunks beyond the limit.
-  const Refusal kReasons[] = {Refusal::Corrupt, Refusal::Corrupt, Refusal::TooLarge};
+  // The first two end in damage that the library finds; the third names its channels and data window twice.
+  const Refusal kReasons[] = {Refusal::Corrupt, Refusal::Corrupt, Refusal::Corrupt};
   for (std::size_t i = 0; i < std::size(kFiles); ++i) EXPECT_EQ(RefusalOf(Unhex(kFiles[i])), kReasons[i]) << i;
 }
 

@@ -69,6 +69,38 @@ TEST_F(OpenerTest, EveryOpenerReadsSeeksAndReopens) {
   }
 }
 
+TEST_F(OpenerTest, AReopenedInputReadsTheFileThatWasOpenedNotTheOneNowAtItsPath) {
+  const std::string path = dir.Write("archive", "mounted bytes");
+  for (const OpenerType type : kSystemTypes) {
+    SCOPED_TRACE(GetOpener(type)->Tag());
+    const auto input = Open(type, path);
+    ASSERT_TRUE(input);
+    std::filesystem::rename(dir.Write("update", "other bytes!!"), path);  // The same size.
+    const std::unique_ptr<Input> reopened(input->Reopen());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(Read(*reopened, 20), "mounted bytes");
+    EXPECT_EQ(ReadAt(*reopened, 8, 20), "bytes");
+    const std::unique_ptr<Input> again(reopened->Reopen());
+    EXPECT_EQ(ReadAt(*again, 0, 7), "mounted");
+    input->Close();
+    EXPECT_EQ(Read(*again, 7), "mounted");
+    std::filesystem::rename(dir.Write("original", "mounted bytes"), path);
+  }
+}
+
+TEST_F(OpenerTest, AMappedFileCutShortGivesShortReads) {
+  const std::string path = dir.Write("archive", std::string(3 * 65536, 'x'));
+  const auto input = Open(OpenerType_MMap, path);
+  ASSERT_TRUE(input);
+  std::filesystem::resize_file(path, 10);
+  EXPECT_EQ(ReadAt(*input, 65536 * 2, 5), "");
+  EXPECT_EQ(ReadAt(*input, 8, 5), "xx");
+  ASSERT_TRUE(SeekTo(*input, 65536));
+  EXPECT_EQ(Read(*input, 5), "");
+  const std::unique_ptr<Input> reopened(input->Reopen());
+  EXPECT_EQ(Read(*reopened, 20), "xxxxxxxxxx");
+}
+
 TEST_F(OpenerTest, FilesBeyondFourGigabytesAreReached) {
   constexpr std::uint64_t kFar = 5'000'000'000;
   const std::string path = dir / "sparse";

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "hvwin32/plugin.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
+#include "testkit/process_state.h"
 
 // Last, because its macros collide with GoogleTest's names.
 #include <X11/Xatom.h>
@@ -24,7 +27,11 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using Calls = std::vector<std::string>;
 
-/// A plug-in that writes down what it is told, and does what the test gives it to do at each frame.
+/// Plug-ins stay registered for the life of the process; each test that ends starts a new generation.
+int generation = 0;
+
+/// A plug-in that writes down what it is told, and does what the test gives it to do at each frame. Once its test
+/// has ended, it does nothing: what it wrote to and what it was given belonged to that test.
 class Recorder final : public IPlugin {
  public:
   Recorder(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
@@ -33,16 +40,20 @@ class Recorder final : public IPlugin {
   std::function<bool(UINT, WPARAM, LPARAM)> on_message = [](UINT, WPARAM, LPARAM) { return false; };
   std::function<void(HWND, const char* name)> on_event = [](HWND, const char*) {};
 
-  void OnQuit(const Win32Config*, HWND) override { calls_.push_back(name_ + ".quit"); }
+  void OnQuit(const Win32Config*, HWND) override {
+    if (Live()) calls_.push_back(name_ + ".quit");
+  }
   void OnFrame(const Win32Config*, HWND window) override {
+    if (!Live()) return;
     calls_.push_back(name_ + ".frame");
     on_frame(window, ++frames_);
   }
   bool OnMessage(const Win32Config*, HWND, std::uint32_t message, WPARAM wparam, LPARAM lparam) override {
-    return on_message(message, wparam, lparam);
+    return Live() && on_message(message, wparam, lparam);
   }
   void OnPluginEvent(const Win32Config*, HWND window, const char* name, std::uint32_t id,
                      std::shared_ptr<void> data) override {
+    if (!Live()) return;
     calls_.push_back(name_ + ".event " + name + ' ' + std::to_string(id) + ' ' +
                      *static_cast<std::string*>(data.get()));
     on_event(window, name);
@@ -52,6 +63,9 @@ class Recorder final : public IPlugin {
   int Frames() const { return frames_; }
 
  private:
+  bool Live() const { return generation_ == generation; }
+
+  const int generation_ = generation;
   std::string name_;
   Calls& calls_;
   int frames_ = 0;
@@ -168,8 +182,18 @@ void EndAfterAWhile(std::chrono::steady_clock::time_point start) {
   }
 }
 
-TEST(MainLoop, CallsPluginsInNameOrderAndDeliversEventsAtTheNextFrame) {
-  const testkit::VirtualDisplay display;
+/// The window layer keeps its connection to the first display for the life of the process: one X server serves every
+/// test, and the plug-in manager keeps every plug-in that a test registered.
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::optional<testkit::VirtualDisplay> display;
+    if (!display) display.emplace();
+  }
+  void TearDown() override { ++generation; }
+};
+
+TEST_F(MainLoop, CallsPluginsInNameOrderAndDeliversEventsAtTheNextFrame) {
   const testkit::LogCapture log;
   Calls calls;
   auto a = std::make_shared<Recorder>("a", calls);
@@ -207,8 +231,7 @@ TEST(MainLoop, CallsPluginsInNameOrderAndDeliversEventsAtTheNextFrame) {
   EXPECT_EQ(GetConfig(), nullptr);
 }
 
-TEST(MainLoop, GivesTheWindowsInputAsMessages) {
-  const testkit::VirtualDisplay display;
+TEST_F(MainLoop, GivesTheWindowsInputAsMessages) {
   Peer peer;
   Calls calls;
   auto plugin = std::make_shared<Recorder>("input", calls);
@@ -260,8 +283,7 @@ TEST(MainLoop, GivesTheWindowsInputAsMessages) {
                         }));
 }
 
-TEST(MainLoop, ClosingTheWindowEndsTheLoopUnlessAPluginRefuses) {
-  const testkit::VirtualDisplay display;
+TEST_F(MainLoop, ClosingTheWindowEndsTheLoopUnlessAPluginRefuses) {
   Peer peer;
   Calls calls;
   auto plugin = std::make_shared<Recorder>("guard", calls);
@@ -295,8 +317,7 @@ TEST(MainLoop, ClosingTheWindowEndsTheLoopUnlessAPluginRefuses) {
   EXPECT_EQ(GetConfig(), nullptr);
 }
 
-TEST(MainLoop, RunsAgainAfterTerminate) {
-  const testkit::VirtualDisplay display;
+TEST_F(MainLoop, RunsAgainAfterTerminate) {
   Calls calls;
   auto plugin = std::make_shared<Recorder>("once", calls);
   plugin->on_frame = [](HWND, int) { Terminate(); };
@@ -307,7 +328,7 @@ TEST(MainLoop, RunsAgainAfterTerminate) {
   EXPECT_THAT(calls, ElementsAre("once.frame", "once.quit", "once.frame", "once.quit"));
 }
 
-TEST(MainLoop, RunsFramesWhileAMenuIsShown) {
+TEST_F(MainLoop, RunsFramesWhileAMenuIsShown) {
   Calls calls;
   auto plugin = std::make_shared<Recorder>("menu", calls);
   plugin->on_frame = [](HWND, int frame) {
@@ -324,16 +345,19 @@ TEST(MainLoop, RunsFramesWhileAMenuIsShown) {
 
 // A plug-in that opens a context menu while it handles an event runs the menu's loop inside the delivery: its frames
 // are frames like any other, with events of their own, and the outer delivery goes on afterwards.
-TEST(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
-  const testkit::VirtualDisplay display;
+// The names of its plug-ins are its own: those of other tests stay registered.
+TEST_F(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
   Calls calls;
-  auto a = std::make_shared<Recorder>("a", calls);
-  auto b = std::make_shared<Recorder>("b", calls);
+  auto a = std::make_shared<Recorder>("modal a", calls);
+  auto b = std::make_shared<Recorder>("modal b", calls);
   IPluginMgr* const manager = IPluginMgr::Instance();
   ASSERT_TRUE(manager->DirectRegister(a));
   ASSERT_TRUE(manager->DirectRegister(b));
-  a->on_frame = [&](HWND, int frame) {
+  a->on_frame = [&](HWND window, int frame) {
     if (frame == 1) {
+      // A question to the server: the messages of the window's showing are in before the menu opens, however
+      // quickly the window came up.
+      EXPECT_TRUE(IsWindow(window));
       manager->AddPluginEvent("menu", 1, std::make_shared<std::string>("open"));
       manager->AddPluginEvent("after", 2, std::make_shared<std::string>("x"));
     }
@@ -345,22 +369,21 @@ TEST(MainLoop, RunsAModalLoopInsideTheDeliveryOfAnEvent) {
   };
   Win32Config config = Config();
   EXPECT_EQ(win32::Run(&config), 0);
-  EXPECT_THAT(calls, ElementsAre("a.frame", "b.frame",                        // The first frame.
-                                 "a.event menu 1 open",                       // The second: the menu opens.
-                                 "a.frame", "b.frame",                        // Its frames: the first two,
-                                 "a.frame", "b.frame",                        //
-                                 "a.event inside 3 y", "b.event inside 3 y",  // the third,
-                                 "a.frame", "b.frame",                        //
-                                 "a.frame", "b.frame",                        // and the last.
-                                 "b.event menu 1 open",                       // The delivery goes on.
-                                 "a.event after 2 x", "b.event after 2 x",    //
-                                 "a.frame", "b.frame", "a.quit", "b.quit"));
+  EXPECT_THAT(calls, ElementsAre("modal a.frame", "modal b.frame",                        // The first frame.
+                                 "modal a.event menu 1 open",                             // The second: the menu opens.
+                                 "modal a.frame", "modal b.frame",                        // Its frames: the first two,
+                                 "modal a.frame", "modal b.frame",                        //
+                                 "modal a.event inside 3 y", "modal b.event inside 3 y",  // the third,
+                                 "modal a.frame", "modal b.frame",                        //
+                                 "modal a.frame", "modal b.frame",                        // and the last.
+                                 "modal b.event menu 1 open",                             // The delivery goes on.
+                                 "modal a.event after 2 x", "modal b.event after 2 x",    //
+                                 "modal a.frame", "modal b.frame", "modal a.quit", "modal b.quit"));
 }
 
 // Another program's window may vanish between two requests. The error of a question about it belongs to that
 // question alone: it answers nothing and leaves nothing for the requests that follow.
-TEST(MainLoop, MakesItsWindowAfterAQuestionAboutAVanishedOne) {
-  const testkit::VirtualDisplay display;
+TEST_F(MainLoop, MakesItsWindowAfterAQuestionAboutAVanishedOne) {
   const testkit::LogCapture log;
   Peer peer;
   const HWND gone = peer.VanishedWindow();
@@ -383,8 +406,7 @@ TEST(MainLoop, MakesItsWindowAfterAQuestionAboutAVanishedOne) {
 }
 
 // As on Windows, a window that goes away gets WM_DESTROY, whoever destroyed it, and the loop ends.
-TEST(MainLoop, EndsWhenAnotherProgramDestroysTheWindow) {
-  const testkit::VirtualDisplay display;
+TEST_F(MainLoop, EndsWhenAnotherProgramDestroysTheWindow) {
   Peer peer;
   Calls calls;
   auto plugin = std::make_shared<Recorder>("victim", calls);
@@ -443,19 +465,22 @@ TEST(MainLoopDeathTest, LogsTheLossOfTheDisplay) {
       ::testing::ExitedWithCode(1), "log error: Lost the connection to the display :[0-9]+\\.");
 }
 
-TEST(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {
-  unsetenv("DISPLAY");
-  const testkit::LogCapture log;
-  Win32Config config = Config();
-  for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(win32::Run(&config), -1);
-    EXPECT_EQ(GetConfig(), nullptr);
-  }
-  // Both runs got as far as the window: the first one did not leave its class registered.
-  EXPECT_THAT(log.Lines(), ElementsAre("Failed to create win32 window.", "Failed to create win32 window."));
+// In a process that has not opened the display yet, which a new run of the binary is.
+TEST_F(MainLoop, FailsWithoutADisplayAndLeavesNothingBehind) {
+  testkit::InAFreshProcess([] {
+    unsetenv("DISPLAY");
+    const testkit::LogCapture log;
+    Win32Config config = Config();
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(win32::Run(&config), -1);
+      EXPECT_EQ(GetConfig(), nullptr);
+    }
+    // Both runs got as far as the window: the first one did not leave its class registered.
+    EXPECT_THAT(log.Lines(), ElementsAre("Failed to create win32 window.", "Failed to create win32 window."));
+  });
 }
 
-TEST(MainLoop, FailsWhenTheClassIsTaken) {
+TEST_F(MainLoop, FailsWhenTheClassIsTaken) {
   const testkit::LogCapture log;
   WNDCLASSEXW taken{};
   taken.cbSize = sizeof taken;
@@ -466,6 +491,7 @@ TEST(MainLoop, FailsWhenTheClassIsTaken) {
   EXPECT_EQ(win32::Run(&config), -1);
   EXPECT_EQ(GetConfig(), nullptr);
   EXPECT_THAT(log.Lines(), ElementsAre("Failed to register window class"));
+  EXPECT_TRUE(UnregisterClassW(L"Win32Window", nullptr));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ int _wsopen(const wchar_t* path, int flags, int, int) {
 
 int _close(int descriptor) { return close(descriptor); }
 
+int _dup(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
+
 std::int64_t _read(int descriptor, void* buffer, std::uint64_t count) {
   return ReadFully(count, [&](auto done) { return read(descriptor, static_cast<char*>(buffer) + done, count - done); });
 }

@@ -7,7 +7,7 @@ namespace halvo {
 
 /// Registers the compressor, the decompressor and the streaming decompressor. It may be called again.
 ///
-/// The decompressor accepts a frame that is shorter than expected, and fills the rest with zeros.
+/// The decompressor refuses a frame that decodes to fewer bytes than expected, as zlib and LZ4 do.
 HPK_ZSTD_API void RegisterZSTD();
 
 /// The level of every later compression, 19 at first. It goes to Zstandard unchecked.

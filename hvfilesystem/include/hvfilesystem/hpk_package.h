@@ -10,7 +10,8 @@
 
 namespace halvo::filesystem {
 
-/// An entry that is loaded into memory is checked against its hash; one that comes as a stream is not.
+/// An entry is checked against its hash: one in memory before it is given, one that comes as a stream by the read that
+/// completes it. A compressed entry larger than its ceiling (hvio/entry_ceiling.h) is refused before anything is read.
 class HVFILESYSTEM_API HVHpk : public HVPackage {
  public:
   std::shared_ptr<HVFile> Load(const HvPackageIndex* index, bool stream) override;
@@ -39,6 +40,7 @@ class HVFILESYSTEM_API HVHpk : public HVPackage {
 
  private:
   void ChooseHasher();
+  std::shared_ptr<HVFile> Load(const HalvoIndex* record, bool stream, const std::string& name);
 
   HpkReader reader_;
   bool hasher_forced_ = false;

@@ -9,7 +9,8 @@
 
 namespace halvo::filesystem {
 
-/// Entries are found by the legacy hash of their name, and one in a later sub-file replaces one in an earlier.
+/// Entries are found by the legacy hash of their name, and one in a later sub-file replaces one in an earlier. A
+/// compressed entry larger than its ceiling (hvio/entry_ceiling.h) is refused before anything is read.
 class HVFILESYSTEM_API HVPpk : public HVPackage {
  public:
   std::shared_ptr<HVFile> Load(const HvPackageIndex* index, bool stream) override;
@@ -38,7 +39,7 @@ class HVFILESYSTEM_API HVPpk : public HVPackage {
 
   const Record* Find(const std::string& name) const;
   io::Input* SubFileOf(const Record& record) const;
-  std::shared_ptr<HVFile> Load(const Record& record, bool stream) const;
+  std::shared_ptr<HVFile> Load(const Record& record, bool stream, const std::string& name) const;
   std::shared_ptr<HVFile> Decompress(const Record& record, io::Input& sub_file) const;
   std::shared_ptr<HVStream> LoadZip(const Record& record) const;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "bytes/bytes.h"
+#include "hvio/entry_ceiling.h"
+
 namespace halvo::filesystem {
 namespace {
 
@@ -22,7 +25,12 @@ HVCczHook::HVCczHook(const HpkKey& key) {
 }
 
 std::shared_ptr<HVFile> HVCczHook::Process(const std::shared_ptr<HVFile>& file) {
-  if (file->Size() <= kCczHeaderSize || !HasCczSignature(Peek(*file, kCczHeaderSize))) return file;
+  constexpr std::size_t kContentsSizeAt = 12;
+  if (file->Size() <= kCczHeaderSize) return file;
+  const std::string header = Peek(*file, kCczHeaderSize);
+  if (header.size() < kCczHeaderSize || !HasCczSignature(header)) return file;
+  const auto contents_size = bytes::Load<std::uint32_t>(header.data() + kContentsSizeAt);
+  if (!io::FitsEntryCeiling("", file->Path(), contents_size)) return file;
 
   const std::string streamed = file->IsStream() ? Peek(*file, file->Size()) : "";
   const std::string_view encoded = file->IsStream() ? streamed : std::string_view(file->Buffer(), file->Size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hvio/entry_ceiling.h"
 #include "packages/plain_entry.h"
 
 namespace halvo::filesystem {
@@ -31,7 +32,7 @@ std::shared_ptr<HVFile> HVHpk::Load(const HvPackageIndex* index, bool stream) {
 }
 
 std::shared_ptr<HVFile> HVHpk::Load(const std::string& name, bool stream) {
-  auto file = Load(reader_.GetIndex(name.c_str()), stream);
+  auto file = Load(reader_.GetIndex(name.c_str()), stream, name);
   if (file) file->SetPath(name);
   return file;
 }
@@ -40,10 +41,20 @@ std::shared_ptr<HVFile> HVHpk::Load(int id, bool stream) {
   return Load(reader_.GetIndex(static_cast<std::uint32_t>(id)), stream);
 }
 
-std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream) {
-  if (!record || !reader_.CanHold(*record)) return nullptr;
+std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream) { return Load(record, stream, ""); }
+
+std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream, const std::string& name) {
+  if (!record || !reader_.GetHandler()) return nullptr;
+  const bool expands = record->decompress_type != DECOMPRESS_TYPE_NONE;
+  if (expands && !io::FitsEntryCeiling(reader_.GetHandler()->Path(), name, record->uncompress_size)) return nullptr;
+  if (!reader_.CanHold(*record)) return nullptr;
   if (stream && record->IsPlain()) {
-    if (auto file = OpenEntryAsStream(*reader_.GetHandler(), record->Offset(), record->uncompress_size)) return file;
+    const auto hash = reader_.ContentHash(*record);
+    auto check = hash ? NewMurmur3Check(*hash) : nullptr;
+    if (auto file =
+            OpenEntryAsStream(*reader_.GetHandler(), record->Offset(), record->uncompress_size, std::move(check))) {
+      return file;
+    }
   }
   auto file = std::make_shared<HVMemoryFile>(record->uncompress_size);
   if (!reader_.Load(file->Buffer(), record)) return nullptr;

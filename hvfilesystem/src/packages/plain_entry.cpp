@@ -5,25 +5,37 @@
 namespace halvo::filesystem {
 namespace {
 
-/// Not for a size of 0, which `SetRealFile` takes for the whole archive.
-template <class Window>
-std::shared_ptr<Window> OpenWindow(io::Input& archive, std::uint64_t offset, std::uint64_t size) {
-  const std::shared_ptr<io::Input> input(archive.Reopen());
-  // Reopening goes by the path, where an update may have put another archive by now.
-  if (!input || input->Size() != archive.Size()) return nullptr;
-  auto window = std::make_shared<Window>();
-  window->SetRealFile(input, offset, size);
-  return window;
+/// The archive's input again, on the same file. An opener of someone else's may still reopen by the path: a file of
+/// another size there is surely another archive.
+std::shared_ptr<io::Input> Reopened(io::Input& archive) {
+  std::shared_ptr<io::Input> input(archive.Reopen());
+  return input && input->Size() == archive.Size() ? input : nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<HVFile> OpenEntryAsStream(io::Input& archive, std::uint64_t offset, std::uint64_t size) {
-  return size == 0 ? nullptr : OpenWindow<HVStreamFile>(archive, offset, size);
+std::shared_ptr<HVFile> OpenEntryAsStream(io::Input& archive, std::uint64_t offset, std::uint64_t size,
+                                          std::unique_ptr<ContentCheck> check) {
+  const auto input = size == 0 ? nullptr : Reopened(archive);
+  if (!input) return nullptr;
+  if (!check) {
+    auto file = std::make_shared<HVStreamFile>();
+    file->SetRealFile(input, offset, size);
+    return file;
+  }
+  auto file = std::make_shared<HVCheckedStreamFile>(std::move(check));
+  file->SetRealFile(input, offset, size);
+  file->SetWindowOffset(offset);
+  return file;
 }
 
 std::shared_ptr<HVStream> OpenEntryAsZip(io::Input& archive, std::uint64_t offset, std::uint64_t size) {
-  return size == 0 ? std::make_shared<HVZipStream>() : OpenWindow<HVZipStream>(archive, offset, size);
+  if (size == 0) return std::make_shared<HVZipStream>();  // `SetRealFile` would take 0 for the whole archive.
+  const auto input = Reopened(archive);
+  if (!input) return nullptr;
+  auto zip = std::make_shared<HVZipStream>();
+  zip->SetRealFile(input, offset, size);
+  return zip;
 }
 
 }  // namespace halvo::filesystem

@@ -7,6 +7,7 @@
 #include "bytes/checked.h"
 #include "bytes/reader.h"
 #include "hpk/codec.h"
+#include "hvio/entry_ceiling.h"
 #include "logging.h"
 #include "packages/plain_entry.h"
 #include "pathtext/pathtext.h"
@@ -141,10 +142,13 @@ io::Input* HVPpk::SubFileOf(const Record& record) const {
   return bytes::Fits(record.offset, record.stored_size, sub_file->Size()) ? sub_file : nullptr;
 }
 
-std::shared_ptr<HVFile> HVPpk::Load(const Record& record, bool stream) const {
+std::shared_ptr<HVFile> HVPpk::Load(const Record& record, bool stream, const std::string& name) const {
   io::Input* sub_file = SubFileOf(record);
   if (!sub_file) return nullptr;
-  if (record.decompress_type != DECOMPRESS_TYPE_NONE) return Decompress(record, *sub_file);
+  if (record.decompress_type != DECOMPRESS_TYPE_NONE) {
+    if (!io::FitsEntryCeiling(sub_file->Path(), name, record.uncompressed_size)) return nullptr;
+    return Decompress(record, *sub_file);
+  }
   const auto streamed = stream ? OpenEntryAsStream(*sub_file, record.offset, record.stored_size) : nullptr;
   return streamed ? streamed : ReadIntoMemory(*sub_file, record.offset, record.stored_size);
 }
@@ -173,12 +177,12 @@ std::shared_ptr<HVStream> HVPpk::LoadZip(const Record& record) const {
 }
 
 std::shared_ptr<HVFile> HVPpk::Load(const HvPackageIndex* index, bool stream) {
-  return index ? Load(RecordOf(*index), stream) : nullptr;
+  return index ? Load(RecordOf(*index), stream, "") : nullptr;
 }
 
 std::shared_ptr<HVFile> HVPpk::Load(const std::string& name, bool stream) {
   const Record* record = Find(name);
-  return record ? Load(*record, stream) : nullptr;
+  return record ? Load(*record, stream, name) : nullptr;
 }
 
 std::shared_ptr<HVStream> HVPpk::LoadZip(const HvPackageIndex* index) {

@@ -10,7 +10,8 @@ namespace {
 
 std::shared_ptr<HVFile> OpenEntry(io::Input& archive, const io::ZipEntry& entry, const std::string& name, bool stream) {
   if (stream && entry.IsStored()) {
-    if (auto file = OpenEntryAsStream(archive, entry.offset, entry.compressed_size)) return file;
+    auto check = NewCrc32Check(entry.crc32);
+    if (auto file = OpenEntryAsStream(archive, entry.offset, entry.uncompressed_size, std::move(check))) return file;
   }
   const auto contents = io::ReadZipEntry(archive, entry, name);
   return contents ? std::make_shared<HVMemoryFile>(contents, entry.uncompressed_size) : nullptr;

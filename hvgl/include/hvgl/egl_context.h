@@ -34,6 +34,12 @@ class HVGL_API HVEGLContext final : public GLContext {
   void DetachDC(void*, void*) override {}
 
  private:
+  // The steps of Init, in their order.
+  bool OpenDisplay(void* dc, bool dump_configs, const char*& extensions);
+  bool ChooseConfig(const GLContextConfig& config, bool nonlinear_depth);
+  void ReportConfig(GLContextConfig& config, bool nonlinear_depth);
+  bool CreateContext(GLContextConfig& config, bool debug_contexts);
+
   bool context_created_ = false;
   bool initialised_ = false;
   bool debug_ = false;

@@ -22,6 +22,9 @@ struct GLVertexAttribRecord {
   const void* pointer;
 };
 
+/// What the hooks kept of one vertex array while another is bound.
+struct GLVertexArraySlot;
+
 struct HVGL_API GLStatesCache {
   std::uint32_t reserved;
   std::uint32_t unit_count;       ///< GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS: every unit that ActiveTexture takes
@@ -46,6 +49,11 @@ struct HVGL_API GLStatesCache {
   GLVertexAttribRecord* attribute_pointers;
   std::uint32_t vertex_array;
   std::uint64_t enabled_mask;  ///< Bit (i mod 64) for each enabled attribute i, as of the last read-back.
+  /// The element-array binding and attribute state of vertex arrays that were bound before, so that binding one back
+  /// asks GL nothing. Null without vertex arrays. Only the thread on which the context is current uses them.
+  GLVertexArraySlot* vertex_array_slots;
+  /// Set by any thread that forgets buffers, whose names the kept arrays may hold: the next bind drops them all.
+  std::uint32_t vertex_arrays_stale;
 
   /// Gives the record arrays of its own for its counts, zero-filled; the arrays it held before are not freed (a
   /// copied record shares its source's until then).
@@ -85,8 +93,9 @@ class HVGL_API StatesCacheDirectory {
   ~StatesCacheDirectory() = default;
 };
 
-/// The directory that deletions reach; null (the start) confines them to the calling thread's cache.
-HVGL_API void SetStatesCacheDirectory(StatesCacheDirectory* directory);
+/// The directory that deletions reach; null (the start) confines them to the calling thread's cache. Gives the
+/// directory it replaces.
+HVGL_API StatesCacheDirectory* SetStatesCacheDirectory(StatesCacheDirectory* directory);
 
 /// Forget deleted names: every cached binding equal to one of the names becomes 0. All reach every context's cache
 /// except framebuffers and vertex arrays, which are not shared between contexts: another context may have its own

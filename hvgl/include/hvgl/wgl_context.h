@@ -31,8 +31,12 @@ class HVGL_API WGLContext final : public GLContext {
   bool SetVSync(bool on) override;
 
  private:
-  bool CreateTemporaryWindow();
-  void DestroyTemporaryWindow();
+  // The steps of Init, in their order.
+  bool LoadExtensions(const GLContextConfig& config, bool& profiles);
+  bool SetWindowPixelFormat(GLContextConfig* config);
+  void CreateContext(const GLContextConfig& config, bool& profiles);
+  void ReportObtained(GLContextConfig& config, bool profiles) const;
+
   bool ChooseFormatWithSamples(GLContextConfig* config);
 
   bool valid_ = false;
@@ -44,8 +48,6 @@ class HVGL_API WGLContext final : public GLContext {
   PIXELFORMATDESCRIPTOR descriptor_{};
   bool debug_context_ = false;
   int swap_interval_ = 0;
-  HWND temporary_window_ = nullptr;
-  HDC temporary_dc_ = nullptr;
 };
 
 }  // namespace halvo::gl

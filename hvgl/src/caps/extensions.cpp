@@ -2,10 +2,12 @@
 #include "hvgl/extensions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "hvgl/caps.h"
 #include "hvlogbase/log.h"
@@ -41,38 +43,6 @@ void FillIfNull(std::string_view gl_name, void* address) {
   if (!LoadNamed(gl_name)) StoreNamed(gl_name, address);
 }
 
-// The ways a handler fills the table. Each fetch passes the full name to the getter and keeps what it gives.
-
-/// Each `base` + `suffix` entry from its own name.
-void Own(ProcAddressGetter get, std::string_view suffix, Names bases) {
-  for (std::string_view base : bases) {
-    const std::string name = GLName(base, suffix);
-    StoreNamed(name, get(name.c_str()));
-  }
-}
-
-/// As `Own`, and the core entry `base` takes the same address when it is empty.
-void OwnAndFillCore(ProcAddressGetter get, std::string_view suffix, Names bases) {
-  for (std::string_view base : bases) {
-    const std::string name = GLName(base, suffix);
-    void* const address = get(name.c_str());
-    StoreNamed(name, address);
-    FillIfNull(GLName(base), address);
-  }
-}
-
-/// The core entry `base` takes the suffixed function, whatever it held.
-void IntoCore(ProcAddressGetter get, std::string_view suffix, Names bases) {
-  for (std::string_view base : bases) StoreNamed(GLName(base), get(GLName(base, suffix).c_str()));
-}
-
-/// The core entry `base` takes the suffixed function only when it is empty.
-void CoreIfNull(ProcAddressGetter get, std::string_view suffix, Names bases) {
-  for (std::string_view base : bases) {
-    if (!LoadNamed(GLName(base))) StoreNamed(GLName(base), get(GLName(base, suffix).c_str()));
-  }
-}
-
 Handler Byte(std::size_t index) {
   return [index](ProcAddressGetter) { Caps.bytes[index] = 1; };
 }
@@ -101,6 +71,248 @@ const Table& GLTable() {
 const Names kVertexArrayObject = {"BindVertexArray", "DeleteVertexArrays", "GenVertexArrays", "IsVertexArray"};
 const Names kAngleInstancing = {"DrawArraysInstanced", "DrawElementsInstanced", "VertexAttribDivisor"};
 
+// Each fetch passes the full name to the getter and keeps what it gives.
+
+/// How a fetch row fills the table, for each of its bases. The suffixed name is `base` + `suffix`.
+enum class Fetch : std::uint8_t {
+  Own,                 ///< The suffixed entry from its own name.
+  OwnIfNull,           ///< As Own, where the suffixed entry is empty.
+  OwnAndFillCore,      ///< As Own, and the core entry `base` takes the same address when it is empty.
+  OwnAndCore,          ///< As Own, and the core entry takes the same address whatever it held.
+  IntoCore,            ///< The core entry takes the suffixed function, whatever it held.
+  CoreIfNull,          ///< The core entry takes the suffixed function only when it is empty.
+  AsOther,             ///< The entry `base` + `other` takes the suffixed function.
+  AsOtherAndFillCore,  ///< As AsOther, and the core entry takes it when it is empty.
+  FillFrom,            ///< The core entry takes what the entry `other` holds, when it is empty; nothing is fetched.
+};
+
+/// What one extension fetches: one row for each way, in the order they run.
+struct FetchRow {
+  std::string_view extension;
+  Fetch fetch;
+  std::string_view suffix;
+  Names bases;
+  std::string_view other = {};
+};
+
+void Run(const FetchRow& row, ProcAddressGetter get) {
+  for (std::string_view base : row.bases) {
+    const std::string core = GLName(base), name = GLName(base, row.suffix);
+    switch (row.fetch) {
+      case Fetch::Own: StoreNamed(name, get(name.c_str())); break;
+      case Fetch::OwnIfNull:
+        if (!LoadNamed(name)) StoreNamed(name, get(name.c_str()));
+        break;
+      case Fetch::OwnAndFillCore:
+      case Fetch::OwnAndCore: {
+        void* const address = get(name.c_str());
+        StoreNamed(name, address);
+        row.fetch == Fetch::OwnAndCore ? StoreNamed(core, address) : FillIfNull(core, address);
+        break;
+      }
+      case Fetch::IntoCore: StoreNamed(core, get(name.c_str())); break;
+      case Fetch::CoreIfNull:
+        if (!LoadNamed(core)) StoreNamed(core, get(name.c_str()));
+        break;
+      case Fetch::AsOther:
+      case Fetch::AsOtherAndFillCore: {
+        void* const address = get(name.c_str());
+        StoreNamed(GLName(base, row.other), address);
+        if (row.fetch == Fetch::AsOtherAndFillCore) FillIfNull(core, address);
+        break;
+      }
+      case Fetch::FillFrom: FillIfNull(core, LoadNamed(GLName(row.other))); break;
+    }
+  }
+}
+
+using enum Fetch;
+
+const Names kQueries = {"GenQueries", "DeleteQueries", "IsQuery",          "BeginQuery",
+                        "EndQuery",   "GetQueryiv",    "GetQueryObjectuiv"};
+
+const FetchRow kGLESFetches[] = {
+    {"GL_OES_blend_equation_separate", IntoCore, "OES", {"BlendEquationSeparate"}},
+    {"GL_OES_blend_func_separate", IntoCore, "OES", {"BlendFuncSeparate"}},
+    {"GL_OES_blend_subtract", IntoCore, "OES", {"BlendEquation"}},
+    {"GL_OES_framebuffer_object",
+     CoreIfNull,
+     "OES",
+     {"IsRenderbuffer", "BindRenderbuffer", "DeleteRenderbuffers", "GenRenderbuffers", "RenderbufferStorage",
+      "GetRenderbufferParameteriv", "IsFramebuffer", "BindFramebuffer", "DeleteFramebuffers", "GenFramebuffers",
+      "CheckFramebufferStatus", "FramebufferTexture2D", "FramebufferRenderbuffer",
+      "GetFramebufferAttachmentParameteriv", "GenerateMipmap"}},
+    {"GL_OES_point_size_array", Own, "OES", {"PointSizePointer"}},
+    {"GL_OES_single_precision",
+     OwnAndFillCore,
+     "OES",
+     {"DepthRangef", "Frustumf", "Orthof", "ClipPlanef", "GetClipPlanef", "ClearDepthf"}},
+    {"GL_OES_texture_cube_map",
+     IntoCore,
+     "OES",
+     {"TexGenf", "TexGenfv", "TexGeni", "TexGeniv", "GetTexGenfv", "GetTexGeniv"}},
+    {"GL_OES_mapbuffer", IntoCore, "OES", {"GetBufferPointerv", "MapBuffer", "UnmapBuffer"}},
+    {"GL_OES_texture_3D",
+     CoreIfNull,
+     "OES",
+     {"TexImage3D", "TexSubImage3D", "CopyTexSubImage3D", "CompressedTexImage3D", "CompressedTexSubImage3D",
+      "FramebufferTexture3D"}},
+    {"GL_OES_get_program_binary", IntoCore, "OES", {"GetProgramBinary", "ProgramBinary"}},
+    {"GL_OES_vertex_array_object", IntoCore, "OES", kVertexArrayObject},
+    {"GL_OES_sample_shading", AsOtherAndFillCore, "OES", {"MinSampleShading"}, "ARB"},
+    {"GL_OES_texture_storage_multisample_2d_array", OwnAndFillCore, "OES", {"TexStorage3DMultisample"}},
+    {"GL_AMD_performance_monitor",
+     Own,
+     "AMD",
+     {"GetPerfMonitorGroups", "GetPerfMonitorCounters", "GetPerfMonitorGroupString", "GetPerfMonitorCounterString",
+      "GetPerfMonitorCounterInfo", "GenPerfMonitors", "DeletePerfMonitors", "SelectPerfMonitorCounters",
+      "BeginPerfMonitor", "EndPerfMonitor", "GetPerfMonitorCounterData"}},
+    {"GL_NV_fence",
+     Own,
+     "NV",
+     {"GenFences", "DeleteFences", "SetFence", "TestFence", "FinishFence", "IsFence", "GetFenceiv"}},
+    {"GL_QCOM_driver_control",
+     Own,
+     "QCOM",
+     {"GetDriverControls", "GetDriverControlString", "EnableDriverControl", "DisableDriverControl"}},
+    {"GL_QCOM_extended_get",
+     Own,
+     "QCOM",
+     {"ExtGetTextures", "ExtGetBuffers", "ExtGetRenderbuffers", "ExtGetFramebuffers", "ExtGetTexLevelParameteriv",
+      "ExtTexObjectStateOverridei", "ExtGetTexSubImage", "ExtGetBufferPointerv"}},
+    {"GL_QCOM_extended_get2",
+     Own,
+     "QCOM",
+     {"ExtGetShaders", "ExtGetPrograms", "ExtIsProgramBinary", "ExtGetProgramBinarySource"}},
+    {"GL_QCOM_tiled_rendering", Own, "QCOM", {"StartTiling", "EndTiling"}},
+    {"GL_QCOM_alpha_test", CoreIfNull, "QCOM", {"AlphaFunc"}},
+    {"GL_EXT_discard_framebuffer", CoreIfNull, "EXT", {"DiscardFramebuffer"}},
+    {"GL_EXT_discard_framebuffer", FillFrom, "", {"InvalidateFramebuffer"}, "DiscardFramebuffer"},
+    {"GL_EXT_multi_draw_arrays", OwnAndFillCore, "EXT", {"MultiDrawArrays"}},
+    {"GL_EXT_debug_label", Own, "EXT", {"LabelObject", "GetObjectLabel"}},
+    {"GL_EXT_debug_marker", Own, "EXT", {"InsertEventMarker", "PushGroupMarker", "PopGroupMarker"}},
+    {"GL_EXT_occlusion_query_boolean", IntoCore, "EXT", kQueries},
+    {"GL_EXT_disjoint_timer_query",
+     IntoCore,
+     "EXT",
+     {"GenQueries", "DeleteQueries", "IsQuery", "BeginQuery", "EndQuery", "QueryCounter", "GetQueryiv",
+      "GetQueryObjectuiv"}},
+    {"GL_EXT_disjoint_timer_query", OwnAndFillCore, "EXT", {"GetQueryObjecti64v", "GetQueryObjectui64v"}},
+    {"GL_EXT_separate_shader_objects",
+     IntoCore,
+     "EXT",
+     {"UseProgramStages",          "ActiveShaderProgram",       "CreateShaderProgramv",
+      "BindProgramPipeline",       "DeleteProgramPipelines",    "GenProgramPipelines",
+      "IsProgramPipeline",         "ProgramParameteri",         "GetProgramPipelineiv",
+      "ProgramUniform1i",          "ProgramUniform2i",          "ProgramUniform3i",
+      "ProgramUniform4i",          "ProgramUniform1f",          "ProgramUniform2f",
+      "ProgramUniform3f",          "ProgramUniform4f",          "ProgramUniform1ui",
+      "ProgramUniform2ui",         "ProgramUniform3ui",         "ProgramUniform4ui",
+      "ProgramUniform1iv",         "ProgramUniform2iv",         "ProgramUniform3iv",
+      "ProgramUniform4iv",         "ProgramUniform1fv",         "ProgramUniform2fv",
+      "ProgramUniform3fv",         "ProgramUniform4fv",         "ProgramUniform1uiv",
+      "ProgramUniform2uiv",        "ProgramUniform3uiv",        "ProgramUniform4uiv",
+      "ProgramUniformMatrix2fv",   "ProgramUniformMatrix3fv",   "ProgramUniformMatrix4fv",
+      "ProgramUniformMatrix2x3fv", "ProgramUniformMatrix3x2fv", "ProgramUniformMatrix2x4fv",
+      "ProgramUniformMatrix4x2fv", "ProgramUniformMatrix3x4fv", "ProgramUniformMatrix4x3fv",
+      "ValidateProgramPipeline",   "GetProgramPipelineInfoLog"}},
+    {"GL_EXT_multisampled_render_to_texture", OwnAndCore, "EXT", {"RenderbufferStorageMultisample"}},
+    {"GL_EXT_multisampled_render_to_texture", OwnAndFillCore, "EXT", {"FramebufferTexture2DMultisample"}},
+    {"GL_EXT_robustness", AsOther, "EXT", {"GetGraphicsResetStatus"}, "ARB"},
+    {"GL_EXT_robustness", AsOtherAndFillCore, "EXT", {"ReadnPixels", "GetnUniformfv", "GetnUniformiv"}, "ARB"},
+    {"GL_EXT_texture_storage", CoreIfNull, "EXT", {"TexStorage1D", "TexStorage2D", "TexStorage3D"}},
+    {"GL_EXT_texture_storage", Own, "EXT", {"TextureStorage1D", "TextureStorage2D", "TextureStorage3D"}},
+    {"GL_EXT_map_buffer_range", IntoCore, "EXT", {"MapBufferRange", "FlushMappedBufferRange"}},
+    {"GL_EXT_multiview_draw_buffers", Own, "EXT", {"ReadBufferIndexed", "DrawBuffersIndexed", "GetIntegeri_v"}},
+    {"GL_EXT_draw_buffers", AsOtherAndFillCore, "EXT", {"DrawBuffers"}, "ARB"},
+    {"GL_EXT_instanced_arrays", OwnAndFillCore, "EXT", kAngleInstancing},
+    {"GL_EXT_draw_instanced", OwnAndFillCore, "EXT", {"DrawArraysInstanced", "DrawElementsInstanced"}},
+    {"GL_EXT_copy_image", OwnAndFillCore, "EXT", {"CopyImageSubData"}},
+    {"GL_ANGLE_framebuffer_blit", OwnAndFillCore, "ANGLE", {"BlitFramebuffer"}},
+    {"GL_ANGLE_framebuffer_multisample", OwnAndFillCore, "ANGLE", {"RenderbufferStorageMultisample"}},
+    {"GL_ANGLE_instanced_arrays", OwnAndFillCore, "ANGLE", kAngleInstancing},
+    {"GL_ANGLE_translated_shader_source", Own, "ANGLE", {"GetTranslatedShaderSource"}},
+    {"GL_APPLE_framebuffer_multisample", OwnIfNull, "APPLE", {"RenderbufferStorageMultisample"}},
+    {"GL_APPLE_framebuffer_multisample",
+     FillFrom,
+     "",
+     {"RenderbufferStorageMultisample"},
+     "RenderbufferStorageMultisampleAPPLE"},
+    {"GL_APPLE_framebuffer_multisample", OwnIfNull, "APPLE", {"ResolveMultisampleFramebuffer"}},
+    {"GL_APPLE_copy_texture_levels", Own, "APPLE", {"CopyTextureLevels"}},
+    {"GL_APPLE_sync",
+     IntoCore,
+     "APPLE",
+     {"FenceSync", "IsSync", "DeleteSync", "ClientWaitSync", "WaitSync", "GetInteger64v", "GetSynciv"}},
+    {"GL_IMG_multisampled_render_to_texture",
+     OwnAndFillCore,
+     "IMG",
+     {"RenderbufferStorageMultisample", "FramebufferTexture2DMultisample"}},
+    {"GL_KHR_debug",
+     IntoCore,
+     "KHR",
+     {"DebugMessageControl", "DebugMessageInsert", "DebugMessageCallback", "GetDebugMessageLog", "GetPointerv",
+      "PushDebugGroup", "PopDebugGroup", "ObjectLabel", "GetObjectLabel", "ObjectPtrLabel", "GetObjectPtrLabel"}},
+    {"GL_KHR_blend_equation_advanced", Own, "KHR", {"BlendBarrier"}},
+    {"GL_KHR_blend_equation_advanced_coherent", Own, "KHR", {"BlendBarrier"}},
+    {"GL_INTEL_performance_query",
+     Own,
+     "INTEL",
+     {"GetFirstPerfQueryId", "GetNextPerfQueryId", "GetPerfQueryIdByName", "GetPerfQueryInfo", "GetPerfCounterInfo",
+      "CreatePerfQuery", "DeletePerfQuery", "BeginPerfQuery", "EndPerfQuery", "GetPerfQueryData"}},
+    {"GL_NV_coverage_sample", Own, "NV", {"CoverageMask", "CoverageOperation"}},
+    {"GL_NV_draw_buffers", OwnAndFillCore, "NV", {"DrawBuffers"}},
+    {"GL_NV_read_buffer", OwnAndFillCore, "NV", {"ReadBuffer"}},
+    {"GL_NV_draw_texture", Own, "NV", {"DrawTexture"}},
+    {"GL_NV_3dvision_settings", Own, "NV", {"StereoParameterf", "StereoParameteri"}},
+    {"GL_NV_texture_array",
+     OwnAndFillCore,
+     "NV",
+     {"TexImage3D", "TexSubImage3D", "CopyTexSubImage3D", "CompressedTexImage3D", "CompressedTexSubImage3D",
+      "FramebufferTextureLayer"}},
+    {"GL_NV_draw_instanced", OwnAndFillCore, "NV", {"DrawArraysInstanced", "DrawElementsInstanced"}},
+    {"GL_NV_framebuffer_blit", OwnAndFillCore, "NV", {"BlitFramebuffer"}},
+    {"GL_NV_framebuffer_multisample", OwnAndFillCore, "NV", {"RenderbufferStorageMultisample"}},
+    {"GL_NV_instanced_arrays", OwnAndFillCore, "NV", {"VertexAttribDivisor"}},
+    {"GL_NV_copy_buffer", OwnAndFillCore, "NV", {"CopyBufferSubData"}},
+    {"GL_NV_non_square_matrices",
+     OwnAndFillCore,
+     "NV",
+     {"UniformMatrix2x3fv", "UniformMatrix3x2fv", "UniformMatrix2x4fv", "UniformMatrix4x2fv", "UniformMatrix3x4fv",
+      "UniformMatrix4x3fv"}},
+    {"GL_NV_blend_equation_advanced", Own, "NV", {"BlendParameteri", "BlendBarrier"}},
+    {"GL_NV_blend_equation_advanced_coherent", Own, "NV", {"BlendParameteri", "BlendBarrier"}},
+    {"GL_NV_polygon_mode", IntoCore, "NV", {"PolygonMode"}},
+};
+
+/// The extensions whose handler raises a byte besides its fetches.
+constexpr std::pair<std::string_view, std::size_t> kFetchingBytes[] = {
+    {"GL_OES_texture_cube_map", offsetof(__Caps::GLES, OES_texture_cube_map)},
+    {"GL_EXT_texture_storage", offsetof(__Caps::GLES, EXT_texture_storage)},
+};
+
+/// One handler for each extension of the rows, which runs its rows in their order.
+void AddGLESFetches(Table& table) {
+  for (const FetchRow& first : kGLESFetches) {
+    if (table.contains(first.extension)) continue;
+    std::size_t byte = sizeof(Caps.bytes);
+    for (const auto& [extension, index] : kFetchingBytes) {
+      if (extension == first.extension) byte = index;
+    }
+    table.emplace(first.extension, [extension = first.extension, byte](ProcAddressGetter get) {
+      if (byte < sizeof(Caps.bytes)) Caps.bytes[byte] = 1;
+      for (const FetchRow& row : kGLESFetches) {
+        if (row.extension == extension) Run(row, get);
+      }
+    });
+  }
+}
+
+const FetchRow kWebGLFetches[] = {
+    {"GL_OES_vertex_array_object", IntoCore, "OES", kVertexArrayObject},
+    {"GL_ANGLE_instanced_arrays", OwnAndFillCore, "ANGLE", kAngleInstancing},
+};
+
 const Table& WebGLTable() {
   static const Table kTable = [] {
     Table table;
@@ -110,205 +322,12 @@ const Table& WebGLTable() {
               "GL_EXT_texture_filter_anisotropic", "GL_EXT_color_buffer_half_float", "GL_WEBGL_color_buffer_float",
               "GL_EXT_frag_depth", "GL_EXT_sRGB", "GL_OES_texture_float_linear", "GL_OES_texture_half_float_linear",
               "GL_EXT_blend_minmax", "GL_EXT_shader_texture_lod", "GL_EXT_color_buffer_float"});
-    table.emplace("GL_OES_vertex_array_object", [](ProcAddressGetter g) { IntoCore(g, "OES", kVertexArrayObject); });
-    table.emplace("GL_ANGLE_instanced_arrays",
-                  [](ProcAddressGetter g) { OwnAndFillCore(g, "ANGLE", kAngleInstancing); });
+    for (const FetchRow& row : kWebGLFetches) {
+      table.emplace(row.extension, [&row](ProcAddressGetter get) { Run(row, get); });
+    }
     return table;
   }();
   return kTable;
-}
-
-void AddGLESFetches(Table& table) {
-  const auto add = [&table](std::string_view name, Handler handler) { table.emplace(name, std::move(handler)); };
-  add("GL_OES_blend_equation_separate", [](ProcAddressGetter g) { IntoCore(g, "OES", {"BlendEquationSeparate"}); });
-  add("GL_OES_blend_func_separate", [](ProcAddressGetter g) { IntoCore(g, "OES", {"BlendFuncSeparate"}); });
-  add("GL_OES_blend_subtract", [](ProcAddressGetter g) { IntoCore(g, "OES", {"BlendEquation"}); });
-  add("GL_OES_framebuffer_object", [](ProcAddressGetter g) {
-    CoreIfNull(g, "OES",
-               {"IsRenderbuffer", "BindRenderbuffer", "DeleteRenderbuffers", "GenRenderbuffers", "RenderbufferStorage",
-                "GetRenderbufferParameteriv", "IsFramebuffer", "BindFramebuffer", "DeleteFramebuffers",
-                "GenFramebuffers", "CheckFramebufferStatus", "FramebufferTexture2D", "FramebufferRenderbuffer",
-                "GetFramebufferAttachmentParameteriv", "GenerateMipmap"});
-  });
-  add("GL_OES_point_size_array", [](ProcAddressGetter g) { Own(g, "OES", {"PointSizePointer"}); });
-  add("GL_OES_single_precision", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "OES", {"DepthRangef", "Frustumf", "Orthof", "ClipPlanef", "GetClipPlanef", "ClearDepthf"});
-  });
-  add("GL_OES_texture_cube_map", [](ProcAddressGetter g) {
-    Caps.gles.OES_texture_cube_map = 1;
-    IntoCore(g, "OES", {"TexGenf", "TexGenfv", "TexGeni", "TexGeniv", "GetTexGenfv", "GetTexGeniv"});
-  });
-  add("GL_OES_mapbuffer", [](ProcAddressGetter g) {
-    IntoCore(g, "OES", {"GetBufferPointerv", "MapBuffer", "UnmapBuffer"});
-  });
-  add("GL_OES_texture_3D", [](ProcAddressGetter g) {
-    CoreIfNull(g, "OES",
-               {"TexImage3D", "TexSubImage3D", "CopyTexSubImage3D", "CompressedTexImage3D", "CompressedTexSubImage3D",
-                "FramebufferTexture3D"});
-  });
-  add("GL_OES_get_program_binary", [](ProcAddressGetter g) {
-    IntoCore(g, "OES", {"GetProgramBinary", "ProgramBinary"});
-  });
-  add("GL_OES_vertex_array_object", [](ProcAddressGetter g) { IntoCore(g, "OES", kVertexArrayObject); });
-  add("GL_OES_sample_shading", [](ProcAddressGetter g) {
-    void* const address = g("glMinSampleShadingOES");
-    StoreNamed("glMinSampleShadingARB", address);
-    FillIfNull("glMinSampleShading", address);
-  });
-  add("GL_OES_texture_storage_multisample_2d_array",
-      [](ProcAddressGetter g) { OwnAndFillCore(g, "OES", {"TexStorage3DMultisample"}); });
-  add("GL_AMD_performance_monitor", [](ProcAddressGetter g) {
-    Own(g, "AMD",
-        {"GetPerfMonitorGroups", "GetPerfMonitorCounters", "GetPerfMonitorGroupString", "GetPerfMonitorCounterString",
-         "GetPerfMonitorCounterInfo", "GenPerfMonitors", "DeletePerfMonitors", "SelectPerfMonitorCounters",
-         "BeginPerfMonitor", "EndPerfMonitor", "GetPerfMonitorCounterData"});
-  });
-  add("GL_NV_fence", [](ProcAddressGetter g) {
-    Own(g, "NV", {"GenFences", "DeleteFences", "SetFence", "TestFence", "FinishFence", "IsFence", "GetFenceiv"});
-  });
-  add("GL_QCOM_driver_control", [](ProcAddressGetter g) {
-    Own(g, "QCOM", {"GetDriverControls", "GetDriverControlString", "EnableDriverControl", "DisableDriverControl"});
-  });
-  add("GL_QCOM_extended_get", [](ProcAddressGetter g) {
-    Own(g, "QCOM",
-        {"ExtGetTextures", "ExtGetBuffers", "ExtGetRenderbuffers", "ExtGetFramebuffers", "ExtGetTexLevelParameteriv",
-         "ExtTexObjectStateOverridei", "ExtGetTexSubImage", "ExtGetBufferPointerv"});
-  });
-  add("GL_QCOM_extended_get2", [](ProcAddressGetter g) {
-    Own(g, "QCOM", {"ExtGetShaders", "ExtGetPrograms", "ExtIsProgramBinary", "ExtGetProgramBinarySource"});
-  });
-  add("GL_QCOM_tiled_rendering", [](ProcAddressGetter g) { Own(g, "QCOM", {"StartTiling", "EndTiling"}); });
-  add("GL_QCOM_alpha_test", [](ProcAddressGetter g) { CoreIfNull(g, "QCOM", {"AlphaFunc"}); });
-  add("GL_EXT_discard_framebuffer", [](ProcAddressGetter g) {
-    if (!LoadNamed("glDiscardFramebuffer")) StoreNamed("glDiscardFramebuffer", g("glDiscardFramebufferEXT"));
-    FillIfNull("glInvalidateFramebuffer", LoadNamed("glDiscardFramebuffer"));
-  });
-  add("GL_EXT_multi_draw_arrays", [](ProcAddressGetter g) { OwnAndFillCore(g, "EXT", {"MultiDrawArrays"}); });
-  add("GL_EXT_debug_label", [](ProcAddressGetter g) { Own(g, "EXT", {"LabelObject", "GetObjectLabel"}); });
-  add("GL_EXT_debug_marker", [](ProcAddressGetter g) {
-    Own(g, "EXT", {"InsertEventMarker", "PushGroupMarker", "PopGroupMarker"});
-  });
-  add("GL_EXT_occlusion_query_boolean", [](ProcAddressGetter g) {
-    IntoCore(g, "EXT",
-             {"GenQueries", "DeleteQueries", "IsQuery", "BeginQuery", "EndQuery", "GetQueryiv", "GetQueryObjectuiv"});
-  });
-  add("GL_EXT_disjoint_timer_query", [](ProcAddressGetter g) {
-    IntoCore(g, "EXT",
-             {"GenQueries", "DeleteQueries", "IsQuery", "BeginQuery", "EndQuery", "QueryCounter", "GetQueryiv",
-              "GetQueryObjectuiv"});
-    OwnAndFillCore(g, "EXT", {"GetQueryObjecti64v", "GetQueryObjectui64v"});
-  });
-  add("GL_EXT_separate_shader_objects", [](ProcAddressGetter g) {
-    IntoCore(g, "EXT", {"UseProgramStages",          "ActiveShaderProgram",       "CreateShaderProgramv",
-                        "BindProgramPipeline",       "DeleteProgramPipelines",    "GenProgramPipelines",
-                        "IsProgramPipeline",         "ProgramParameteri",         "GetProgramPipelineiv",
-                        "ProgramUniform1i",          "ProgramUniform2i",          "ProgramUniform3i",
-                        "ProgramUniform4i",          "ProgramUniform1f",          "ProgramUniform2f",
-                        "ProgramUniform3f",          "ProgramUniform4f",          "ProgramUniform1ui",
-                        "ProgramUniform2ui",         "ProgramUniform3ui",         "ProgramUniform4ui",
-                        "ProgramUniform1iv",         "ProgramUniform2iv",         "ProgramUniform3iv",
-                        "ProgramUniform4iv",         "ProgramUniform1fv",         "ProgramUniform2fv",
-                        "ProgramUniform3fv",         "ProgramUniform4fv",         "ProgramUniform1uiv",
-                        "ProgramUniform2uiv",        "ProgramUniform3uiv",        "ProgramUniform4uiv",
-                        "ProgramUniformMatrix2fv",   "ProgramUniformMatrix3fv",   "ProgramUniformMatrix4fv",
-                        "ProgramUniformMatrix2x3fv", "ProgramUniformMatrix3x2fv", "ProgramUniformMatrix2x4fv",
-                        "ProgramUniformMatrix4x2fv", "ProgramUniformMatrix3x4fv", "ProgramUniformMatrix4x3fv",
-                        "ValidateProgramPipeline",   "GetProgramPipelineInfoLog"});
-  });
-  add("GL_EXT_multisampled_render_to_texture", [](ProcAddressGetter g) {
-    void* const address = g("glRenderbufferStorageMultisampleEXT");
-    StoreNamed("glRenderbufferStorageMultisampleEXT", address);
-    StoreNamed("glRenderbufferStorageMultisample", address);
-    OwnAndFillCore(g, "EXT", {"FramebufferTexture2DMultisample"});
-  });
-  add("GL_EXT_robustness", [](ProcAddressGetter g) {
-    StoreNamed("glGetGraphicsResetStatusARB", g("glGetGraphicsResetStatusEXT"));
-    for (std::string_view base : {"ReadnPixels", "GetnUniformfv", "GetnUniformiv"}) {
-      void* const address = g(GLName(base, "EXT").c_str());
-      StoreNamed(GLName(base, "ARB"), address);
-      FillIfNull(GLName(base), address);
-    }
-  });
-  add("GL_EXT_texture_storage", [](ProcAddressGetter g) {
-    CoreIfNull(g, "EXT", {"TexStorage1D", "TexStorage2D", "TexStorage3D"});
-    Own(g, "EXT", {"TextureStorage1D", "TextureStorage2D", "TextureStorage3D"});
-    Caps.gles.EXT_texture_storage = 1;
-  });
-  add("GL_EXT_map_buffer_range", [](ProcAddressGetter g) {
-    IntoCore(g, "EXT", {"MapBufferRange", "FlushMappedBufferRange"});
-  });
-  add("GL_EXT_multiview_draw_buffers", [](ProcAddressGetter g) {
-    Own(g, "EXT", {"ReadBufferIndexed", "DrawBuffersIndexed", "GetIntegeri_v"});
-  });
-  add("GL_EXT_draw_buffers", [](ProcAddressGetter g) {
-    void* const address = g("glDrawBuffersEXT");
-    StoreNamed("glDrawBuffersARB", address);
-    FillIfNull("glDrawBuffers", address);
-  });
-  add("GL_EXT_instanced_arrays", [](ProcAddressGetter g) { OwnAndFillCore(g, "EXT", kAngleInstancing); });
-  add("GL_EXT_draw_instanced", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "EXT", {"DrawArraysInstanced", "DrawElementsInstanced"});
-  });
-  add("GL_EXT_copy_image", [](ProcAddressGetter g) { OwnAndFillCore(g, "EXT", {"CopyImageSubData"}); });
-  add("GL_ANGLE_framebuffer_blit", [](ProcAddressGetter g) { OwnAndFillCore(g, "ANGLE", {"BlitFramebuffer"}); });
-  add("GL_ANGLE_framebuffer_multisample",
-      [](ProcAddressGetter g) { OwnAndFillCore(g, "ANGLE", {"RenderbufferStorageMultisample"}); });
-  add("GL_ANGLE_instanced_arrays", [](ProcAddressGetter g) { OwnAndFillCore(g, "ANGLE", kAngleInstancing); });
-  add("GL_ANGLE_translated_shader_source", [](ProcAddressGetter g) { Own(g, "ANGLE", {"GetTranslatedShaderSource"}); });
-  add("GL_APPLE_framebuffer_multisample", [](ProcAddressGetter g) {
-    if (!LoadNamed("glRenderbufferStorageMultisampleAPPLE")) Own(g, "APPLE", {"RenderbufferStorageMultisample"});
-    FillIfNull("glRenderbufferStorageMultisample", LoadNamed("glRenderbufferStorageMultisampleAPPLE"));
-    if (!LoadNamed("glResolveMultisampleFramebufferAPPLE")) Own(g, "APPLE", {"ResolveMultisampleFramebuffer"});
-  });
-  add("GL_APPLE_copy_texture_levels", [](ProcAddressGetter g) { Own(g, "APPLE", {"CopyTextureLevels"}); });
-  add("GL_APPLE_sync", [](ProcAddressGetter g) {
-    IntoCore(g, "APPLE",
-             {"FenceSync", "IsSync", "DeleteSync", "ClientWaitSync", "WaitSync", "GetInteger64v", "GetSynciv"});
-  });
-  add("GL_IMG_multisampled_render_to_texture", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "IMG", {"RenderbufferStorageMultisample", "FramebufferTexture2DMultisample"});
-  });
-  add("GL_KHR_debug", [](ProcAddressGetter g) {
-    IntoCore(
-        g, "KHR",
-        {"DebugMessageControl", "DebugMessageInsert", "DebugMessageCallback", "GetDebugMessageLog", "GetPointerv",
-         "PushDebugGroup", "PopDebugGroup", "ObjectLabel", "GetObjectLabel", "ObjectPtrLabel", "GetObjectPtrLabel"});
-  });
-  for (std::string_view name : {"GL_KHR_blend_equation_advanced", "GL_KHR_blend_equation_advanced_coherent"}) {
-    add(name, [](ProcAddressGetter g) { Own(g, "KHR", {"BlendBarrier"}); });
-  }
-  add("GL_INTEL_performance_query", [](ProcAddressGetter g) {
-    Own(g, "INTEL",
-        {"GetFirstPerfQueryId", "GetNextPerfQueryId", "GetPerfQueryIdByName", "GetPerfQueryInfo", "GetPerfCounterInfo",
-         "CreatePerfQuery", "DeletePerfQuery", "BeginPerfQuery", "EndPerfQuery", "GetPerfQueryData"});
-  });
-  add("GL_NV_coverage_sample", [](ProcAddressGetter g) { Own(g, "NV", {"CoverageMask", "CoverageOperation"}); });
-  add("GL_NV_draw_buffers", [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"DrawBuffers"}); });
-  add("GL_NV_read_buffer", [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"ReadBuffer"}); });
-  add("GL_NV_draw_texture", [](ProcAddressGetter g) { Own(g, "NV", {"DrawTexture"}); });
-  add("GL_NV_3dvision_settings", [](ProcAddressGetter g) { Own(g, "NV", {"StereoParameterf", "StereoParameteri"}); });
-  add("GL_NV_texture_array", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "NV",
-                   {"TexImage3D", "TexSubImage3D", "CopyTexSubImage3D", "CompressedTexImage3D",
-                    "CompressedTexSubImage3D", "FramebufferTextureLayer"});
-  });
-  add("GL_NV_draw_instanced", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "NV", {"DrawArraysInstanced", "DrawElementsInstanced"});
-  });
-  add("GL_NV_framebuffer_blit", [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"BlitFramebuffer"}); });
-  add("GL_NV_framebuffer_multisample",
-      [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"RenderbufferStorageMultisample"}); });
-  add("GL_NV_instanced_arrays", [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"VertexAttribDivisor"}); });
-  add("GL_NV_copy_buffer", [](ProcAddressGetter g) { OwnAndFillCore(g, "NV", {"CopyBufferSubData"}); });
-  add("GL_NV_non_square_matrices", [](ProcAddressGetter g) {
-    OwnAndFillCore(g, "NV",
-                   {"UniformMatrix2x3fv", "UniformMatrix3x2fv", "UniformMatrix2x4fv", "UniformMatrix4x2fv",
-                    "UniformMatrix3x4fv", "UniformMatrix4x3fv"});
-  });
-  for (std::string_view name : {"GL_NV_blend_equation_advanced", "GL_NV_blend_equation_advanced_coherent"}) {
-    add(name, [](ProcAddressGetter g) { Own(g, "NV", {"BlendParameteri", "BlendBarrier"}); });
-  }
-  add("GL_NV_polygon_mode", [](ProcAddressGetter g) { IntoCore(g, "NV", {"PolygonMode"}); });
 }
 
 const Table& GLESTable() {

@@ -206,11 +206,28 @@ HVEGLContext::~HVEGLContext() {
   if (context_created_) eglTerminate(display_);  // A shared context leaves the display to its source.
 }
 
+// Each step logs why it failed.
 bool HVEGLContext::Init(void* dc, GLContextConfig* config) {
   if (initialised_) {
     log::CLogError(LogChannel, "EGLContext has already init.");
     return false;
   }
+  const char* extensions = nullptr;
+  if (!OpenDisplay(dc, config->dump_configs, extensions)) return false;
+  const bool nonlinear_depth = Contains(extensions, "depth_nonlinear");
+  if (!ChooseConfig(*config, nonlinear_depth)) return false;
+  ReportConfig(*config, nonlinear_depth);
+  if (!CreateContext(*config, Contains(extensions, "EGL_KHR_create_context"))) return false;
+  swap_interval_ = config->swap_interval;
+  if (!ResetWindow(config->window)) {
+    log::CLogError(LogChannel, "Failed to set native window");
+    return false;
+  }
+  initialised_ = true;
+  return true;
+}
+
+bool HVEGLContext::OpenDisplay(void* dc, bool dump_configs, const char*& extensions) {
   display_ = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(platform::NativeDisplay(static_cast<HDC>(dc))));
   if (display_ == EGL_NO_DISPLAY) {
     log::LogError(LogChannel, "EGLContext: eglGetDisplay 0x%x failed.",
@@ -233,18 +250,19 @@ bool HVEGLContext::Init(void* dc, GLContextConfig* config) {
   CurrentSystemVersion = static_cast<std::uint32_t>(major * 100 + minor * 10);
   const char* const vendor = eglQueryString(display_, EGL_VENDOR);
   const char* const apis = eglQueryString(display_, EGL_CLIENT_APIS);
-  const char* const extensions = eglQueryString(display_, EGL_EXTENSIONS);
+  extensions = eglQueryString(display_, EGL_EXTENSIONS);
   log::Log(LogChannel, 0, "Succeed to initialize egl, version %d.%d. Vendor: %s. Client APIs %s.", major, minor,
            vendor ? vendor : "", apis ? apis : "");
   log::CLog(LogChannel, 0, extensions ? extensions : "");
-
-  if (config->dump_configs) {
+  if (dump_configs) {
     if (AttributeNameTable().empty()) FillAttributeNames(major, minor, extensions);
     DumpConfigs(display_);
   }
+  return true;
+}
 
-  const bool nonlinear_depth = Contains(extensions, "depth_nonlinear");
-  AttributeList list = ConfigAttributes(*config, config->version, nonlinear_depth);
+bool HVEGLContext::ChooseConfig(const GLContextConfig& config, bool nonlinear_depth) {
+  AttributeList list = ConfigAttributes(config, config.version, nonlinear_depth);
   if (!Relax(display_, list)) {
     log::CLogError(LogChannel, "Cannot find right config for eglcontext");
     return false;
@@ -254,37 +272,42 @@ bool HVEGLContext::Init(void* dc, GLContextConfig* config) {
     log::CLogError(LogChannel, "Cannot find 1 right config for eglcontext");
     return false;
   }
+  return true;
+}
 
+void HVEGLContext::ReportConfig(GLContextConfig& config, bool nonlinear_depth) {
   const auto attribute = [&](EGLint name) {
     EGLint value = 0;
     eglGetConfigAttrib(display_, config_, name, &value);
     return value;
   };
   native_visual_id_ = attribute(EGL_NATIVE_VISUAL_ID);
-  config->depth_bits = static_cast<std::uint8_t>(attribute(EGL_DEPTH_SIZE));
-  config->stencil_bits = static_cast<std::uint8_t>(attribute(EGL_STENCIL_SIZE));
-  config->color = attribute(EGL_RED_SIZE);
-  config->green_size = attribute(EGL_GREEN_SIZE);
-  config->blue_size = attribute(EGL_BLUE_SIZE);
-  config->alpha_size = attribute(EGL_ALPHA_SIZE);
-  config->sample_buffers = attribute(EGL_SAMPLE_BUFFERS);
-  config->samples = static_cast<std::uint8_t>(attribute(EGL_SAMPLES));
+  config.depth_bits = static_cast<std::uint8_t>(attribute(EGL_DEPTH_SIZE));
+  config.stencil_bits = static_cast<std::uint8_t>(attribute(EGL_STENCIL_SIZE));
+  config.color = attribute(EGL_RED_SIZE);
+  config.green_size = attribute(EGL_GREEN_SIZE);
+  config.blue_size = attribute(EGL_BLUE_SIZE);
+  config.alpha_size = attribute(EGL_ALPHA_SIZE);
+  config.sample_buffers = attribute(EGL_SAMPLE_BUFFERS);
+  config.samples = static_cast<std::uint8_t>(attribute(EGL_SAMPLES));
   if (nonlinear_depth) {
     EGLint encoding = 0;
     if (!eglGetConfigAttrib(display_, config_, EGL_DEPTH_ENCODING_NV, &encoding)) {
       eglGetError();
-      config->depth_encoding = -1;
+      config.depth_encoding = -1;
     } else {
-      config->depth_encoding = encoding == EGL_DEPTH_ENCODING_NONE_NV        ? 0
-                               : encoding == EGL_DEPTH_ENCODING_NONLINEAR_NV ? 1
-                                                                             : -1;
+      config.depth_encoding = encoding == EGL_DEPTH_ENCODING_NONE_NV        ? 0
+                              : encoding == EGL_DEPTH_ENCODING_NONLINEAR_NV ? 1
+                                                                            : -1;
     }
   }
   log::Log(LogChannel, 0, "Choose Config ID %d", attribute(EGL_CONFIG_ID));
+}
 
-  debug_ = config->debug && Contains(extensions, "EGL_KHR_create_context");
-  config->debug = debug_;
-  version_ = config->version;
+bool HVEGLContext::CreateContext(GLContextConfig& config, bool debug_contexts) {
+  debug_ = config.debug && debug_contexts;
+  config.debug = debug_;
+  version_ = config.version;
   const std::vector<EGLint> attributes = ContextAttributes(version_, debug_);
   context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, OrNull(attributes));
   if (context_ == EGL_NO_CONTEXT) {
@@ -294,12 +317,6 @@ bool HVEGLContext::Init(void* dc, GLContextConfig* config) {
     return false;
   }
   context_created_ = true;
-  swap_interval_ = config->swap_interval;
-  if (!ResetWindow(config->window)) {
-    log::CLogError(LogChannel, "Failed to set native window");
-    return false;
-  }
-  initialised_ = true;
   return true;
 }
 

@@ -62,46 +62,79 @@ int ChooseWithFallback(HDC dc, PIXELFORMATDESCRIPTOR& descriptor) {
   return 0;
 }
 
+/// A hidden 1 x 1 window of the application's instance, for the temporary context.
+class TemporaryWindow {
+ public:
+  explicit TemporaryWindow(HDC application_dc) {
+    const HWND application = WindowFromDC(application_dc);
+    if (!application) {
+      log::CLogError(LogChannel, "Can't find old window");
+      return;
+    }
+    instance_ = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(application, GWLP_HINSTANCE));
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.hInstance = instance_;
+    window_class.lpszClassName = kTemporaryClass;
+    if (!RegisterClassExA(&window_class)) {
+      log::CLogError(LogChannel, "Register GLWindowTmp Class Failed!");
+      return;
+    }
+    registered_ = true;
+    window_ = CreateWindowExA(0, kTemporaryClass, "GL Tmp Window", 0, 0, 0, 1, 1, nullptr, nullptr, instance_, nullptr);
+    if (window_) dc_ = GetDC(window_);
+  }
+  ~TemporaryWindow() {
+    if (dc_) ReleaseDC(window_, dc_);
+    if (window_) DestroyWindow(window_);
+    if (registered_) UnregisterClassA(kTemporaryClass, instance_);
+  }
+  TemporaryWindow(const TemporaryWindow&) = delete;
+  TemporaryWindow& operator=(const TemporaryWindow&) = delete;
+
+  /// Null when the window could not be made.
+  HDC dc() const { return dc_; }
+
+ private:
+  HINSTANCE instance_ = nullptr;
+  bool registered_ = false;
+  HWND window_ = nullptr;
+  HDC dc_ = nullptr;
+};
+
+/// A context on the temporary window, current for its whole life: WGL gives its extension functions only while a
+/// context is current.
+class TemporaryContext {
+ public:
+  explicit TemporaryContext(HDC dc) : context_(wglCreateContext(dc)) {
+    if (!context_) {
+      log::CLogError(LogChannel, "Failed to create primary WGLContext.");
+      return;
+    }
+    ReleaseCurrentEGLContext();
+    current_ = wglMakeCurrent(dc, context_) != 0;
+    if (!current_) log::LogError(LogChannel, "Failed to make WGLcontext current %d.", GetLastError());
+  }
+  ~TemporaryContext() {
+    if (current_) wglMakeCurrent(nullptr, nullptr);
+    if (context_) wglDeleteContext(context_);
+  }
+  TemporaryContext(const TemporaryContext&) = delete;
+  TemporaryContext& operator=(const TemporaryContext&) = delete;
+
+  bool IsCurrent() const { return current_; }
+
+ private:
+  HGLRC context_;
+  bool current_ = false;
+};
+
 }  // namespace
 
 WGLContext::~WGLContext() {
   if (context_) wglDeleteContext(context_);
-  DestroyTemporaryWindow();
   dc_ = current_dc_ = nullptr;
-}
-
-bool WGLContext::CreateTemporaryWindow() {
-  const HWND application = WindowFromDC(dc_);
-  if (!application) {
-    log::CLogError(LogChannel, "Can't find old window");
-    return false;
-  }
-  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(application, GWLP_HINSTANCE));
-  WNDCLASSEXA window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = DefWindowProcA;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = kTemporaryClass;
-  if (!RegisterClassExA(&window_class)) {
-    log::CLogError(LogChannel, "Register GLWindowTmp Class Failed!");
-    return false;
-  }
-  temporary_window_ =
-      CreateWindowExA(0, kTemporaryClass, "GL Tmp Window", 0, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
-  if (!temporary_window_) {
-    UnregisterClassA(kTemporaryClass, instance);
-    return false;
-  }
-  temporary_dc_ = GetDC(temporary_window_);
-  return true;
-}
-
-void WGLContext::DestroyTemporaryWindow() {
-  if (temporary_dc_) ReleaseDC(temporary_window_, std::exchange(temporary_dc_, nullptr));
-  if (!temporary_window_) return;
-  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(temporary_window_, GWLP_HINSTANCE));
-  DestroyWindow(std::exchange(temporary_window_, nullptr));
-  UnregisterClassA(kTemporaryClass, instance);
 }
 
 bool WGLContext::ChooseFormatWithSamples(GLContextConfig* config) {
@@ -148,47 +181,52 @@ bool WGLContext::ChooseFormatWithSamples(GLContextConfig* config) {
   return true;
 }
 
+// Each step logs why it failed.
 bool WGLContext::Init(HDC dc, GLContextConfig* config) {
   if (created_) {
     log::CLogError(LogChannel, "WGLContext has already been initialized.");
     return false;
   }
   dc_ = dc;
-  if (!CreateTemporaryWindow()) {
+  bool profiles = false;
+  if (!LoadExtensions(*config, profiles) || !SetWindowPixelFormat(config)) return false;
+  CreateContext(*config, profiles);
+  swap_interval_ = wgl.swap_interval ? config->swap_interval : 0;
+  created_ = context_ != nullptr;
+  if (!created_) return false;
+  valid_ = true;
+  ReportObtained(*config, profiles);
+  return true;
+}
+
+/// Chooses the basic pixel format on a temporary window and looks the extension functions up with a temporary
+/// context current there; `profiles` tells whether contexts of a profile can be asked for.
+bool WGLContext::LoadExtensions(const GLContextConfig& config, bool& profiles) {
+  const TemporaryWindow window(dc_);
+  if (!window.dc()) {
     log::CLogError(LogChannel, "Create Tmp Window Failed");
     return false;
   }
-
   descriptor_ = {};
   descriptor_.nSize = sizeof descriptor_;
   descriptor_.nVersion = 1;
   descriptor_.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   descriptor_.iPixelType = PFD_TYPE_RGBA;
-  descriptor_.cColorBits = static_cast<BYTE>(config->color);
-  descriptor_.cAlphaBits = config->alpha_bits;
-  descriptor_.cDepthBits = config->depth_bits;
-  descriptor_.cStencilBits = config->stencil_bits;
-  pixel_format_ = ChooseWithFallback(temporary_dc_, descriptor_);
+  descriptor_.cColorBits = static_cast<BYTE>(config.color);
+  descriptor_.cAlphaBits = config.alpha_bits;
+  descriptor_.cDepthBits = config.depth_bits;
+  descriptor_.cStencilBits = config.stencil_bits;
+  pixel_format_ = ChooseWithFallback(window.dc(), descriptor_);
   if (!pixel_format_) {
     log::CLogError(LogChannel, "Failed to choose WGLContext format!");
     return false;
   }
-  if (!SetPixelFormat(temporary_dc_, pixel_format_, &descriptor_)) {
+  if (!SetPixelFormat(window.dc(), pixel_format_, &descriptor_)) {
     log::CLogError(LogChannel, "Failed to set WGLContext PixelFormat!");
     return false;
   }
-
-  const HGLRC temporary = wglCreateContext(temporary_dc_);
-  if (!temporary) {
-    log::CLogError(LogChannel, "Failed to create primary WGLContext.");
-    return false;
-  }
-  ReleaseCurrentEGLContext();
-  if (!wglMakeCurrent(temporary_dc_, temporary)) {
-    log::LogError(LogChannel, "Failed to make WGLcontext current %d.", GetLastError());
-    wglDeleteContext(temporary);
-    return false;
-  }
+  const TemporaryContext temporary(window.dc());
+  if (!temporary.IsCurrent()) return false;
   LookUp(wgl.create_context_attribs, "wglCreateContextAttribsARB");
   LookUp(wgl.get_swap_interval, "wglGetSwapIntervalEXT");
   LookUp(wgl.swap_interval, "wglSwapIntervalEXT");
@@ -196,30 +234,30 @@ bool WGLContext::Init(HDC dc, GLContextConfig* config) {
   LookUp(wgl.get_pixel_format_attribiv, "wglGetPixelFormatAttribivARB");
   LookUp(wgl.get_pixel_format_attribfv, "wglGetPixelFormatAttribfvARB");
   LookUp(wgl.get_extensions_string, "wglGetExtensionsStringARB");
-  bool profiles = false;
   if (wgl.get_extensions_string) {
     const char* const extensions = wgl.get_extensions_string(dc_);
     log::CLog(LogChannel, 0, extensions);
     profiles = std::strstr(extensions, "WGL_ARB_create_context_profile") != nullptr;
   }
-  wglMakeCurrent(nullptr, nullptr);
-  wglDeleteContext(temporary);
-  DestroyTemporaryWindow();
+  return true;
+}
 
-  if (config->samples > 1 && wgl.choose_pixel_format) {
-    if (!ChooseFormatWithSamples(config)) return false;
-  } else {
-    if (!SetPixelFormat(dc_, pixel_format_, &descriptor_)) {
-      log::CLogError(LogChannel, "Failed to set WGLContext PixelFormat!");
-      return false;
-    }
-    config->samples = 1;
+bool WGLContext::SetWindowPixelFormat(GLContextConfig* config) {
+  if (config->samples > 1 && wgl.choose_pixel_format) return ChooseFormatWithSamples(config);
+  if (!SetPixelFormat(dc_, pixel_format_, &descriptor_)) {
+    log::CLogError(LogChannel, "Failed to set WGLContext PixelFormat!");
+    return false;
   }
+  config->samples = 1;
+  return true;
+}
 
+/// A debug context where asked for, else one of the profile, else a plain one; `profiles` ends false for a plain one.
+void WGLContext::CreateContext(const GLContextConfig& config, bool& profiles) {
   const int profile_bit =
-      config->profile == GLProfile::Core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB;
+      config.profile == GLProfile::Core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB;
   debug_context_ = false;
-  if (config->debug && wgl.create_context_attribs) {
+  if (config.debug && wgl.create_context_attribs) {
     std::vector<int> attributes = {WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_DEBUG_BIT_ARB};
     if (profiles) attributes.insert(attributes.end(), {WGL_CONTEXT_PROFILE_MASK_ARB, profile_bit});
     attributes.push_back(0);
@@ -234,21 +272,18 @@ bool WGLContext::Init(HDC dc, GLContextConfig* config) {
     context_ = wglCreateContext(dc_);
     profiles = false;
   }
-  swap_interval_ = wgl.swap_interval ? config->swap_interval : 0;
-  created_ = context_ != nullptr;
-  if (!created_) return false;
+}
 
-  valid_ = true;
+void WGLContext::ReportObtained(GLContextConfig& config, bool profiles) const {
   PIXELFORMATDESCRIPTOR obtained{};
   DescribePixelFormat(dc_, pixel_format_, sizeof obtained, &obtained);
-  config->color = (config->color & ~0xFF) | obtained.cColorBits;
-  config->depth_bits = obtained.cDepthBits;
-  config->stencil_bits = obtained.cStencilBits;
-  config->debug = debug_context_;
+  config.color = (config.color & ~0xFF) | obtained.cColorBits;
+  config.depth_bits = obtained.cDepthBits;
+  config.stencil_bits = obtained.cStencilBits;
+  config.debug = debug_context_;
   CurrentSystem = GLSystem::WGL;
   CurrentSystemVersion = 100;
-  CurrentProfile = profiles && config->profile == GLProfile::Core ? GLProfile::Core : GLProfile::Compat;
-  return true;
+  CurrentProfile = profiles && config.profile == GLProfile::Core ? GLProfile::Core : GLProfile::Compat;
 }
 
 bool WGLContext::Swap() {

@@ -1,6 +1,8 @@
 // The texture-format tables: a fixed one of internal formats, and four that are rebuilt for each interface.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -144,281 +146,337 @@ Tables& State() {
   return tables;
 }
 
-/// Fills the upload table; a key keeps the first formats it is given.
-class UploadBuilder {
- public:
-  explicit UploadBuilder(Tables& tables) : uploads_(tables.uploads) {}
-
-  void Add(unsigned format, unsigned type, unsigned internal_format, unsigned sized_format, bool srgb = false) {
-    uploads_.emplace(UploadKey{format, type, srgb}, UploadFormats{internal_format, sized_format});
-  }
-  /// An entry whose sized format is also its internal format.
-  void AddSized(unsigned format, unsigned type, unsigned sized_format, bool srgb = false) {
-    Add(format, type, sized_format, sized_format, srgb);
-  }
-
-  /// From `threshold` on, sized formats stand in for the internal ones. Below it, without the storage entry points,
-  /// nothing can take a sized format.
-  void Normalise(std::uint32_t threshold) {
-    if (CurrentVersion >= threshold) {
-      for (auto& [key, value] : uploads_) {
-        if (value.sized_format) value.internal_format = value.sized_format;
-      }
-    } else if (!TexStorage2D && !RenderbufferStorage) {
-      for (auto& [key, value] : uploads_) value.sized_format = 0;
-    }
-  }
-
- private:
-  std::unordered_map<UploadKey, UploadFormats, UploadKeyHash>& uploads_;
+/// What makes a row apply. V is the current version; the capabilities are those of the interface's own record.
+enum class When : std::uint8_t {
+  Always,
+  From120,  ///< V at least 120, and so on.
+  From200,
+  From210,
+  From300,
+  Below300AndES2Float,  ///< OpenGL ES 2 with OES_texture_float, or OES_texture_half_float, which raises it too.
+  CompatProfile,
+  TextureStorage,  ///< The TextureStorage2D entry point exists.
+  NoTextureStorage,
+  DesktopFloat,     ///< V at least 300, or ARB_texture_float.
+  DesktopStencil8,  ///< V at least 440, or ARB_texture_stencil8.
+  AppleBGRA,
+  ExtBGRA,
+  NvBGR,
+  ESFloat,          ///< V at least 300, or OES_texture_float.
+  ES2DepthStorage,  ///< V below 300 with OES_depth_texture and EXT_texture_storage.
+  ES2DepthNoStorage,
+  ES2PackedDepthStencil,
+  ES2SRGB,
+  ESStencil8,
+  ESDepth24,
+  ESDepth32,
+  ESRGB8,
+  ESRGBA8,  ///< OES_rgb8_rgba8 or ARM_rgba8.
+  ESPackedDepthStencil,
+  ESHalfFloatTargets,  ///< EXT_color_buffer_half_float or EXT_color_buffer_float.
+  ESFloatTargets,
+  WebGL1Float,
+  WebGL1HalfFloat,
+  WebGL1SRGB,
+  WebGL1Depth,
+  WebGLHalfFloatTargets,  ///< EXT_color_buffer_half_float, EXT_color_buffer_float or WEBGL_color_buffer_float.
+  WebGLFloatTargets,      ///< EXT_color_buffer_float or WEBGL_color_buffer_float.
 };
+
+bool Holds(When when) {
+  const std::uint32_t v = CurrentVersion;
+  const __Caps::GL& gl = Caps.gl;
+  const __Caps::GLES& es = Caps.gles;
+  const __Caps::WebGL& web = Caps.webgl;
+  switch (when) {
+    case When::Always: return true;
+    case When::From120: return v >= 120;
+    case When::From200: return v >= 200;
+    case When::From210: return v >= 210;
+    case When::From300: return v >= 300;
+    case When::Below300AndES2Float: return v < 300 && es.OES_texture_float;
+    case When::CompatProfile: return CurrentProfile == GLProfile::Compat;
+    case When::TextureStorage: return TextureStorage2D != nullptr;
+    case When::NoTextureStorage: return TextureStorage2D == nullptr;
+    case When::DesktopFloat: return v >= 300 || gl.ARB_texture_float;
+    case When::DesktopStencil8: return v >= 440 || gl.ARB_texture_stencil8;
+    case When::AppleBGRA: return es.APPLE_texture_format_BGRA8888;
+    case When::ExtBGRA: return es.EXT_texture_format_BGRA8888;
+    case When::NvBGR: return es.NV_bgr;
+    case When::ESFloat: return v >= 300 || es.OES_texture_float;
+    case When::ES2DepthStorage: return v < 300 && es.OES_depth_texture && es.EXT_texture_storage;
+    case When::ES2DepthNoStorage: return v < 300 && es.OES_depth_texture && !es.EXT_texture_storage;
+    case When::ES2PackedDepthStencil: return v < 300 && es.OES_packed_depth_stencil;
+    case When::ES2SRGB: return v < 300 && es.EXT_sRGB;
+    case When::ESStencil8: return es.OES_texture_stencil8;
+    case When::ESDepth24: return es.OES_depth24;
+    case When::ESDepth32: return es.OES_depth32;
+    case When::ESRGB8: return es.OES_rgb8_rgba8;
+    case When::ESRGBA8: return es.OES_rgb8_rgba8 || es.ARM_rgba8;
+    case When::ESPackedDepthStencil: return es.OES_packed_depth_stencil;
+    case When::ESHalfFloatTargets: return es.EXT_color_buffer_half_float || es.EXT_color_buffer_float;
+    case When::ESFloatTargets: return es.EXT_color_buffer_float;
+    case When::WebGL1Float: return v < 200 && web.OES_texture_float;
+    case When::WebGL1HalfFloat: return v < 200 && web.OES_texture_half_float;
+    case When::WebGL1SRGB: return v < 200 && web.EXT_sRGB;
+    case When::WebGL1Depth: return v < 200 && web.WEBGL_depth_texture;
+    case When::WebGLHalfFloatTargets:
+      return web.EXT_color_buffer_half_float || web.EXT_color_buffer_float || web.WEBGL_color_buffer_float;
+    case When::WebGLFloatTargets: return web.EXT_color_buffer_float || web.WEBGL_color_buffer_float;
+  }
+  return false;
+}
+
+/// One upload: (format, type, sRGB) to (internal format, sized format). A key keeps the first row that applies.
+struct UploadRow {
+  When when;
+  unsigned format;
+  unsigned type;
+  unsigned internal_format;
+  unsigned sized_format;  ///< 0 when there is none.
+  bool srgb = false;
+};
+
+/// A row whose sized format is its internal format as well.
+constexpr UploadRow Sized(When when, unsigned format, unsigned type, unsigned sized, bool srgb = false) {
+  return {when, format, type, sized, sized, srgb};
+}
 
 constexpr bool kSRGBKey = true;
 
-void AddIntegerRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({GL_R8I, GL_R8UI, GL_R16I, GL_R16UI, GL_R32I, GL_R32UI, GL_RG8I, GL_RG8UI, GL_RG16I, GL_RG16UI, GL_RG32I,
-              GL_RG32UI, GL_RGBA8I, GL_RGBA8UI, GL_RGBA16I, GL_RGBA16UI, GL_RGBA32I, GL_RGBA32UI});
-}
+// UNSIGNED_INT_24_8 packs depth with stencil, so it uploads DEPTH_STENCIL only: no depth-only row takes it.
+constexpr UploadRow kDesktopUploads[] = {
+    {When::CompatProfile, GL_ALPHA, GL_UNSIGNED_BYTE, GL_ALPHA, 0},
+    {When::CompatProfile, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LUMINANCE, 0},
+    {When::CompatProfile, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, GL_LUMINANCE_ALPHA, 0},
+    {When::Always, GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8},
+    {When::Always, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565},
+    {When::Always, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8},
+    {When::Always, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4},
+    {When::Always, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1},
+    Sized(When::Always, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2),
+    {When::From120, GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8},
+    {When::From120, GL_BGR, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8},
+    {When::TextureStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16},
+    {When::NoTextureStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, 0},
+    {When::TextureStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32},
+    {When::NoTextureStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, 0},
+    {When::DesktopFloat, GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F},
+    {When::DesktopFloat, GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F},
+    {When::DesktopFloat, GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F},
+    {When::DesktopFloat, GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F},
+    Sized(When::DesktopFloat, GL_RED, GL_FLOAT, GL_R32F),
+    Sized(When::DesktopFloat, GL_RED, GL_HALF_FLOAT, GL_R16F),
+    Sized(When::DesktopFloat, GL_RED, GL_UNSIGNED_BYTE, GL_R8),
+    {When::DesktopFloat, GL_RG, GL_HALF_FLOAT, GL_RG, GL_RG16F},
+    {When::DesktopFloat, GL_RG, GL_FLOAT, GL_RG, GL_RG32F},
+    {When::DesktopFloat, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F},
+    {When::From300, GL_RED, GL_UNSIGNED_SHORT, GL_RED, GL_R16},
+    {When::From300, GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8},
+    {When::From300, GL_RG, GL_UNSIGNED_SHORT, GL_RG, GL_RG16},
+    Sized(When::From300, GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI),
+    Sized(When::From300, GL_RG_INTEGER, GL_INT, GL_RG32I),
+    Sized(When::From300, GL_RG_INTEGER, GL_UNSIGNED_INT, GL_RG32UI),
+    Sized(When::From300, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI),
+    Sized(When::From300, GL_RED_INTEGER, GL_INT, GL_R32I),
+    Sized(When::From300, GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI),
+    Sized(When::From300, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI),
+    Sized(When::From300, GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I),
+    Sized(When::Always, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F),
+    Sized(When::Always, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8),
+    Sized(When::Always, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8),
+    Sized(When::From210, GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey),
+    Sized(When::From210, GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey),
+    Sized(When::From210, GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::From210, GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::DesktopStencil8, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8),
+};
 
+/// The first rows of both ES interfaces.
+constexpr UploadRow kESBasicUploads[] = {
+    {When::Always, GL_ALPHA, GL_UNSIGNED_BYTE, GL_ALPHA, 0},
+    {When::Always, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_LUMINANCE, 0},
+    {When::Always, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, GL_LUMINANCE_ALPHA, 0},
+    {When::Always, GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8},
+    {When::Always, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565},
+    {When::Always, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8},
+    {When::Always, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4},
+    {When::Always, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1},
+};
+
+// OpenGL ES has no 32-bit integer depth format: UNSIGNED_INT depth is DEPTH_COMPONENT24 from 3.0 on. The 24- and
+// 32-bit depth extensions of 2.0 give renderbuffer formats only: they add no upload (see the renderables).
+constexpr UploadRow kESUploads[] = {
+    {When::AppleBGRA, GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, 0},  // Before the EXT row, whose key it shares.
+    {When::ExtBGRA, GL_BGRA, GL_UNSIGNED_BYTE, GL_BGRA, 0},
+    {When::NvBGR, GL_BGR, GL_UNSIGNED_BYTE, GL_BGR, 0},
+    {When::ESFloat, GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F},
+    {When::ESFloat, GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F},
+    {When::From300, GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F},
+    {When::From300, GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F},
+    {When::From300, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F},
+    {When::Below300AndES2Float, GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F},
+    {When::Below300AndES2Float, GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F},
+    Sized(When::From300, GL_RED, GL_FLOAT, GL_R32F),
+    Sized(When::From300, GL_RED, GL_HALF_FLOAT, GL_R16F),
+    Sized(When::From300, GL_RG, GL_HALF_FLOAT, GL_RG16F),
+    Sized(When::From300, GL_RED, GL_UNSIGNED_BYTE, GL_R8),
+    {When::From300, GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8},
+    {When::From300, GL_RG, GL_FLOAT, GL_RG, GL_RG32F},
+    Sized(When::From300, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT16),
+    Sized(When::From300, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT24),
+    Sized(When::From300, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F),
+    Sized(When::From300, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8),
+    Sized(When::From300, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8),
+    Sized(When::From300, GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI),
+    Sized(When::From300, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI),
+    Sized(When::From300, GL_RED_INTEGER, GL_INT, GL_R32I),
+    Sized(When::From300, GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI),
+    Sized(When::From300, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2),
+    Sized(When::From300, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI),
+    Sized(When::From300, GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I),
+    {When::ES2DepthStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16},
+    {When::ES2DepthNoStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, 0},
+    {When::ES2DepthStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32},
+    {When::ES2DepthNoStorage, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, 0},
+    {When::ES2PackedDepthStencil, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8},
+    Sized(When::From300, GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey),
+    Sized(When::From300, GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey),
+    Sized(When::From300, GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::From300, GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    {When::ES2SRGB, GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey},
+    {When::ES2SRGB, GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey},
+    Sized(When::ES2SRGB, GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::ES2SRGB, GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::ESStencil8, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8),
+};
+
+constexpr UploadRow kWebGLUploads[] = {
+    Sized(When::From200, GL_RED, GL_UNSIGNED_BYTE, GL_R8),
+    Sized(When::From200, GL_RED, GL_BYTE, GL_R8_SNORM),
+    Sized(When::From200, GL_RG, GL_UNSIGNED_BYTE, GL_RG8),
+    Sized(When::From200, GL_RG, GL_BYTE, GL_RG8_SNORM),
+    Sized(When::From200, GL_RGB, GL_BYTE, GL_RGB8_SNORM),
+    Sized(When::From200, GL_RGBA, GL_BYTE, GL_RGBA8_SNORM),
+    Sized(When::From200, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2),
+    Sized(When::From200, GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey),
+    Sized(When::From200, GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    Sized(When::From200, GL_RED, GL_HALF_FLOAT, GL_R16F),
+    Sized(When::From200, GL_RG, GL_HALF_FLOAT, GL_RG16F),
+    Sized(When::From200, GL_RGB, GL_HALF_FLOAT, GL_RGB16F),
+    Sized(When::From200, GL_RGBA, GL_HALF_FLOAT, GL_RGBA16F),
+    Sized(When::From200, GL_RED, GL_FLOAT, GL_R32F),
+    Sized(When::From200, GL_RG, GL_FLOAT, GL_RG32F),
+    Sized(When::From200, GL_RGB, GL_FLOAT, GL_RGB32F),
+    Sized(When::From200, GL_RGBA, GL_FLOAT, GL_RGBA32F),
+    Sized(When::From200, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F),
+    {When::WebGL1Float, GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F},
+    {When::WebGL1Float, GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F},
+    {When::WebGL1HalfFloat, GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F},
+    {When::WebGL1HalfFloat, GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F},
+    Sized(When::WebGL1HalfFloat, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F),
+    {When::WebGL1SRGB, GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey},
+    Sized(When::WebGL1SRGB, GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey),
+    {When::From200, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16},
+    {When::From200, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32},
+    {When::From200, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8},
+    {When::WebGL1Depth, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16},
+    {When::WebGL1Depth, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32},
+    {When::WebGL1Depth, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8},
+};
+
+/// Render targets, a group of internal formats a row.
+struct RenderableRow {
+  When when;
+  std::initializer_list<unsigned> formats;
+};
+
+constexpr std::initializer_list<unsigned> kSmallTargets = {GL_DEPTH_COMPONENT16, GL_RGBA4, GL_RGB5_A1, GL_RGB565,
+                                                           GL_STENCIL_INDEX8};
+constexpr std::initializer_list<unsigned> kIntegerTargets = {
+    GL_R8I,    GL_R8UI,  GL_R16I,   GL_R16UI,  GL_R32I,    GL_R32UI,   GL_RG8I,     GL_RG8UI,   GL_RG16I,
+    GL_RG16UI, GL_RG32I, GL_RG32UI, GL_RGBA8I, GL_RGBA8UI, GL_RGBA16I, GL_RGBA16UI, GL_RGBA32I, GL_RGBA32UI};
 /// What OpenGL ES 3.0 renders to, which WebGL 2 shares. DEPTH_COMPONENT32 is no format of theirs: only the 32-bit
 /// depth extension adds it.
-void AddES3Renderables(std::unordered_set<unsigned>& set) {
-  set.insert({GL_R8, GL_RG8, GL_RGB8, GL_RGBA8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8});
-  AddIntegerRenderables(set);
-  set.insert({GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32F, GL_DEPTH24_STENCIL8, GL_DEPTH32F_STENCIL8});
+constexpr std::initializer_list<unsigned> kES3Targets = {GL_R8,
+                                                         GL_RG8,
+                                                         GL_RGB8,
+                                                         GL_RGBA8,
+                                                         GL_RGB10_A2,
+                                                         GL_RGB10_A2UI,
+                                                         GL_SRGB8_ALPHA8,
+                                                         GL_DEPTH_COMPONENT24,
+                                                         GL_DEPTH_COMPONENT32F,
+                                                         GL_DEPTH24_STENCIL8,
+                                                         GL_DEPTH32F_STENCIL8};
+constexpr std::initializer_list<unsigned> kHalfFloatTargets = {GL_RGBA16F, GL_RGB16F, GL_RG16F, GL_R16F};
+constexpr std::initializer_list<unsigned> kFloatTargets = {GL_RGBA32F, GL_RG32F, GL_R32F, GL_R11F_G11F_B10F};
+
+const RenderableRow kDesktopTargets[] = {
+    {When::Always, kSmallTargets},
+    {When::Always, {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_RGBA8, GL_RGB8, GL_DEPTH24_STENCIL8}},
+    {When::Always, kHalfFloatTargets},
+    {When::Always, {GL_R8, GL_RG8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8}},
+    {When::Always, kIntegerTargets},
+    {When::Always, {GL_DEPTH_COMPONENT32F, GL_DEPTH32F_STENCIL8}},
+    {When::Always, kFloatTargets},
+};
+
+const RenderableRow kESTargets[] = {
+    {When::From200, kSmallTargets},
+    {When::From300, kES3Targets},
+    {When::From300, kIntegerTargets},
+    {When::ESDepth24, {GL_DEPTH_COMPONENT24}},
+    {When::ESDepth32, {GL_DEPTH_COMPONENT32}},
+    {When::ESRGB8, {GL_RGB8}},
+    {When::ESRGBA8, {GL_RGBA8}},
+    {When::ESPackedDepthStencil, {GL_DEPTH24_STENCIL8}},
+    {When::ESHalfFloatTargets, kHalfFloatTargets},
+    {When::ESFloatTargets, kFloatTargets},
+};
+
+const RenderableRow kWebGLTargets[] = {
+    {When::Always, kSmallTargets},
+    {When::From200, kES3Targets},
+    {When::From200, kIntegerTargets},
+    {When::WebGLHalfFloatTargets, kHalfFloatTargets},
+    {When::WebGLFloatTargets, kFloatTargets},
+};
+
+/// What an interface builds its tables from.
+struct InterfaceRows {
+  std::span<const UploadRow> basics;  ///< Rows that come before the interface's own.
+  std::span<const UploadRow> uploads;
+  std::span<const RenderableRow> targets;
+  std::uint32_t sized_from;            ///< From this version on, sized formats stand in for the internal ones.
+  std::uint32_t half_float_oes_below;  ///< Below this version half floats take the OES type code.
+};
+
+/// From `sized_from` on, sized formats stand in for the internal ones. Below it, without the storage entry points,
+/// nothing can take a sized format.
+void Normalise(Tables& tables, std::uint32_t sized_from) {
+  if (CurrentVersion >= sized_from) {
+    for (auto& [key, value] : tables.uploads) {
+      if (value.sized_format) value.internal_format = value.sized_format;
+    }
+  } else if (!TexStorage2D && !RenderbufferStorage) {
+    for (auto& [key, value] : tables.uploads) value.sized_format = 0;
+  }
 }
 
-void AddSmallRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({GL_DEPTH_COMPONENT16, GL_RGBA4, GL_RGB5_A1, GL_RGB565, GL_STENCIL_INDEX8});
-}
-
-void AddHalfFloatRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({GL_RGBA16F, GL_RGB16F, GL_RG16F, GL_R16F});
-}
-
-void AddFloatRenderables(std::unordered_set<unsigned>& set) {
-  set.insert({GL_RGBA32F, GL_RG32F, GL_R32F, GL_R11F_G11F_B10F});
-}
-
-void BuildDesktop(Tables& tables) {
-  const std::uint32_t v = CurrentVersion;
-  const __Caps::GL& caps = Caps.gl;
-  UploadBuilder b(tables);
-  if (CurrentProfile == GLProfile::Compat) {
-    for (unsigned format : {GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA}) b.Add(format, GL_UNSIGNED_BYTE, format, 0);
-  }
-  b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
-  b.Add(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565);
-  b.Add(GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
-  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4);
-  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1);
-  b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
-  if (v >= 120) {
-    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
-    b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
-  }
-  const bool storage = TextureStorage2D != nullptr;
-  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT16 : 0);
-  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT32 : 0);
-  image::SetGLHalfOES(false);
-  if (v >= 300 || caps.ARB_texture_float) {
-    b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
-    b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
-    b.Add(GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F);
-    b.Add(GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F);
-    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
-    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
-    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
-    b.Add(GL_RG, GL_HALF_FLOAT, GL_RG, GL_RG16F);
-    b.Add(GL_RG, GL_FLOAT, GL_RG, GL_RG32F);
-    b.Add(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F);
-  }
-  if (v >= 300) {
-    b.Add(GL_RED, GL_UNSIGNED_SHORT, GL_RED, GL_R16);
-    b.Add(GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8);
-    b.Add(GL_RG, GL_UNSIGNED_SHORT, GL_RG, GL_RG16);
-    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI);
-    b.AddSized(GL_RG_INTEGER, GL_INT, GL_RG32I);
-    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_INT, GL_RG32UI);
-    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI);
-    b.AddSized(GL_RED_INTEGER, GL_INT, GL_R32I);
-    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI);
-    b.AddSized(GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI);
-    b.AddSized(GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I);
-  }
-  // UNSIGNED_INT_24_8 packs depth with stencil, so it uploads DEPTH_STENCIL only: no depth-only row takes it.
-  b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
-  b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
-  b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
-  if (v >= 210) {
-    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
-    b.AddSized(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-  }
-  if (v >= 440 || caps.ARB_texture_stencil8) b.AddSized(GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8);
-  b.Normalise(420);
-
-  auto& set = tables.renderable;
-  AddSmallRenderables(set);
-  set.insert({GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_RGBA8, GL_RGB8, GL_DEPTH24_STENCIL8});
-  AddHalfFloatRenderables(set);
-  set.insert({GL_R8, GL_RG8, GL_RGB10_A2, GL_RGB10_A2UI, GL_SRGB8_ALPHA8});
-  AddIntegerRenderables(set);
-  set.insert({GL_DEPTH_COMPONENT32F, GL_DEPTH32F_STENCIL8});
-  AddFloatRenderables(set);
-}
-
-/// The first entries of both ES builders.
-void AddESBasics(UploadBuilder& b) {
-  for (unsigned format : {GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA}) b.Add(format, GL_UNSIGNED_BYTE, format, 0);
-  b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8);
-  b.Add(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGB, GL_RGB565);
-  b.Add(GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8);
-  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, GL_RGBA4);
-  b.Add(GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, GL_RGB5_A1);
-}
-
-void BuildGLES(Tables& tables) {
-  const std::uint32_t v = CurrentVersion;
-  const __Caps::GLES& caps = Caps.gles;
-  UploadBuilder b(tables);
-  AddESBasics(b);
-  if (caps.APPLE_texture_format_BGRA8888) {
-    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, 0);
-  } else if (caps.EXT_texture_format_BGRA8888) {
-    b.Add(GL_BGRA, GL_UNSIGNED_BYTE, GL_BGRA, 0);
-  }
-  if (caps.NV_bgr) b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_BGR, 0);
-  image::SetGLHalfOES(v < 300);
-  if (v >= 300 || caps.OES_texture_float) {
-    b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
-    b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
-    if (v >= 300) {
-      b.Add(GL_RGBA, GL_HALF_FLOAT, GL_RGBA, GL_RGBA16F);
-      b.Add(GL_RGB, GL_HALF_FLOAT, GL_RGB, GL_RGB16F);
-      b.Add(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_RGB, GL_R11F_G11F_B10F);
-    } else {
-      b.Add(GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F);
-      b.Add(GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F);
+void Build(Tables& tables, const InterfaceRows& rows) {
+  image::SetGLHalfOES(CurrentVersion < rows.half_float_oes_below);
+  for (const std::span<const UploadRow> part : {rows.basics, rows.uploads}) {
+    for (const UploadRow& row : part) {
+      if (!Holds(row.when)) continue;
+      tables.uploads.emplace(UploadKey{row.format, row.type, row.srgb},
+                             UploadFormats{row.internal_format, row.sized_format});
     }
   }
-  if (v >= 300) {
-    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
-    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
-    b.AddSized(GL_RG, GL_HALF_FLOAT, GL_RG16F);
-    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
-    b.Add(GL_RG, GL_UNSIGNED_BYTE, GL_RG, GL_RG8);
-    b.Add(GL_RG, GL_FLOAT, GL_RG, GL_RG32F);
-    // OpenGL ES has no 32-bit integer depth format: UNSIGNED_INT depth is DEPTH_COMPONENT24.
-    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT16);
-    b.AddSized(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT24);
-    b.AddSized(GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_COMPONENT32F);
-    b.AddSized(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH24_STENCIL8);
-    b.AddSized(GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, GL_DEPTH32F_STENCIL8);
-    b.AddSized(GL_RG_INTEGER, GL_UNSIGNED_SHORT, GL_RG16UI);
-    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_R16UI);
-    b.AddSized(GL_RED_INTEGER, GL_INT, GL_R32I);
-    b.AddSized(GL_RED_INTEGER, GL_UNSIGNED_INT, GL_R32UI);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
-    b.AddSized(GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, GL_RGBA16UI);
-    b.AddSized(GL_RGBA_INTEGER, GL_SHORT, GL_RGBA16I);
-  } else {
-    if (caps.OES_depth_texture) {
-      const bool storage = caps.EXT_texture_storage != 0;
-      b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT16 : 0);
-      b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, storage ? GL_DEPTH_COMPONENT32 : 0);
-    }
-    if (caps.OES_packed_depth_stencil)
-      b.Add(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8);
-    // The 24- and 32-bit depth extensions give renderbuffer formats only: they add no upload (below, renderables).
+  Normalise(tables, rows.sized_from);
+  for (const RenderableRow& row : rows.targets) {
+    if (Holds(row.when)) tables.renderable.insert(row.formats);
   }
-  if (v >= 300) {
-    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
-    b.AddSized(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-  } else if (caps.EXT_sRGB) {
-    b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
-    b.Add(GL_BGR, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-    b.AddSized(GL_BGRA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-  }
-  if (caps.OES_texture_stencil8) b.AddSized(GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX8);
-  b.Normalise(300);
-
-  auto& set = tables.renderable;
-  if (v >= 200) AddSmallRenderables(set);
-  if (v >= 300) AddES3Renderables(set);
-  if (caps.OES_depth24) set.insert(GL_DEPTH_COMPONENT24);
-  if (caps.OES_depth32) set.insert(GL_DEPTH_COMPONENT32);
-  if (caps.OES_rgb8_rgba8) {
-    set.insert({GL_RGBA8, GL_RGB8});
-  } else if (caps.ARM_rgba8) {
-    set.insert(GL_RGBA8);
-  }
-  if (caps.OES_packed_depth_stencil) set.insert(GL_DEPTH24_STENCIL8);
-  if (caps.EXT_color_buffer_half_float || caps.EXT_color_buffer_float) AddHalfFloatRenderables(set);
-  if (caps.EXT_color_buffer_float) AddFloatRenderables(set);
-}
-
-void AddWebGLDepth(UploadBuilder& b) {
-  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16);
-  b.Add(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32);
-  b.Add(GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, GL_DEPTH_STENCIL, GL_DEPTH24_STENCIL8);
-}
-
-void BuildWebGL(Tables& tables) {
-  const std::uint32_t v = CurrentVersion;
-  const __Caps::WebGL& caps = Caps.webgl;
-  UploadBuilder b(tables);
-  AddESBasics(b);
-  image::SetGLHalfOES(v < 200);
-  if (v >= 200) {
-    b.AddSized(GL_RED, GL_UNSIGNED_BYTE, GL_R8);
-    b.AddSized(GL_RED, GL_BYTE, GL_R8_SNORM);
-    b.AddSized(GL_RG, GL_UNSIGNED_BYTE, GL_RG8);
-    b.AddSized(GL_RG, GL_BYTE, GL_RG8_SNORM);
-    b.AddSized(GL_RGB, GL_BYTE, GL_RGB8_SNORM);
-    b.AddSized(GL_RGBA, GL_BYTE, GL_RGBA8_SNORM);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGB10_A2);
-    b.AddSized(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB8, kSRGBKey);
-    b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-    b.AddSized(GL_RED, GL_HALF_FLOAT, GL_R16F);
-    b.AddSized(GL_RG, GL_HALF_FLOAT, GL_RG16F);
-    b.AddSized(GL_RGB, GL_HALF_FLOAT, GL_RGB16F);
-    b.AddSized(GL_RGBA, GL_HALF_FLOAT, GL_RGBA16F);
-    b.AddSized(GL_RED, GL_FLOAT, GL_R32F);
-    b.AddSized(GL_RG, GL_FLOAT, GL_RG32F);
-    b.AddSized(GL_RGB, GL_FLOAT, GL_RGB32F);
-    b.AddSized(GL_RGBA, GL_FLOAT, GL_RGBA32F);
-    b.AddSized(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F);
-    AddWebGLDepth(b);
-  } else {
-    if (caps.OES_texture_float) {
-      b.Add(GL_RGBA, GL_FLOAT, GL_RGBA, GL_RGBA32F);
-      b.Add(GL_RGB, GL_FLOAT, GL_RGB, GL_RGB32F);
-    }
-    if (caps.OES_texture_half_float) {
-      b.Add(GL_RGBA, GL_HALF_FLOAT_OES, GL_RGBA, GL_RGBA16F);
-      b.Add(GL_RGB, GL_HALF_FLOAT_OES, GL_RGB, GL_RGB16F);
-      b.AddSized(GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, GL_R11F_G11F_B10F);
-    }
-    if (caps.EXT_sRGB) {
-      b.Add(GL_RGB, GL_UNSIGNED_BYTE, GL_SRGB, 0, kSRGBKey);
-      b.AddSized(GL_RGBA, GL_UNSIGNED_BYTE, GL_SRGB8_ALPHA8, kSRGBKey);
-    }
-    if (caps.WEBGL_depth_texture) AddWebGLDepth(b);
-  }
-  b.Normalise(200);
-
-  auto& set = tables.renderable;
-  AddSmallRenderables(set);
-  if (v >= 200) AddES3Renderables(set);
-  if (caps.EXT_color_buffer_half_float || caps.EXT_color_buffer_float || caps.WEBGL_color_buffer_float) {
-    AddHalfFloatRenderables(set);
-  }
-  if (caps.EXT_color_buffer_float || caps.WEBGL_color_buffer_float) AddFloatRenderables(set);
 }
 
 void AddRange(std::unordered_set<unsigned>& set, unsigned first, unsigned last) {
@@ -470,9 +528,9 @@ void InitFormatTables() {
   if (GetIntegerv) ReadCompressedFormats(tables.compressed);
   tables.compressed.insert(tables.compressed.end(), std::begin(kSRGBS3TC), std::end(kSRGBS3TC));
   switch (CurrentInterface) {
-    case GLInterface::GL: BuildDesktop(tables); break;
-    case GLInterface::GLES: BuildGLES(tables); break;
-    case GLInterface::WebGL: BuildWebGL(tables); break;
+    case GLInterface::GL: Build(tables, {{}, kDesktopUploads, kDesktopTargets, 420, 0}); break;
+    case GLInterface::GLES: Build(tables, {kESBasicUploads, kESUploads, kESTargets, 300, 300}); break;
+    case GLInterface::WebGL: Build(tables, {kESBasicUploads, kWebGLUploads, kWebGLTargets, 200, 200}); break;
     case GLInterface::None: break;
   }
   BuildCopyable(tables);

@@ -150,8 +150,9 @@ void HookBindVertexArray(GLuint array) {
   saved<BindVertexArray>(array);
   GLStatesCache* const cache = Cache();
   if (!cache) return;
+  const std::uint32_t left = Load(cache->vertex_array);
   Set(cache->vertex_array, array);
-  internal::SyncVertexArrayState(*cache, /*all_attributes=*/false);
+  internal::SwitchVertexArray(*cache, left, array);
 }
 
 // Each of these sets the generic binding of the target as well as the indexed one.

@@ -127,6 +127,112 @@ void internal::SyncVertexArrayState(GLStatesCache& cache, bool all_attributes) {
   for (std::uint32_t i = 0; i < count; ++i) SyncAttribute(cache, i);
 }
 
+/// What a vertex array held when another was bound in its place: its element-array binding, and the attributes
+/// [0, attributes) of its state, which were all that hooked calls had changed anywhere by then.
+struct GLVertexArraySlot {
+  std::uint32_t name;
+  bool kept;
+  std::uint32_t element_array_buffer;
+  std::uint32_t attributes;
+  bool* enabled;  ///< Each of the three points into a block that the cache's first slot owns.
+  std::uint32_t* divisors;
+  GLVertexAttribRecord* pointers;
+};
+
+namespace {
+
+/// Renderers switch between a handful of vertex arrays; an array whose slot another took is read back instead.
+constexpr std::uint32_t kVertexArraySlots = 64;
+
+GLVertexArraySlot& SlotOf(GLStatesCache& cache, std::uint32_t array) {
+  return cache.vertex_array_slots[array % kVertexArraySlots];
+}
+
+void DropSlots(GLStatesCache& cache) {
+  for (std::uint32_t i = 0; cache.vertex_array_slots && i < kVertexArraySlots; ++i) {
+    cache.vertex_array_slots[i].kept = false;
+  }
+}
+
+/// The buffer names of the records go through the atomic view, since other threads forget buffers in them.
+void CopyAttributes(std::uint32_t count, const bool* enabled, const std::uint32_t* divisors,
+                    const GLVertexAttribRecord* pointers, bool* enabled_to, std::uint32_t* divisors_to,
+                    GLVertexAttribRecord* pointers_to) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    enabled_to[i] = enabled[i];
+    if (divisors && divisors_to) divisors_to[i] = divisors[i];
+    GLVertexAttribRecord& to = pointers_to[i];
+    const GLVertexAttribRecord& from = pointers[i];
+    Store(to.buffer, Binding(const_cast<std::uint32_t&>(from.buffer)).load(std::memory_order_relaxed));
+    to.size = from.size;
+    to.type = from.type;
+    to.normalized = from.normalized;
+    to.stride = from.stride;
+    to.pointer = from.pointer;
+  }
+}
+
+void Keep(GLStatesCache& cache, std::uint32_t array, std::uint32_t count) {
+  GLVertexArraySlot& slot = SlotOf(cache, array);
+  slot.name = array;
+  slot.kept = true;
+  slot.element_array_buffer = Binding(cache.element_array_buffer).load(std::memory_order_relaxed);
+  slot.attributes = count;
+  if (count == 0) return;  // Until an attribute call, the arrays differ in their element buffers alone.
+  CopyAttributes(count, cache.attribute_enabled, cache.attribute_divisors, cache.attribute_pointers, slot.enabled,
+                 slot.divisors, slot.pointers);
+}
+
+/// Gives false where nothing, or too little, was kept of the array.
+bool Restore(GLStatesCache& cache, std::uint32_t array, std::uint32_t count) {
+  const GLVertexArraySlot& slot = SlotOf(cache, array);
+  if (!slot.kept || slot.name != array || slot.attributes != count) return false;
+  Store(cache.element_array_buffer, slot.element_array_buffer);
+  if (count == 0) return true;
+  CopyAttributes(count, slot.enabled, slot.divisors, slot.pointers, cache.attribute_enabled, cache.attribute_divisors,
+                 cache.attribute_pointers);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    cache.enabled_mask = cache.attribute_enabled[i] ? cache.enabled_mask | bit : cache.enabled_mask & ~bit;
+  }
+  return true;
+}
+
+/// The slots of one cache, without vertex arrays none.
+GLVertexArraySlot* NewVertexArraySlots(std::uint32_t attribute_count, bool divisors) {
+  if (!BindVertexArray) return nullptr;
+  auto* const slots = ZeroedArray<GLVertexArraySlot>(kVertexArraySlots);
+  const std::uint32_t records = kVertexArraySlots * attribute_count;
+  auto* const enabled = ZeroedArray<bool>(records);
+  auto* const divisor_block = divisors ? ZeroedArray<std::uint32_t>(records) : nullptr;
+  auto* const pointers = ZeroedArray<GLVertexAttribRecord>(records);
+  for (std::uint32_t i = 0; i < kVertexArraySlots; ++i) {
+    slots[i].enabled = enabled + i * attribute_count;
+    slots[i].divisors = divisor_block ? divisor_block + i * attribute_count : nullptr;
+    slots[i].pointers = pointers + i * attribute_count;
+  }
+  return slots;
+}
+
+}  // namespace
+
+// What the cache holds is what GL holds for the bound array, as the hooks keep it; a deletion of buffers elsewhere may
+// have forgotten names in it, and then nothing kept is trusted.
+void internal::SwitchVertexArray(GLStatesCache& cache, std::uint32_t left, std::uint32_t array) {
+  const std::uint32_t count = std::min(cache.attribute_count, attributes_touched.load(std::memory_order_relaxed));
+  if (!cache.vertex_array_slots) return SyncVertexArrayState(cache, /*all_attributes=*/false);
+  auto stale = Binding(cache.vertex_arrays_stale);
+  if (stale.load(std::memory_order_relaxed) != 0) {
+    stale.store(0, std::memory_order_relaxed);
+    DropSlots(cache);
+  } else if (left == array) {
+    return;
+  } else {
+    Keep(cache, left, count);
+  }
+  if (!Restore(cache, array, count)) SyncVertexArrayState(cache, /*all_attributes=*/false);
+}
+
 namespace {
 
 /// Sets to 0 each binding that holds one of the names.
@@ -175,6 +281,7 @@ void ForgetBuffersIn(GLStatesCache& cache, const Forgetter& forget) {
   for (std::uint32_t i = 0; cache.attribute_pointers && i < cache.attribute_count; ++i) {
     forget(cache.attribute_pointers[i].buffer);
   }
+  Binding(cache.vertex_arrays_stale).store(1, std::memory_order_relaxed);
 }
 
 void ForgetTexturesIn(GLStatesCache& cache, const Forgetter& forget) {
@@ -198,10 +305,13 @@ void GLStatesCache::Allocate() {
   attribute_enabled = nullptr;
   attribute_divisors = nullptr;
   attribute_pointers = nullptr;
-  if (attribute_count == 0) return;
-  attribute_enabled = ZeroedArray<bool>(attribute_count);
-  attribute_pointers = ZeroedArray<GLVertexAttribRecord>(attribute_count);
-  if (VertexAttribDivisor) attribute_divisors = ZeroedArray<std::uint32_t>(attribute_count);
+  vertex_arrays_stale = 0;
+  if (attribute_count != 0) {
+    attribute_enabled = ZeroedArray<bool>(attribute_count);
+    attribute_pointers = ZeroedArray<GLVertexAttribRecord>(attribute_count);
+    if (VertexAttribDivisor) attribute_divisors = ZeroedArray<std::uint32_t>(attribute_count);
+  }
+  vertex_array_slots = NewVertexArraySlots(attribute_count, attribute_divisors != nullptr);
 }
 
 void GLStatesCache::Release() {
@@ -212,6 +322,12 @@ void GLStatesCache::Release() {
   FreeArray(attribute_enabled);
   FreeArray(attribute_divisors);
   FreeArray(attribute_pointers);
+  if (vertex_array_slots) {
+    delete[] vertex_array_slots[0].enabled;
+    delete[] vertex_array_slots[0].divisors;
+    delete[] vertex_array_slots[0].pointers;
+  }
+  FreeArray(vertex_array_slots);
 }
 
 // The hooks ask at every call whether the record's context is still current, so the cheapest way to ask wins: EGL's
@@ -239,7 +355,9 @@ unsigned CurrentThreadContext() { return current_thread.id; }
 
 GLStatesCache* CurrentThreadContextStatesCache() { return current_thread.cache; }
 
-void SetStatesCacheDirectory(StatesCacheDirectory* owner) { directory.store(owner, std::memory_order_release); }
+StatesCacheDirectory* SetStatesCacheDirectory(StatesCacheDirectory* owner) {
+  return directory.exchange(owner, std::memory_order_acq_rel);
+}
 
 void SyncStatesCache() {
   GLStatesCache* const cache = current_thread.cache;
@@ -259,6 +377,7 @@ void SyncStatesCache() {
   if (ActiveTexture) ActiveTexture(GL_TEXTURE0);
   Store(cache->active_texture, Query(GL_ACTIVE_TEXTURE));
   internal::SyncVertexArrayState(*cache, /*all_attributes=*/true);
+  DropSlots(*cache);  // Calls past the hooks may have changed any array.
   if (BindVertexArray) Store(cache->vertex_array, Query(GL_VERTEX_ARRAY_BINDING));
   SyncBuffers(*cache);
 }
@@ -271,7 +390,16 @@ void ForgetRenderbuffers(int count, const unsigned* names) { ForgetEverywhere<Fo
 
 void ForgetVertexArrays(int count, const unsigned* names) {
   const Forgetter forget(count, names);
-  if (GLStatesCache* const cache = current_thread.cache) forget(cache->vertex_array);
+  GLStatesCache* const cache = current_thread.cache;
+  if (!cache) return;
+  forget(cache->vertex_array);
+  // A name that GL hands out again is a new array.
+  for (std::uint32_t i = 0; cache->vertex_array_slots && i < kVertexArraySlots; ++i) {
+    GLVertexArraySlot& slot = cache->vertex_array_slots[i];
+    std::uint32_t name = slot.name;
+    forget(name);
+    if (name == 0 && slot.name != 0) slot.kept = false;
+  }
 }
 
 void ForgetProgram(unsigned program) { ForgetEverywhere<ForgetProgramIn>(1, &program); }

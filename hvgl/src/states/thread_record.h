@@ -37,6 +37,9 @@ void NoteAttribute(std::uint32_t index);
 /// Reads back what belongs to the bound vertex array: the element-array binding and the attributes' state, all of
 /// them or those that hooked calls have changed anywhere.
 void SyncVertexArrayState(GLStatesCache& cache, bool all_attributes);
+/// After a hooked bind from vertex array `left` to `array`: keeps what the cache holds of `left`, and gives the cache
+/// what was kept of `array`, or reads it back.
+void SwitchVertexArray(GLStatesCache& cache, std::uint32_t left, std::uint32_t array);
 
 }  // namespace internal
 }  // namespace halvo::gl

@@ -8,23 +8,26 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/window.h"
 #include "testkit/process.h"
 
 namespace halvo::gl::testing {
+
+void StartDisplay() {
+  static std::optional<testkit::VirtualDisplay> server;  // It lives up to the end of the process.
+  static std::once_flag started;
+  std::call_once(started, [] { server.emplace(); });
+}
+
 namespace {
 
 // GLX
 
+/// The window layer's own connection: the driver keeps state for each connection that it has seen, and a second one
+/// to the same server leaves some of it behind at exit.
 Display* TestDisplay() {
-  static std::optional<testkit::VirtualDisplay> server;  // It lives up to the end of the process.
-  static Display* display = nullptr;
-  static std::once_flag opened;
-  std::call_once(opened, [] {
-    XInitThreads();
-    server.emplace();
-    display = XOpenDisplay(nullptr);
-  });
-  return display;
+  StartDisplay();
+  return static_cast<Display*>(platform::NativeDisplay(nullptr));
 }
 
 void* GLXGetter(const char* name) {
@@ -79,8 +82,10 @@ class GLXContext final : public TestContext {
   }
 
   bool MakeCurrent(bool current) override {
-    return current ? glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_)
-                   : glXMakeContextCurrent(display_, 0, 0, nullptr);
+    if (!current) return glXMakeContextCurrent(display_, 0, 0, nullptr);
+    // A thread has one current context of one window-system interface: an earlier test's may still be there.
+    if (eglGetCurrentContext()) eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_);
   }
 
   std::unique_ptr<TestContext> CreateShared() override { return Make(core_, context_); }
@@ -137,8 +142,9 @@ class ESContext final : public TestContext {
 
   bool MakeCurrent(bool current) override {
     eglBindAPI(EGL_OPENGL_ES_API);
-    return current ? eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)
-                   : eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!current) return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (glXGetCurrentContext()) glXMakeContextCurrent(glXGetCurrentDisplay(), 0, 0, nullptr);
+    return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
   }
 
   std::unique_ptr<TestContext> CreateShared() override { return Make(major_, context_); }

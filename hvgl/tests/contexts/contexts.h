@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hvgl/interface.h"
+#include "hvgl/states_cache.h"
 
 namespace halvo::gl::testing {
 
@@ -17,6 +18,23 @@ class TestContext {
   /// A context that shares objects with this one; null when the driver refuses.
   virtual std::unique_ptr<TestContext> CreateShared() = 0;
   virtual ProcAddressGetter Getter() const = 0;
+};
+
+/// Starts the X server that every window and GLX context of the process uses, once: the window layer keeps its
+/// connection to the first display for the life of the process.
+void StartDisplay();
+
+/// Puts a directory of the test's caches in place while it lives, and the one before back after it: the context
+/// manager registers itself once, for the life of the process.
+class ScopedDirectory {
+ public:
+  explicit ScopedDirectory(StatesCacheDirectory* directory) : previous_(SetStatesCacheDirectory(directory)) {}
+  ~ScopedDirectory() { SetStatesCacheDirectory(previous_); }
+  ScopedDirectory(const ScopedDirectory&) = delete;
+  ScopedDirectory& operator=(const ScopedDirectory&) = delete;
+
+ private:
+  StatesCacheDirectory* const previous_;
 };
 
 /// Desktop OpenGL with a core profile of version 3.3, or a compatibility profile; null without a driver.

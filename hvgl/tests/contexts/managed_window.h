@@ -1,15 +1,15 @@
-// A window for the context manager's tests, on a display of the test's own, and what they draw into it.
+// A window for the context manager's tests, on the display of the process, and what they draw into it.
 #pragma once
 
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "contexts.h"
 #include "hvgl/context.h"
 #include "hvgl/entry_points.h"
 #include "hvimage/surface.h"
 #include "platform/window.h"
-#include "testkit/process.h"
 
 namespace halvo::gl::testing {
 
@@ -17,10 +17,11 @@ inline constexpr GLenum GL_COLOR_BUFFER_BIT = 0x4000;
 inline constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
 inline constexpr int kWidth = 64, kHeight = 32;
 
-/// A shown window of the test's own, on a display of its own.
+/// A shown window of the test's own, on the display of the process.
 class ManagedWindow {
  public:
   ManagedWindow() {
+    StartDisplay();
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = DefWindowProcW;
@@ -34,7 +35,6 @@ class ManagedWindow {
   HWND Handle() const { return handle_; }
 
  private:
-  const testkit::VirtualDisplay display_;
   HWND handle_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/refusal.h"
 #include "hvimage/surface.h"
 
@@ -34,6 +35,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
 
   /// The file reader. Logs and gives `Null` when the header is not understood or the blocks run past the end.
   static std::shared_ptr<ImageCompBlks> Create(std::shared_ptr<char> buffer, std::size_t size);
+  /// A read views the blocks and copies the mesh, which the file holds whole.
+  static constexpr ReadMemory kReadMemory = {16, 64 << 10};
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
   /// The reader of the older layout, PVRTC and ETC1 blocks with one block of border on each side.
@@ -44,7 +47,8 @@ class HVIMAGE_API ImageCompBlks final : public Image {
   static std::shared_ptr<ImageCompBlks> Create(std::shared_ptr<Surface> color, const ImageCompBlksShape* shape);
 
   /// One surface of the stored area. PVRTC blocks come reordered, in a power-of-two square of their own, which
-  /// gives `Pyramid::Null` when its side would pass 16384 pixels.
+  /// gives `Pyramid::Null` when its side would pass 16384 pixels, or when it would take more than four times the
+  /// stored blocks and `kMostBlankBytes`.
   std::shared_ptr<Pyramid> CreatePyramid(bool alpha) override;
   MipmapType Type() const override;
   bool IsArray() const override { return false; }

@@ -33,6 +33,11 @@ class HVIMAGE_API ImageEXR final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// Each chunk's packed size is checked against the file and its unpacked size against what its compression can give
+  /// of it, at most 66048 bytes a byte for DWA and at most 1376 for the others. A read takes the store, at most three
+  /// times what the chunks unpack to, and as much again for the library's buffers.
+  static constexpr ReadMemory kReadMemory = {6 * 66048, 8 << 20};
+
   explicit ImageEXR(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::EXR; }
 };

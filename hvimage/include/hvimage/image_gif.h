@@ -21,6 +21,10 @@ class HVIMAGE_API ImageGIF final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A read takes the indices that the frame's LZW data can give, at most 2731 a byte, the canvas for them, a canvas
+  /// of at most `kMostBlankBytes` beyond them, and the codec's table of strings.
+  static constexpr ReadMemory kReadMemory = {11 * 1024, kMostBlankBytes + (9 << 20)};
+
   explicit ImageGIF(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::GIF; }
 };

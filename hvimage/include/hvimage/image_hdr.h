@@ -22,6 +22,9 @@ class HVIMAGE_API ImageHDR final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A read takes at most 16 pixels for each byte of run lengths, 12 bytes of store and 4 of scanline each.
+  static constexpr ReadMemory kReadMemory = {256, 1 << 20};
+
   explicit ImageHDR(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::HDR; }
 };

@@ -29,6 +29,11 @@ class HVIMAGE_API ImagePNG final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A read takes at most the pixels that deflate can give, 1032 bytes for each byte, widened up to 32 times to the
+  /// store's format, with a row pointer for each row; libpng keeps at most 128 ancillary chunks, none larger than the
+  /// file or 1 MiB, whichever is more.
+  static constexpr ReadMemory kReadMemory = {42 * 1024, 2 << 20};
+
   explicit ImagePNG(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::PNG; }
 };

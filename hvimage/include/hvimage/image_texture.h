@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "hvimage/image.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/pixel_format.h"
 
 namespace halvo::image {
@@ -15,6 +16,10 @@ namespace halvo::image {
 /// caller that changes it changes it for every other holder.
 class HVIMAGE_API ImageTexture : public Image {
  public:
+  /// A read decodes nothing: it takes the levels, faces and layers that view the file, a few hundred bytes each, and
+  /// each views at least one byte of it.
+  static constexpr ReadMemory kReadMemory = {512, 64 << 10};
+
   /// The header's description of the file. `depth` is at least 1.
   struct Description {
     std::uint64_t width = 0;

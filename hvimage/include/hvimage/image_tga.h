@@ -25,6 +25,9 @@ class HVIMAGE_API ImageTGA final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A read takes at most 128 pixels for each two bytes of run lengths, four bytes of store and one unpacked each.
+  static constexpr ReadMemory kReadMemory = {512, 1 << 20};
+
   explicit ImageTGA(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::TGA; }
 };

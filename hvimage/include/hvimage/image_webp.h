@@ -19,6 +19,11 @@ class HVIMAGE_API ImageWEBP final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
+  /// A few bytes of a lossless file can describe any picture, so the store is bounded by the decoded-size cap alone;
+  /// the decoder reads all the headers before the store is made. Beside the store, a read takes a working copy of
+  /// four bytes a pixel for a lossless file, and this for either kind.
+  static constexpr ReadMemory kReadMemory = {0, 4 << 20};
+
   explicit ImageWEBP(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::WEBP; }
 };

@@ -230,6 +230,14 @@ class RunLengthPlane {
   unsigned bits_;
 };
 
+/// The pixels that run-length data of `bytes` leaves unwritten at the least: two bytes write at most one run of 255.
+std::uint64_t RunLengthBlank(const Header& header, std::uint64_t bytes) {
+  constexpr std::uint64_t kLongestRun = 255;
+  const std::uint64_t pixels = bytes::Product(header.width, header.rows).value_or(~std::uint64_t{0});
+  const std::uint64_t written = bytes / 2 * kLongestRun;
+  return pixels > written ? pixels - written : 0;
+}
+
 /// Looks each index of the stored rows up in the palette.
 void ExpandIndexed(const std::uint8_t* rows, const Header& header, const Palette& palette, std::uint64_t entry_size,
                    SurfaceData& store) {
@@ -260,15 +268,20 @@ Outcome<std::shared_ptr<SurfaceData>> ReadIndexed(bytes::View file, const Header
   const auto pixels = file.subspan(header.pixel_offset);
   if (!compressed && header.StoredBytes() > pixels.size()) return Refusal::Truncated;
 
-  auto store = raster::NewPicture(header.width, header.rows, entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format);
+  // The data ends where the header says that the file does, unless that is before the pixels or after the buffer.
+  std::uint64_t end = file.size();
+  if (header.file_size > header.pixel_offset && header.file_size < end) end = header.file_size;
+  const PixelFormatDescriptor format = entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format;
+  if (compressed && RunLengthBlank(header, end - header.pixel_offset) > kMostBlankBytes / BytesPerPixel(format)) {
+    return Refusal::TooLarge;
+  }
+
+  auto store = raster::NewPicture(header.width, header.rows, format);
   if (!store) return Refusal::TooLarge;
   if (!compressed) {
     ExpandIndexed(reinterpret_cast<const std::uint8_t*>(pixels.data()), header, *palette, entry_size, *store);
     return store;
   }
-  // The data ends where the header says that the file does, unless that is before the pixels or after the buffer.
-  std::uint64_t end = file.size();
-  if (header.file_size > header.pixel_offset && header.file_size < end) end = header.file_size;
   RunLengthPlane plane(header.Pitch(), header.rows, header.compression == kRle8 ? 8 : 4);
   plane.Decode(file.subspan(header.pixel_offset, end - header.pixel_offset));
   ExpandIndexed(plane.Bytes().data(), header, *palette, entry_size, *store);
@@ -386,6 +399,8 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
     } else if (header->bits != 32) {
       format = DirectFormat(*header, ReadMasks(file, *header));
     }
+    const std::uint64_t bytes = BytesTotal(format, header->width, header->rows, kFourByteRows);
+    if (bytes == 0 || bytes > kMostBlankBytes) return Refusal::TooLarge;
     auto blank = raster::NewBlankPicture(header->width, header->rows, format);
     if (!blank) return Refusal::TooLarge;
     return blank;

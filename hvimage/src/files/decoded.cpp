@@ -1,5 +1,7 @@
 #include "hvimage/image_decoded.h"
 
+#include <atomic>
+#include <cinttypes>
 #include <new>
 
 #include "hvimage/pyramid.h"
@@ -15,11 +17,29 @@ std::shared_ptr<Pyramid> ImageDecoded::CreatePyramid(bool alpha) {
 
 MipmapType ImageDecoded::Type() const { return MipmapType::Surface; }
 
+namespace {
+
+std::atomic<std::uint64_t> largest_decoded_image{kDefaultLargestDecodedImage};
+
+}  // namespace
+
+std::uint64_t LargestDecodedImage() { return largest_decoded_image.load(std::memory_order_relaxed); }
+
+void SetLargestDecodedImage(std::uint64_t bytes) { largest_decoded_image.store(bytes, std::memory_order_relaxed); }
+
 namespace raster {
+
+bool WithinCap(std::uint64_t bytes) {
+  const std::uint64_t cap = LargestDecodedImage();
+  if (bytes <= cap) return true;
+  log::LogError(LogChannel, "Image of %" PRIu64 " bytes is larger than the decoded-size cap of %" PRIu64 " bytes",
+                bytes, cap);
+  return false;
+}
 
 std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height, PixelFormatDescriptor format) {
   const std::uint64_t size = BytesTotal(format, width, height, kFourByteRows);
-  if (size == 0 || size > kLargestDecodedImage) return SurfaceDataBitmap::Null;
+  if (size == 0 || !WithinCap(size)) return SurfaceDataBitmap::Null;
   return SurfaceDataBitmap::Create(width, height, format, kFourByteRows);
 }
 

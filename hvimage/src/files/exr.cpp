@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,6 +142,13 @@ std::int64_t SizeOf(exr_const_context_t, void* file) {
 
 void Quiet(exr_const_context_t, exr_result_t, const char*) {}
 
+/// The most bytes that a packed byte unpacks to, by the file's compression: none, run lengths (two bytes give 128),
+/// deflate of one line and of sixteen, PIZ (a Huffman code of runs of up to 255 samples, with room to spare), PXR24
+/// (deflate over three bytes of every four), B44 and B44A (three bytes for a flat block of 32), and DWAA and DWAB
+/// (deflate over one value for each block of 64 samples).
+constexpr std::uint64_t kMostUnpackedPerByte[] = {1, 64, 1032, 1032, 1024, 1376, 11, 11, 66048, 66048};
+static_assert(std::size(kMostUnpackedPerByte) == EXR_COMPRESSION_LAST_TYPE);
+
 constexpr std::uint32_t kMultiPartOrDeep = 0x1800;
 constexpr std::uint64_t kLongestName = 255;
 constexpr std::uint64_t kChunksInMemory = 4;
@@ -205,15 +213,18 @@ bool FillsItsSize(std::string_view type, bytes::View value) {
 }
 
 /// Walks the attributes as the image classes do, and checks that each lies inside the file and is read as far as its
-/// size says; otherwise the classes could take any later bytes for a size and allocate it.
+/// size says; otherwise the classes could take any later bytes for a size and allocate it. No name may come twice:
+/// the classes keep the last of them, and the strict parser, which checks the sizes, the first.
 bool AttributesFit(bytes::View file) {
   bytes::Reader in(file);
   std::uint32_t magic = 0, version = 0;
   if (!in.ReadInto(magic, version) || (version & kMultiPartOrDeep)) return false;
+  std::set<std::string_view> names;
   for (;;) {
     const auto name = in.TakeUntil('\0');
     if (!name || name->size() > kLongestName) return false;
     if (name->empty()) return true;
+    if (!names.insert(*name).second) return false;
     const auto type = in.TakeUntil('\0');
     const auto size = in.Read<std::int32_t>();
     if (!type || type->size() > kLongestName || !size || *size < 0) return false;
@@ -273,22 +284,64 @@ class HeaderCheck {
     // Half samples take 2 bytes, the others 4; one or three channels become three components, the rest four.
     const std::uint64_t sample = channels->entries[0].pixel_type == EXR_PIXEL_HALF ? 2 : 4;
     const std::uint64_t components = channels->num_channels % 2 ? 3 : 4;
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-        kLargestDecodedImage / (sample * components)) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > ~std::uint64_t{0} / (sample * components) || !raster::WithinCap(pixels * sample * components)) {
       throw Refused(Refusal::TooLarge, "Image too large.");
     }
     if (chunks < 0 || static_cast<std::uint64_t>(chunks) > file_.size() / sizeof(std::uint64_t)) {
       throw Refused(Refusal::Truncated, "Unexpected end of file.");
     }
+    CheckChunks(storage, window);
     // The library keeps a few chunks of the file's own channels in memory at once.
     std::uint64_t chunk_size = 0;
     if (exr_get_chunk_unpacked_size(context_, 0, &chunk_size) != EXR_ERR_SUCCESS ||
-        chunk_size > kLargestDecodedImage / kChunksInMemory) {
+        chunk_size > LargestDecodedImage() / kChunksInMemory) {
       throw Refused(Refusal::TooLarge, "Chunks too large.");
     }
   }
 
  private:
+  /// Throws for chunks of the first level that pass the end of the file, that together hold more than the file, or
+  /// that unpack to more than their compression can give. Each chunk's position takes 8 bytes of the file, so the walk
+  /// is as long as the file allows.
+  void CheckChunks(exr_storage_t storage, exr_attr_box2i_t window) const {
+    std::uint64_t packed = 0;
+    const auto check = [&](exr_result_t result, const exr_chunk_info_t& chunk) {
+      // A chunk that the library cannot find in the file lies past its end, as a cut-off file's chunks do.
+      if (result != EXR_ERR_SUCCESS || chunk.data_offset > file_.size() ||
+          chunk.packed_size > file_.size() - chunk.data_offset) {
+        throw Refused(Refusal::Truncated, "Chunks larger than the file.");
+      }
+      if (chunk.compression >= std::size(kMostUnpackedPerByte) || chunk.packed_size > file_.size() - packed ||
+          chunk.unpacked_size / kMostUnpackedPerByte[chunk.compression] > chunk.packed_size) {
+        throw Iex::InputExc("Chunks larger than the file.");
+      }
+      packed += chunk.packed_size;
+    };
+    exr_chunk_info_t chunk = {};
+    if (storage == EXR_STORAGE_SCANLINE) {
+      std::int32_t lines = 0;
+      if (exr_get_scanlines_per_chunk(context_, 0, &lines) != EXR_ERR_SUCCESS || lines <= 0) {
+        throw Iex::InputExc("Damaged or unsupported file.");
+      }
+      for (std::int64_t y = window.min.y; y <= window.max.y; y += lines) {
+        check(exr_read_scanline_chunk_info(context_, 0, static_cast<int>(y), &chunk), chunk);
+      }
+      return;
+    }
+    std::int32_t tile_width = 0, tile_height = 0, level_width = 0, level_height = 0;
+    if (exr_get_tile_sizes(context_, 0, 0, 0, &tile_width, &tile_height) != EXR_ERR_SUCCESS ||
+        exr_get_level_sizes(context_, 0, 0, 0, &level_width, &level_height) != EXR_ERR_SUCCESS || tile_width <= 0 ||
+        tile_height <= 0) {
+      throw Iex::InputExc("Damaged or unsupported file.");
+    }
+    for (std::int32_t ty = 0; ty < (std::int64_t{level_height} + tile_height - 1) / tile_height; ++ty) {
+      for (std::int32_t tx = 0; tx < (std::int64_t{level_width} + tile_width - 1) / tile_width; ++tx) {
+        check(exr_read_tile_chunk_info(context_, 0, tx, ty, 0, 0, &chunk), chunk);
+      }
+    }
+  }
+
   bytes::View file_;
   exr_context_t context_ = nullptr;
 };

@@ -98,7 +98,28 @@ std::uint64_t DisplayRow(std::uint64_t i, std::uint64_t height, bool interlaced)
   return i;
 }
 
-/// The frame's indices, in stream order. Those that the data does not reach stay unset.
+/// The most indices that `bytes` of LZW data can give. The string of the kth code since a clear is at most k long and
+/// never longer than the table, and a clear only starts the strings short again, so the data gives most without one.
+std::uint64_t MostIndices(std::uint64_t bytes, int minimum_code_size) {
+  constexpr std::uint64_t kTableSize = 4096;
+  constexpr int kWidestCode = 12;
+  std::uint64_t bits = bytes * 8;
+  std::uint64_t next_code = (std::uint64_t{1} << minimum_code_size) + 2;
+  int width = minimum_code_size + 1;
+  std::uint64_t most = 0;
+  for (std::uint64_t k = 1; bits >= static_cast<std::uint64_t>(width); ++k) {
+    bits -= width;
+    most += std::min(k, kTableSize);
+    // The first code after a clear defines nothing; then each code defines one string until the table is full.
+    if (k == 1 || next_code >= kTableSize) continue;
+    if (++next_code == kTableSize) return most + bits / kWidestCode * kTableSize;
+    if ((next_code & (next_code - 1)) == 0 && width < kWidestCode) ++width;
+  }
+  return most;
+}
+
+/// The frame's indices, in stream order: no more than its data can give. Those that the data does not reach stay
+/// unset.
 std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, std::uint64_t* decoded) {
   const auto minimum_code_size = in.Read<std::uint8_t>();
   if (!minimum_code_size) throw Failure{"Unexpected end of file", Refusal::Truncated};
@@ -106,6 +127,7 @@ std::vector<std::uint8_t> DecodeIndices(bytes::Reader& in, std::uint64_t count, 
   // Every code takes a few bits and gives at most a whole table's worth of bytes, which bounds the frame.
   const std::uint64_t most_codes = in.Remaining() * 8 / (*minimum_code_size + 1);
   if (count / kScratchBytes > most_codes) throw Failure{"Image data out of range", Refusal::TooLarge};
+  count = std::min(count, MostIndices(in.Remaining(), *minimum_code_size));
 
   std::vector<std::uint8_t> indices(count);
   LzwCodec codec;
@@ -147,7 +169,7 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
     throw Failure{"Unexpected end of file", Refusal::Truncated};
   }
 
-  if (BytesTotal("B8G8R8"_format, screen_width, screen_height, kFourByteRows) > kLargestDecodedImage) {
+  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, screen_width, screen_height, kFourByteRows))) {
     return Refusal::TooLarge;
   }
   std::optional<Palette> global;
@@ -168,7 +190,11 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   std::uint64_t decoded = 0;
   const auto indices = DecodeIndices(in, frame.width * frame.height, &decoded);
 
-  // The canvas comes last, once the data has shown that it holds a frame.
+  // The canvas comes last, once the data has shown that it holds a frame, and only where that frame covers all but
+  // a blank of bounded size.
+  const std::uint64_t screen = std::uint64_t{screen_width} * screen_height;
+  if ((screen - decoded) * 3 > kMostBlankBytes)
+    throw Failure{"Logical screen larger than its data can paint", Refusal::TooLarge};
   auto canvas = global ? raster::NewPicture(screen_width, screen_height, "B8G8R8"_format)
                        : raster::NewBlankPicture(screen_width, screen_height, "B8G8R8"_format);
   if (!canvas) return Refusal::TooLarge;

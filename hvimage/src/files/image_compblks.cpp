@@ -10,6 +10,7 @@
 #include "files/texture_levels.h"
 #include "hvimage/format_codes.h"
 #include "hvimage/format_literal.h"
+#include "hvimage/image_decoded.h"
 #include "hvimage/log_channel.h"
 #include "hvimage/pyramid.h"
 #include "hvlogbase/log.h"
@@ -29,6 +30,13 @@ constexpr PixelFormatDescriptor kA8 = "A8"_format;
 /// The largest square that twiddled blocks are reordered into: a stored side of a few bytes' worth of blocks would
 /// otherwise ask for gigabytes.
 constexpr std::uint64_t kLargestSquareSide = 16384;
+/// Nor may the square take more than this many times the stored blocks and `kMostBlankBytes`: what lies outside
+/// the stored area repeats its last column and row, which the file does not encode.
+constexpr std::uint64_t kSquareGrowth = 4;
+
+bool SquareFits(std::uint64_t side, std::uint64_t square_bytes, std::uint64_t stored_bytes) {
+  return side <= kLargestSquareSide && square_bytes <= kSquareGrowth * stored_bytes + kMostBlankBytes;
+}
 
 constexpr CompressFormat kOldFormats[] = {CompressFormat::PVRTC_4bpp_RGB, CompressFormat::PVRTC_4bpp_RGBA,
                                           CompressFormat::PVRTC_2bpp_RGB, CompressFormat::PVRTC_2bpp_RGBA,
@@ -336,7 +344,7 @@ std::shared_ptr<Pyramid> ImageCompBlks::View(std::size_t offset, PixelFormatDesc
 
 std::shared_ptr<Pyramid> ImageCompBlks::ReZorder(const char* blocks) const {
   const std::uint64_t side = SquareSide(color_format_, shape_);
-  if (side > kLargestSquareSide) return Pyramid::Null;
+  if (!SquareFits(side, BytesTotal(color_format_, side, side, kPackedRows), color_size_)) return Pyramid::Null;
   const CompressFormat compression = GetCompressFormat(color_format_);
   if (CompressFormatDummyBlock(compression) == nullptr) {
     log::LogError(LogChannel, "Compress format %d don't have dummy block data!", static_cast<int>(compression));
@@ -364,7 +372,7 @@ std::shared_ptr<Pyramid> ImageCompBlks::ReZorder(const char* blocks) const {
 std::shared_ptr<Pyramid> ImageCompBlks::SquareAlpha() const {
   const std::uint64_t side = SquareSide(color_format_, shape_);
   if (side == shape_.width && side == shape_.height) return View(alpha_offset_, kA8);
-  if (side > kLargestSquareSide) return Pyramid::Null;
+  if (!SquareFits(side, side * side, alpha_size_)) return Pyramid::Null;
   std::shared_ptr<char> square = NewFileBuffer(side * side);
   if (!square) return Pyramid::Null;
 

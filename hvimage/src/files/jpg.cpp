@@ -24,6 +24,9 @@ namespace halvo::image {
 namespace {
 
 constexpr std::uint64_t kPixelsPerBlock = 64;
+// Far more scans than any encoder writes. Each scan of a progressive file passes over all its coefficients, so a file
+// of many empty ones would otherwise cost time that grows with the square of its size.
+constexpr int kMostScans = 100;
 
 /// The library's error manager, which leaves the failing step through `jump` and prints nothing.
 struct ErrorManager {
@@ -40,6 +43,12 @@ void OnMessage(j_common_ptr info, int level) {
 }
 
 void OnOutput(j_common_ptr) {}
+
+/// Stops a file whose scans pass `kMostScans`, through the error manager.
+void OnProgress(j_common_ptr common) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->input_scan_number > kMostScans) OnError(common);
+}
 
 void InstallErrorManager(ErrorManager& errors) {
   jpeg_std_error(&errors.library);
@@ -64,19 +73,29 @@ class Decompressor {
 
   ErrorManager errors;
   jpeg_decompress_struct info;
+  jpeg_progress_mgr progress = {};
   bool created = false;
 };
 
-bool Start(Decompressor& decompressor, const std::uint8_t* file, std::size_t size) {
+bool ReadHeader(Decompressor& decompressor, const std::uint8_t* file, std::size_t size) {
   jpeg_decompress_struct& info = decompressor.info;
   if (setjmp(decompressor.errors.jump)) return false;
   jpeg_create_decompress(&info);
   decompressor.created = true;
   // Without a backing store, a file whose coefficients would need more memory fails instead.
-  info.mem->max_memory_to_use = static_cast<long>(kLargestDecodedImage);
+  info.mem->max_memory_to_use = static_cast<long>(LargestDecodedImage());
+  decompressor.progress.progress_monitor = OnProgress;
+  info.progress = &decompressor.progress;
   jpeg_mem_src(&info, file, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  jpeg_start_decompress(&info);
+  jpeg_calc_output_dimensions(&info);
+  return true;
+}
+
+/// Sets up the decoder, which takes the memory for all the coefficients of a progressive file.
+bool Start(Decompressor& decompressor) {
+  if (setjmp(decompressor.errors.jump)) return false;
+  jpeg_start_decompress(&decompressor.info);
   return true;
 }
 
@@ -130,16 +149,23 @@ Refusal ReasonOf(const jpeg_decompress_struct& info) {
 Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
   Decompressor decompressor;
   const jpeg_decompress_struct& info = decompressor.info;
-  if (!Start(decompressor, file, size)) return ReasonOf(info);
+  // A file stopped at the most scans has passed a limit on work.
+  const auto refused = [&info] { return info.input_scan_number > kMostScans ? Refusal::TooLarge : ReasonOf(info); };
+  if (!ReadHeader(decompressor, file, size)) return refused();
   if (!Readable(info)) return Refusal::NotSupported;
-  // Each block of the most finely sampled component takes at least one bit.
+  // Each block of the most finely sampled component takes at least one bit. Tested before the decoder takes memory
+  // for the coefficients, as is the cap.
   if (std::uint64_t{info.output_width} * info.output_height / kPixelsPerBlock > std::uint64_t{size} * 8) {
     return Refusal::Truncated;
   }
+  if (!raster::WithinCap(BytesTotal("B8G8R8"_format, info.output_width, info.output_height, kFourByteRows))) {
+    return Refusal::TooLarge;
+  }
+  if (!Start(decompressor)) return refused();
   auto store = raster::NewPicture(info.output_width, info.output_height, "B8G8R8"_format);
   if (!store) return Refusal::TooLarge;
   std::vector<std::uint8_t> scratch(std::uint64_t{info.output_width} * info.output_components);
-  if (!ReadLines(decompressor, store.get(), scratch.data())) return ReasonOf(info);
+  if (!ReadLines(decompressor, store.get(), scratch.data())) return refused();
   return store;
 }
 

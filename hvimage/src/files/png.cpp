@@ -23,6 +23,13 @@ namespace {
 constexpr std::size_t kSignatureBytes = 8;
 // deflate gives at most this many bytes for each byte it takes, which bounds the pixels of a file.
 constexpr std::uint64_t kLargestInflation = 1032;
+// libpng's own defaults for the sides, and a smaller count of the ancillary chunks that it keeps, such as texts.
+constexpr png_uint_32 kLongestSide = 1000000;
+constexpr png_uint_32 kMostKeptChunks = 128;
+// No chunk that libpng holds whole, nor what a compressed one inflates to, may pass the file's own size or the floor,
+// whichever is more, nor libpng's default ceiling.
+constexpr png_alloc_size_t kChunkFloor = 1 << 20;
+constexpr png_alloc_size_t kLargestChunk = 8000000;
 constexpr double kScreenGamma = 2.2;
 constexpr int kLevelMask = 0xF;
 constexpr int kFilteredStrategy = 1;
@@ -102,8 +109,29 @@ Choice ChooseFormat(int colour_type, int depth, bool transparency) {
   return {};
 }
 
+/// Whether every chunk up to the end lies whole in the file. libpng takes memory for the whole of a chunk such as a
+/// text before it reads it, whatever its length says.
+bool ChunksFit(bytes::Reader in) {
+  constexpr std::uint32_t kEnd = 0x49454E44;  // "IEND"
+  constexpr std::uint64_t kCheckSumBytes = 4;
+  for (;;) {
+    const auto length = in.ReadBig<std::uint32_t>();
+    const auto type = in.ReadBig<std::uint32_t>();
+    if (!length || !type || !in.Skip(std::uint64_t{*length} + kCheckSumBytes)) return false;
+    if (*type == kEnd) return true;
+  }
+}
+
+/// Keeps what libpng allocates for the file's chunks within what the file holds.
+void SetLimits(png_structp png, std::size_t file_size) {
+  png_set_user_limits(png, kLongestSide, kLongestSide);
+  png_set_chunk_cache_max(png, kMostKeptChunks);
+  png_set_chunk_malloc_max(png, std::min(std::max<png_alloc_size_t>(file_size, kChunkFloor), kLargestChunk));
+}
+
 bool ReadHeader(png_structp png, png_infop info, bytes::Reader* cursor) {
   if (setjmp(png_jmpbuf(png))) return false;
+  SetLimits(png, cursor->Remaining() + kSignatureBytes);
   png_set_read_fn(png, cursor, OnRead);
   png_set_sig_bytes(png, kSignatureBytes);
   png_read_info(png, info);
@@ -139,6 +167,10 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size
   ReadStructs structs;
   if (!structs.info) return Refusal::TooLarge;
   bytes::Reader cursor(bytes::AsBytes(file + kSignatureBytes, size - kSignatureBytes));
+  if (!ChunksFit(cursor)) {
+    log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
+    return Refusal::Truncated;
+  }
   const auto failed = [&cursor] { return cursor.AtEnd() ? Refusal::Truncated : Refusal::Corrupt; };
   if (!ReadHeader(structs.png, structs.info, &cursor)) return failed();
 

@@ -15,8 +15,11 @@
 
 namespace halvo::image::raster {
 
-/// A store with four-byte rows for a decoded image, or `Null` when it would pass `kLargestDecodedImage` or memory
-/// runs out. Its pixels are uninitialised.
+/// Whether a store of `bytes` stays within the decoded-size cap; logs the refusal when it does not.
+bool WithinCap(std::uint64_t bytes);
+
+/// A store with four-byte rows for a decoded image, or `Null` when it would pass the decoded-size cap (logged) or
+/// memory runs out. Its pixels are uninitialised.
 std::shared_ptr<SurfaceDataBitmap> NewPicture(std::uint64_t width, std::uint64_t height, PixelFormatDescriptor format);
 
 /// The same, with every byte zero, for the readers that may leave pixels unset.

@@ -55,12 +55,32 @@ Refusal ReasonOf(VP8StatusCode status, const std::uint8_t* file, std::size_t siz
   }
 }
 
+/// Why the decoder refuses the headers of the picture, which a file must hold whole before the store is made for it,
+/// or `Refusal::None`: a first decode into an output of no bytes stops there, with the one status that good headers
+/// give.
+Refusal HeadersRefusal(const std::uint8_t* file, std::size_t size, bool alpha) {
+  DecoderConfig probe;
+  if (!probe.Ready()) return Refusal::NotSupported;
+  std::uint8_t none = 0;
+  probe.config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+  probe.config.output.is_external_memory = 1;
+  probe.config.output.u.RGBA.rgba = &none;
+  probe.config.output.u.RGBA.stride = 0;
+  probe.config.output.u.RGBA.size = 0;
+  const VP8StatusCode status = WebPDecode(file, size, &probe.config);
+  return status == VP8_STATUS_INVALID_PARAM ? Refusal::None : ReasonOf(status, file, size);
+}
+
 Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
   DecoderConfig decoder;
   if (!decoder.Ready()) return Refusal::NotSupported;
   WebPDecoderConfig& config = decoder.config;
   const VP8StatusCode features = WebPGetFeatures(file, size, &config.input);
   if (features != VP8_STATUS_OK) return ReasonOf(features, file, size);
+
+  if (const Refusal refusal = HeadersRefusal(file, size, config.input.has_alpha); refusal != Refusal::None) {
+    return refusal;
+  }
 
   const bool alpha = config.input.has_alpha;
   auto store = raster::NewPicture(config.input.width, config.input.height, alpha ? "A8R8G8B8"_format : "R8G8B8"_format);

@@ -1,5 +1,6 @@
-// What the zip opener and the virtual file system's zip packages share. Only local headers are read: the central
-// directory, data descriptors, zip64 records and checksums are not.
+// What the zip opener and the virtual file system's zip packages share. Only local headers are read, and the data
+// descriptor of an entry whose header leaves its checksum to one: not the central directory or zip64 records. Every
+// road that reads an entry whole compares its CRC-32.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,7 @@ struct ZipEntry {
   std::uint16_t flags;
   std::uint16_t dos_time;
   std::uint16_t dos_date;
+  std::uint32_t crc32;  ///< Of the contents, as zlib computes it.
 
   bool IsEncrypted() const { return flags & 1; }
   /// Whether the contents lie in the archive as they are, all of them.
@@ -29,8 +31,12 @@ using ZipVisitor = std::function<void(std::string&& name, const ZipEntry& entry)
 /// that is not a local header, and at an entry that does not fit or whose header leaves its sizes open.
 HVIO_API void WalkZipHeaders(Input& archive, std::uint64_t offset, std::uint64_t size, const ZipVisitor& visit);
 
-/// An entry's contents, as `NewSharedBytes` makes them. Empty on failure; a method that is not known and data that do
-/// not inflate to the entry's size are logged under `name`. Several threads may read from one archive at once.
+/// An entry's contents, as `NewSharedBytes` makes them. Empty on failure; a method that is not known, a deflated entry
+/// above its ceiling (hvio/entry_ceiling.h), data that do not inflate to the entry's size and contents that fail their
+/// CRC are logged under `name`. Several threads may read from one archive at once.
 HVIO_API std::shared_ptr<char> ReadZipEntry(Input& archive, const ZipEntry& entry, const std::string& name);
+
+/// Whether contents match their entry's CRC-32; logs under `name` when they do not.
+HVIO_API bool MatchesZipChecksum(const char* contents, const ZipEntry& entry, const std::string& name);
 
 }  // namespace halvo::io

@@ -44,7 +44,9 @@ class FileStream : public Interface {
 /// The part of an input that needs no more than the descriptor.
 class FileInput : public FileStream<Input> {
  public:
-  Input* Reopen() override { return Owner()->OpenInput(Path()); }
+  /// Reads the file that this input opened, through a copy of its descriptor: never the path again, where an update
+  /// may have put another file by now.
+  Input* Reopen() override;
 
   std::uint64_t ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) override {
     return OrZero(platform::ReadAt(descriptor_, offset, buffer, size));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -21,15 +22,17 @@ struct MappedFile {
 
 struct MMapDeleter {
   Handle mapping;
+  Handle file;  ///< Kept open to learn the file's size, which may shrink under the mapping.
 
   void operator()(const char* view) {
     UnmapViewOfFile(view);
     mapping.reset();  // The deleter itself lives for as long as the cache remembers the view.
+    file.reset();
   }
 };
 
 MappedFile MapFile(const std::string& path) {
-  const Handle file = OpenForReading(transcode::ToUtf16(path), 0);
+  Handle file = OpenForReading(transcode::ToUtf16(path), 0);
   LARGE_INTEGER size = {};
   Handle mapping;
   if (file && GetFileSizeEx(file.get(), &size)) {
@@ -41,8 +44,42 @@ MappedFile MapFile(const std::string& path) {
   }
   const auto* view = static_cast<const char*>(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
   if (!view) return {};
-  return {{view, MMapDeleter{std::move(mapping)}}, static_cast<std::uint64_t>(size.QuadPart)};
+  return {{view, MMapDeleter{std::move(mapping), std::move(file)}}, static_cast<std::uint64_t>(size.QuadPart)};
 }
+
+/// Touching a page of the view that the file no longer reaches would end the process, so each read first asks how
+/// long the file is now, and a read beyond that comes back short. A file cut while the copy runs can still fault.
+class InputMapped final : public InputMemory {
+ public:
+  InputMapped(const std::string& path, Opener* owner, MappedFile mapped)
+      : InputMemory(path, owner, mapped.view, mapped.size),
+        file_(std::get_deleter<MMapDeleter>(mapped.view)->file.get()),
+        view_(std::move(mapped.view)) {}
+
+  std::uint64_t Read(char* buffer, std::uint64_t size) override {
+    const std::uint64_t position = Tell();
+    const std::uint64_t count = InputMapped::ReadAt(position, buffer, size);
+    if (count > 0) SeekTo(*this, position + count);
+    return count;
+  }
+
+  Input* Reopen() override { return Closed() ? nullptr : new InputMapped(Path(), Owner(), {view_, Size()}); }
+
+  std::uint64_t ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) override {
+    LARGE_INTEGER now = {};
+    if (Closed() || !GetFileSizeEx(file_, &now) || offset >= static_cast<std::uint64_t>(now.QuadPart)) return 0;
+    return InputMemory::ReadAt(offset, buffer, std::min<std::uint64_t>(size, now.QuadPart - offset));
+  }
+
+  void Close() override {
+    InputMemory::Close();
+    view_.reset();
+  }
+
+ private:
+  HANDLE file_;  ///< The view's deleter owns it.
+  std::shared_ptr<const char> view_;
+};
 
 /// Lets all inputs on one path share one view, without keeping it alive.
 class MappedFileCache {
@@ -75,7 +112,7 @@ MappedFileCache cache;
 
 Input* OpenerMMap::OpenInput(const std::string& path) {
   MappedFile mapped = cache.Get(path);
-  return mapped.view ? new InputMemory(path, this, std::move(mapped.view), mapped.size) : nullptr;
+  return mapped.view ? new InputMapped(path, this, std::move(mapped)) : nullptr;
 }
 
 }  // namespace halvo::io

@@ -7,7 +7,9 @@
 
 namespace halvo::io {
 
-/// A stored entry, read on demand through an input of its own on the archive.
+/// A stored entry, read on demand through an input of its own on the archive. The read that completes the entry
+/// compares its CRC, and gives 0 when that fails, as does every read after it; bytes that a seek passed over are read
+/// for the CRC then. `ReadAt` reads parts, and is not checked.
 class InputZip final : public Input {
  public:
   InputZip(std::string path, Opener* owner, std::unique_ptr<Input> archive, const ZipEntry& entry);
@@ -26,12 +28,19 @@ class InputZip final : public Input {
   std::uint64_t ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) override;
 
  private:
+  bool CheckUpTo(std::uint64_t position);
+  void Feed(const char* data, std::uint64_t size);
+
   std::string path_;
   Opener* owner_;
   std::unique_ptr<Input> archive_;
   std::uint64_t data_offset_;
   std::uint64_t size_;
   std::uint64_t position_ = 0;
+  std::uint32_t expected_crc_;
+  unsigned long crc_;
+  std::uint64_t checked_ = 0;  ///< How many bytes from the start have gone into `crc_`.
+  bool damaged_ = false;
 };
 
 }  // namespace halvo::io

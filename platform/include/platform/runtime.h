@@ -20,6 +20,8 @@ inline constexpr int _S_IREAD = 0x0100;
 
 PLATFORM_API int _wsopen(const wchar_t* path, int flags, int share_mode, int permission);
 PLATFORM_API int _close(int descriptor);
+/// Another descriptor on the same open file, which stays with that file whatever happens to its path later.
+PLATFORM_API int _dup(int descriptor);
 
 // Both move the whole count unless the file ends or an error comes.
 PLATFORM_API std::int64_t _read(int descriptor, void* buffer, std::uint64_t count);

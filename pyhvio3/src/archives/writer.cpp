@@ -79,10 +79,14 @@ bool PyHpkWriter::Open(const char* path, std::int32_t index_len) {
 }
 
 bool PyHpkWriter::AddFile(const char* name, PyObject* data, Code compress_type, Code encrypt_type) {
-  return AddFileById(static_cast<std::uint32_t>(name_hash_(name)), data, compress_type, encrypt_type);
+  return Add(static_cast<std::uint32_t>(name_hash_(name)), name, data, compress_type, encrypt_type);
 }
 
 bool PyHpkWriter::AddFileById(std::uint32_t id, PyObject* data, Code compress_type, Code encrypt_type) {
+  return Add(id, nullptr, data, compress_type, encrypt_type);
+}
+
+bool PyHpkWriter::Add(std::uint32_t id, const char* name, PyObject* data, Code compress_type, Code encrypt_type) {
   if (!writer_) return false;
   const std::string_view contents = binding::BytesOf(data);
   if (PyErr_Occurred()) return false;
@@ -100,7 +104,7 @@ bool PyHpkWriter::AddFileById(std::uint32_t id, PyObject* data, Code compress_ty
                              .uncompress_hash = HashOf(contents),
                              .decompress_type = static_cast<HalvoDecompressType>(compression),
                              .encrypt_type = cipher};
-  return writer_->AddRawFile(record, stored->empty() ? nullptr : stored->data());
+  return writer_->AddRawFile(record, stored->empty() ? nullptr : stored->data(), name);
 }
 
 std::uint32_t PyHpkWriter::HashOf(std::string_view data) const {

@@ -27,8 +27,9 @@ class PyHpkWriter : public binding::PyScriptClass<PyHpkWriter> {
   /// Does not flush.
   void Close() { writer_.reset(); }
 
-  /// The name is hashed as it is written, and with HASH_MURMUR3 whatever `SetHashType` said. The file system looks for
-  /// names that are joined with backslashes.
+  /// The name is hashed as it is written, and with HASH_MURMUR3 whatever `SetHashType` said; the archive lists it, so
+  /// that no other name with that hash finds the entry. The file system looks for names that are joined with
+  /// backslashes.
   bool AddFile(const char* name, PyObject* data, Code compress_type, Code encrypt_type);
   /// Very short data is stored uncompressed, and so is any when the code has no compressor.
   bool AddFileById(std::uint32_t id, PyObject* data, Code compress_type, Code encrypt_type);
@@ -43,6 +44,7 @@ class PyHpkWriter : public binding::PyScriptClass<PyHpkWriter> {
 
  private:
   void Init() {}
+  bool Add(std::uint32_t id, const char* name, PyObject* data, Code compress_type, Code encrypt_type);
   std::uint32_t HashOf(std::string_view data) const;
 
   std::unique_ptr<HpkWriter> writer_;

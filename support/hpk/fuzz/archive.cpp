@@ -4,6 +4,7 @@
 #include "bytes/checked.h"
 #include "hpk/reader.h"
 #include "hpk_zstd/zstd_codec.h"
+#include "hvio/entry_ceiling.h"
 #include "hvio/memory_input.h"
 #include "testkit/fuzz.h"
 
@@ -27,6 +28,8 @@ void MendHashes(std::string& file) {
 }  // namespace
 
 HALVO_FUZZ_TARGET(input) {
+  constexpr std::uint64_t kCeiling = 16 << 20;  // Entries that claim more are refused before anything is allocated.
+  io::SetEntryCeilings({kCeiling, kCeiling});
   RegisterZSTD();
   const auto file = std::make_shared<std::string>(input);
   MendHashes(*file);
@@ -36,6 +39,7 @@ HALVO_FUZZ_TARGET(input) {
   reader.Open(&memory);
   reader.FileNames();
   for (const HalvoIndex& record : reader.Indices()) {
-    reader.Load(io::NewSharedBytes(record.uncompress_size).get(), reader.GetIndex(record.id));
+    if (reader.CanHold(record))
+      reader.Load(io::NewSharedBytes(record.uncompress_size).get(), reader.GetIndex(record.id));
   }
 }

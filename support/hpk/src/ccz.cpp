@@ -7,6 +7,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "hpk/codec.h"
+#include "hvio/entry_ceiling.h"
 #include "layout.h"
 
 namespace halvo {
@@ -48,6 +49,7 @@ char* LoadCcz(const char* data, std::size_t size, const CczCryptor& cryptor, std
   const auto header = in.Read<CczHeader>();
   if (!header || header->version != kCczVersion || in.Remaining() > kLargestBlock) return nullptr;
   if (!CanExpandTo(header->codec, static_cast<std::uint32_t>(in.Remaining()), header->contents_size)) return nullptr;
+  if (header->contents_size > io::GetEntryCeilings().data) return nullptr;
 
   std::string body(bytes::AsText(in.Rest()));
   if (enciphered) ApplyPad(body, cryptor);

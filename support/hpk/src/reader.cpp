@@ -5,6 +5,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "hvio/entry_ceiling.h"
 #include "layout.h"
 
 namespace halvo {
@@ -38,10 +39,7 @@ bool HasHashes(const HalvoIndex& record) { return record.compress_hash != 0 || r
 
 bool HpkReader::Open(io::Input* input) {
   if (input != owned_input_.get()) owned_input_.reset();
-  input_ = nullptr;
-  header_ = {};
-  indices_.clear();
-  buckets_.clear();
+  Forget();
 
   const auto header = input ? ReadHeader(*input) : std::nullopt;
   auto records = header ? ReadIndex(*input, *header) : std::nullopt;
@@ -50,7 +48,19 @@ bool HpkReader::Open(io::Input* input) {
   header_ = *header;
   indices_ = std::move(*records);
   name_hash = GetNameHashFunc(header_.name_hash_type);
-  return true;
+  if (ReadNames()) return true;
+  Forget();
+  return false;
+}
+
+void HpkReader::Forget() {
+  input_ = nullptr;
+  header_ = {};
+  indices_.clear();
+  buckets_.clear();
+  names_.clear();
+  sorted_names_.clear();
+  named_ids_.clear();
 }
 
 /// Also checks that the records are sound and in order, in the same pass, which counts in a large archive.
@@ -71,6 +81,23 @@ bool HpkReader::SortIntoBuckets(std::span<const HalvoIndex> records, std::uint64
   return true;
 }
 
+/// The names confirm look-ups, so a damaged table refuses the archive as a damaged index does.
+bool HpkReader::ReadNames() {
+  names_.assign(header_.names_size, '\0');
+  named_with_ = name_hash;
+  if (!input_->ReadExactlyAt(header_.archive_size - names_.size(), names_.data(), names_.size())) return false;
+  if (TableHash(names_.data(), names_.size()) != header_.names_hash) return false;
+
+  bytes::Reader in(bytes::AsBytes(names_));
+  while (const auto name = in.TakeUntil('\0')) {
+    sorted_names_.push_back(*name);
+    named_ids_.push_back(static_cast<std::uint32_t>(named_with_(std::string(sorted_names_.back()).c_str())));
+  }
+  std::ranges::sort(sorted_names_);
+  std::ranges::sort(named_ids_);
+  return true;
+}
+
 bool HpkReader::Open(io::Opener* opener, const std::string& path) {
   std::unique_ptr<io::Input> input(opener ? opener->OpenInput(path) : nullptr);
   if (!Open(input.get())) return false;
@@ -79,20 +106,33 @@ bool HpkReader::Open(io::Opener* opener, const std::string& path) {
 }
 
 const HalvoIndex* HpkReader::GetIndex(const char* name) const {
-  return GetIndex(static_cast<std::uint32_t>(name_hash(name)));
+  const HalvoIndex* record = GetIndex(static_cast<std::uint32_t>(name_hash(name)));
+  return record && IsNamedAs(*record, name) ? record : nullptr;
+}
+
+/// An entry that was added by its id alone has no name to compare, and is found by any name with that id.
+bool HpkReader::IsNamedAs(const HalvoIndex& record, const char* name) const {
+  if (std::ranges::binary_search(sorted_names_, std::string_view(name))) return true;
+  if (name_hash == named_with_) return !std::ranges::binary_search(named_ids_, record.id);
+  return std::ranges::none_of(sorted_names_, [&](std::string_view stored) {
+    return static_cast<std::uint32_t>(name_hash(std::string(stored).c_str())) == record.id;
+  });
 }
 
 const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
   if (indices_.empty()) return nullptr;
   const std::size_t bucket = std::uint64_t{id} >> bucket_shift_;
   const auto end = indices_.begin() + buckets_[bucket + 1];
-  const auto found =
-      std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
-                       [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
+  const auto found = std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
+                                      [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
   return found != end && found->id == id ? &*found : nullptr;
 }
 
-bool HpkReader::CanHold(const HalvoIndex& record) const { return input_ && IsSound(record, header_.archive_size); }
+bool HpkReader::CanHold(const HalvoIndex& record) const {
+  const bool fits =
+      record.decompress_type == DECOMPRESS_TYPE_NONE || record.uncompress_size <= io::GetEntryCeilings().data;
+  return input_ && IsSound(record, header_.archive_size) && fits;
+}
 
 bool HpkReader::Load(char* destination, const HalvoIndex* record) const {
   return record && CanHold(*record) && Decode(destination, *record) && MatchesHashes(destination, *record);
@@ -112,12 +152,17 @@ bool HpkReader::Decode(char* destination, const HalvoIndex& record) const {
 
 /// The hash of the contents shows damage and a wrong key alike, so that of the stored bytes would add nothing.
 bool HpkReader::MatchesHashes(const char* contents, const HalvoIndex& record) const {
+  const auto expected = ContentHash(record);
+  return !expected || EntryHash({contents, record.uncompress_size}) == *expected;
+}
+
+std::optional<std::uint32_t> HpkReader::ContentHash(const HalvoIndex& record) const {
   const HalvoIndex* hashed = &record;
   if (!HasHashes(record)) {
     hashed = GetIndex(record.id);
-    if (!hashed || hashed->Offset() != record.Offset() || !HasHashes(*hashed)) return true;
+    if (!hashed || hashed->Offset() != record.Offset() || !HasHashes(*hashed)) return std::nullopt;
   }
-  return EntryHash({contents, record.uncompress_size}) == hashed->uncompress_hash;
+  return hashed->uncompress_hash;
 }
 
 std::uint64_t HpkReader::LoadRaw(char* destination, std::int64_t offset, std::uint64_t size) const {
@@ -125,12 +170,8 @@ std::uint64_t HpkReader::LoadRaw(char* destination, std::int64_t offset, std::ui
 }
 
 std::vector<std::string> HpkReader::FileNames() const {
-  std::string table(header_.names_size, '\0');
-  if (!input_ || !input_->ReadExactlyAt(header_.archive_size - table.size(), table.data(), table.size())) return {};
-  if (TableHash(table.data(), table.size()) != header_.names_hash) return {};
-
   std::vector<std::string> names;
-  bytes::Reader in(bytes::AsBytes(table));
+  bytes::Reader in(bytes::AsBytes(names_));
   while (const auto name = in.TakeUntil('\0')) names.emplace_back(*name);
   return names;
 }

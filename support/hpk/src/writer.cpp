@@ -34,12 +34,10 @@ bool HpkWriter::AddFile(const std::string& name, std::string_view contents, Halv
                              .uncompress_hash = EntryHash(contents),
                              .decompress_type = static_cast<HalvoDecompressType>(compression),
                              .encrypt_type = cipher};
-  if (!AddRawFile(record, stored.data())) return false;
-  names_.append(name.c_str()).push_back('\0');
-  return true;
+  return AddRawFile(record, stored.data(), name.c_str());
 }
 
-bool HpkWriter::AddRawFile(const HalvoIndex& record, const char* stored) {
+bool HpkWriter::AddRawFile(const HalvoIndex& record, const char* stored, const char* name) {
   if (records_.contains(record.id) || size_ > HalvoIndex::kLastOffset) return false;
   const auto compression = static_cast<HalvoCompressType>(record.decompress_type);
   HalvoIndex placed = record;
@@ -50,6 +48,7 @@ bool HpkWriter::AddRawFile(const HalvoIndex& record, const char* stored) {
 
   if (!Append({stored, placed.compress_size})) return false;
   records_.emplace(placed.id, placed);
+  if (name) names_.append(name).push_back('\0');
   return true;
 }
 

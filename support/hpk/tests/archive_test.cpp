@@ -3,6 +3,7 @@
 #include "hpk/codec.h"
 #include "hpk/reader.h"
 #include "hpk/writer.h"
+#include "hvio/entry_ceiling.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
 
@@ -169,6 +170,27 @@ TEST_F(ArchiveTest, NoCutAndNoChangedByteGivesWrongContents) {
   }
 }
 
+TEST_F(ArchiveTest, AListedEntryIsFoundByItsOwnNameAlone) {
+  // Two names with one MurmurHash3, and one entry that was added by its id, without a name.
+  constexpr char kPacked[] = "m9093", kSameId[] = "m30972", kById[] = "by id";
+  ASSERT_EQ(NameHashMurmur3(kPacked), NameHashMurmur3(kSameId));
+  ASSERT_TRUE(writer.AddFile(kPacked, "packed"));
+  const HalvoIndex unnamed = {
+      .id = static_cast<std::uint32_t>(NameHashMurmur3(kById)), .compress_size = 3, .uncompress_size = 3};
+  ASSERT_TRUE(writer.AddRawFile(unnamed, "raw"));
+  ASSERT_TRUE(FlushAndOpen());
+
+  EXPECT_EQ(Load(kPacked), "packed");
+  EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
+  EXPECT_EQ(Load(kById), "raw");
+  EXPECT_EQ(reader.GetIndex(static_cast<std::uint32_t>(NameHashMurmur3(kSameId)))->id, reader.GetIndex(kPacked)->id);
+
+  reader.name_hash = [](const char* name) { return NameHashMurmur3(name); };  // Another function, the same ids.
+  EXPECT_EQ(Load(kPacked), "packed");
+  EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
+  EXPECT_EQ(Load(kById), "raw");
+}
+
 TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {
   writer.key[0] = 1;
   ASSERT_TRUE(writer.AddFile("secret", "contents", COMPRESS_TYPE_NONE, ENC_RC4));
@@ -186,6 +208,18 @@ TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {
       {.compress_size = 8, .uncompress_size = 100'000, .decompress_type = DECOMPRESS_TYPE_ZLIB},
   };
   for (const HalvoIndex& record : kUnsound) EXPECT_FALSE(reader.CanHold(record) || Load(&record));
+}
+
+TEST_F(ArchiveTest, ACompressedEntryAboveTheCeilingOfDataIsNotHeld) {
+  ASSERT_TRUE(writer.AddFile("packed", Text(), COMPRESS_TYPE_ZLIB) && writer.AddFile("plain", Text()));
+  ASSERT_TRUE(FlushAndOpen());
+  const io::EntryCeilings defaults = io::GetEntryCeilings();
+  io::SetEntryCeilings({defaults.scripts, Text().size() - 1});
+  EXPECT_FALSE(reader.CanHold(*reader.GetIndex("packed")));
+  EXPECT_EQ(Load("packed"), std::nullopt);
+  EXPECT_EQ(Load("plain"), Text()) << "its bytes are all in the archive";
+  io::SetEntryCeilings(defaults);
+  EXPECT_EQ(Load("packed"), Text());
 }
 
 TEST_F(ArchiveTest, UnopenedReadersAndWritersDoNothing) {

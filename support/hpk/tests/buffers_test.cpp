@@ -4,6 +4,7 @@
 #include "hpk/cipher.h"
 #include "hpk/codec.h"
 #include "hpk/conflict_resolver.h"
+#include "hvio/entry_ceiling.h"
 #include "testkit/process.h"
 
 namespace halvo {
@@ -110,6 +111,15 @@ TEST(Ccz, AnEncipheredFileNeedsItsKeyAndAllItsBytes) {
     EXPECT_EQ(Decoded(damaged, right).value_or("contents"), "contents") << i;
     EXPECT_EQ(Decoded(file.substr(0, i), right), std::nullopt) << i;
   }
+}
+
+TEST(Ccz, AFileAboveTheCeilingOfDataIsNotDecoded) {
+  const std::string file = MakeCcz(std::string(1000, 'x'), nullptr);
+  const io::EntryCeilings defaults = io::GetEntryCeilings();
+  io::SetEntryCeilings({defaults.scripts, 999});
+  EXPECT_EQ(Decoded(file, {}), std::nullopt);
+  io::SetEntryCeilings(defaults);
+  EXPECT_EQ(Decoded(file, {}), std::string(1000, 'x'));
 }
 
 TEST(ConflictResolver, ItTakesOnlyAWholeFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace halvo {
@@ -27,6 +28,18 @@ TEST(NameHash, GivesThePublishedValuesWithAndWithoutALength) {
     const std::string longer = text + "tail";
     EXPECT_EQ(GetNameHashFunc(type)(text.c_str()), static_cast<std::int32_t>(expected));
     EXPECT_EQ(GetNameHashFuncWithLen(type)(longer.c_str(), text.size()), static_cast<std::int32_t>(expected));
+  }
+}
+
+TEST(NameHash, MurmurInPiecesAgreesWithTheWhole) {
+  const std::string kText = "The quick brown fox jumps over the lazy dog";
+  ASSERT_EQ(NameHashMurmur3(kText.c_str()), static_cast<std::int32_t>(0x2E4FF723));
+  for (const std::size_t piece : {1, 3, 4, 5, 17, 64}) {
+    for (const std::size_t size : {0ul, 1ul, 7ul, 8ul, kText.size()}) {
+      NameHashMurmur3Stream stream;
+      for (std::size_t at = 0; at < size; at += piece) stream.Add(kText.data() + at, std::min(piece, size - at));
+      EXPECT_EQ(stream.Finish(), NameHashMurmur3(kText.data(), size)) << piece << ", " << size;
+    }
   }
 }
 

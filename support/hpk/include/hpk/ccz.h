@@ -26,7 +26,8 @@ HPK_API void InitCczCryptor(CczCryptor& cryptor);
 HPK_API bool HasCczSignature(std::string_view bytes);
 
 /// The contents with a zero behind them, for the caller to `delete[]`. Null, with `*out_size` 0, for anything that is
-/// not a sound ccz file or was enciphered with another key.
+/// not a sound ccz file, was enciphered with another key or would decode to more than the ceiling of data
+/// (hvio/entry_ceiling.h).
 HPK_API char* LoadCcz(const char* data, std::size_t size, const CczCryptor& cryptor, std::size_t* out_size);
 HPK_API char* LoadCcz(io::Input& input, const CczCryptor& cryptor, std::size_t* out_size);
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hpk/cipher.h"
@@ -32,21 +34,27 @@ class HPK_API HpkReader {
   std::span<const HalvoIndex> Indices() const { return indices_; }
 
   // Null when there is no such entry. The record lives until the next `Open`.
+
+  /// An entry that the archive names is found by that name alone: another name with the same id is not found.
   const HalvoIndex* GetIndex(const char* name) const;
   const HalvoIndex* GetIndex(std::uint32_t id) const;
 
-  /// Whether a record lies inside this archive and has sizes that agree. Its own records do; ask before allocating for
-  /// one from elsewhere.
+  /// Whether a record lies inside this archive, has sizes that agree, and, if it is compressed, decompresses to no more
+  /// than the ceiling of data (hvio/entry_ceiling.h). Ask before allocating for a record.
   bool CanHold(const HalvoIndex& record) const;
 
   /// Decodes an entry into `record->uncompress_size` bytes. False when the record is null or does not fit, the entry is
   /// damaged or the key is wrong. A record without hashes borrows those of the archive's own record of the entry.
   bool Load(char* destination, const HalvoIndex* record) const;
 
+  /// The hash that an entry's contents have to have; nothing for a record without hashes, which borrows those of the
+  /// archive's own record of the entry as `Load` does. Those who read plain entries themselves check with it.
+  std::optional<std::uint32_t> ContentHash(const HalvoIndex& record) const;
+
   /// Copies up to `size` bytes of the file as they are, and gives their count.
   std::uint64_t LoadRaw(char* destination, std::int64_t offset, std::uint64_t size) const;
 
-  /// The names of the entries that were added by name. They are read on each call, so they cost nothing until then.
+  /// The names of the entries that were added by name, in the order of their adding.
   std::vector<std::string> FileNames() const;
 
   /// Turns a name into an id; never null. `Open` sets it to the function that the archive declares.
@@ -57,6 +65,9 @@ class HPK_API HpkReader {
   bool SortIntoBuckets(std::span<const HalvoIndex> records, std::uint64_t archive_size);
   bool Decode(char* destination, const HalvoIndex& record) const;
   bool MatchesHashes(const char* contents, const HalvoIndex& record) const;
+  void Forget();
+  bool ReadNames();
+  bool IsNamedAs(const HalvoIndex& record, const char* name) const;
 
   std::unique_ptr<io::Input> owned_input_;
   io::Input* input_ = nullptr;
@@ -66,6 +77,10 @@ class HPK_API HpkReader {
   /// last bucket. In a large archive a lookup then touches a few cache lines rather than one for each halving.
   std::vector<std::uint32_t> buckets_;
   unsigned bucket_shift_ = 32;
+  std::string names_;                           ///< The table of names, each ended by a NUL.
+  std::vector<std::string_view> sorted_names_;  ///< Into `names_`.
+  std::vector<std::uint32_t> named_ids_;        ///< Sorted: the ids of the names, made with `named_with_`.
+  NameHashFunc named_with_ = nullptr;
 };
 
 }  // namespace halvo

@@ -27,8 +27,8 @@ class HPK_API HpkWriter {
 
   /// Adds `record.compress_size` bytes that are in their stored form already. The record's `decompress_type` holds the
   /// *compression* code, and its offset is ignored. Refuses an id that is taken (two names may share a hash), an
-  /// unknown code, and sizes that disagree.
-  bool AddRawFile(const HalvoIndex& record, const char* stored);
+  /// unknown code, and sizes that disagree. A name, when given, is listed, and readers then find the entry by it alone.
+  bool AddRawFile(const HalvoIndex& record, const char* stored, const char* name = nullptr);
 
   /// Completes the archive. Entries that are added afterwards need another flush.
   bool Flush();

@@ -23,6 +23,19 @@ std::int32_t NameHashMurmur3(const char* data, std::uint32_t length);
 std::int32_t NameHashXXH(const char* name);
 std::int32_t NameHashXXH(const char* data, std::uint32_t length);
 
+/// HASH_MURMUR3 of bytes that come in pieces: `Finish` gives what `NameHashMurmur3` gives for all of them at once.
+class NameHashMurmur3Stream {
+ public:
+  void Add(const char* data, std::uint64_t length);
+  std::int32_t Finish() const;
+
+ private:
+  std::uint32_t hash_ = 0;
+  std::uint32_t tail_ = 0;  ///< The bytes of an unfinished block, the first lowest.
+  std::uint32_t tail_size_ = 0;
+  std::uint32_t length_ = 0;  ///< The count modulo 2^32, as the hash takes it.
+};
+
 using NameHashFunc = std::int32_t (*)(const char* name);
 using NameHashFuncWithLen = std::int32_t (*)(const char* data, std::uint32_t length);
 

@@ -59,8 +59,7 @@ void HpkReader::Forget() {
   indices_.clear();
   buckets_.clear();
   names_.clear();
-  sorted_names_.clear();
-  named_ids_.clear();
+  named_.clear();
 }
 
 /// Also checks that the records are sound and in order, in the same pass, which counts in a large archive.
@@ -90,11 +89,11 @@ bool HpkReader::ReadNames() {
 
   bytes::Reader in(bytes::AsBytes(names_));
   while (const auto name = in.TakeUntil('\0')) {
-    sorted_names_.push_back(*name);
-    named_ids_.push_back(static_cast<std::uint32_t>(named_with_(std::string(sorted_names_.back()).c_str())));
+    // Each name that the table yields is followed by its NUL there, so it needs no copy to be hashed.
+    const auto offset = static_cast<std::uint32_t>(name->data() - names_.data());
+    named_.push_back({static_cast<std::uint32_t>(named_with_(name->data())), offset});
   }
-  std::ranges::sort(sorted_names_);
-  std::ranges::sort(named_ids_);
+  std::ranges::sort(named_, {}, [](const NamedEntry& named) { return std::pair(named.id, named.offset); });
   return true;
 }
 
@@ -112,10 +111,17 @@ const HalvoIndex* HpkReader::GetIndex(const char* name) const {
 
 /// An entry that was added by its id alone has no name to compare, and is found by any name with that id.
 bool HpkReader::IsNamedAs(const HalvoIndex& record, const char* name) const {
-  if (std::ranges::binary_search(sorted_names_, std::string_view(name))) return true;
-  if (name_hash == named_with_) return !std::ranges::binary_search(named_ids_, record.id);
-  return std::ranges::none_of(sorted_names_, [&](std::string_view stored) {
-    return static_cast<std::uint32_t>(name_hash(std::string(stored).c_str())) == record.id;
+  // A name of the table has the id that `named_with_` gives it, so only the names of that id need comparing.
+  const bool same_hash = name_hash == named_with_;
+  const auto id = same_hash ? record.id : static_cast<std::uint32_t>(named_with_(name));
+  const auto [first, last] = std::ranges::equal_range(named_, id, {}, &NamedEntry::id);
+  const std::string_view wanted(name);
+  if (std::any_of(first, last, [&](const NamedEntry& named) { return names_.data() + named.offset == wanted; })) {
+    return true;
+  }
+  if (same_hash) return first == last;
+  return std::ranges::none_of(named_, [&](const NamedEntry& named) {
+    return static_cast<std::uint32_t>(name_hash(names_.data() + named.offset)) == record.id;
   });
 }
 
@@ -123,8 +129,9 @@ const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
   if (indices_.empty()) return nullptr;
   const std::size_t bucket = std::uint64_t{id} >> bucket_shift_;
   const auto end = indices_.begin() + buckets_[bucket + 1];
-  const auto found = std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
-                                      [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
+  const auto found =
+      std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
+                       [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
   return found != end && found->id == id ? &*found : nullptr;
 }
 

@@ -77,9 +77,12 @@ class HPK_API HpkReader {
   /// last bucket. In a large archive a lookup then touches a few cache lines rather than one for each halving.
   std::vector<std::uint32_t> buckets_;
   unsigned bucket_shift_ = 32;
-  std::string names_;                           ///< The table of names, each ended by a NUL.
-  std::vector<std::string_view> sorted_names_;  ///< Into `names_`.
-  std::vector<std::uint32_t> named_ids_;        ///< Sorted: the ids of the names, made with `named_with_`.
+  std::string names_;  ///< The table of names, each ended by a NUL.
+  struct NamedEntry {
+    std::uint32_t id;      ///< Made with `named_with_`.
+    std::uint32_t offset;  ///< Of the name in `names_`.
+  };
+  std::vector<NamedEntry> named_;  ///< Every name of the table, by id.
   NameHashFunc named_with_ = nullptr;
 };
 

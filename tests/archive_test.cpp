@@ -6,6 +6,7 @@
 
 #include "game_directory.h"
 #include "testkit/hpk.h"
+#include "testkit/process_state.h"
 
 namespace halvo {
 namespace {
@@ -28,13 +29,16 @@ TEST_F(Archives, AScriptModuleThatClaimsAGigabyteIsRefusedAtOnce) {
                          kGibibyte);
   ASSERT_LT(std::filesystem::file_size(Path("update.hpk")), 40'000);
 
-  const auto start = std::chrono::steady_clock::now();
-  const Lines log = Run();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_THAT(log, Contains(HasSubstr("Entry init\\__init__.py of ")));
-  EXPECT_THAT(log, Contains(HasSubstr("OSError: Failed to read file: script:/init/__init__.py")));
-  EXPECT_LT(PeakOfChildren(), 400) << "MiB at the peak of the launcher, or of another child before it";
-  EXPECT_LT(elapsed.count(), 3.0);
+  // The peak of the children counts every child that this process has had: in a process of its own, only the launcher.
+  testkit::InAFreshProcess([&] {
+    const auto start = std::chrono::steady_clock::now();
+    const Lines log = Run();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_THAT(log, Contains(HasSubstr("Entry init\\__init__.py of ")));
+    EXPECT_THAT(log, Contains(HasSubstr("OSError: Failed to read file: script:/init/__init__.py")));
+    EXPECT_LT(PeakOfChildren(), 400) << "MiB at the peak of the launcher";
+    EXPECT_LT(elapsed.count(), 3.0);
+  });
 }
 
 TEST_F(Archives, AnArchiveReplacedWhileMountedIsReadAsItWasMounted) {

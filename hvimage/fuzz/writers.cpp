@@ -1,7 +1,6 @@
 // Any bytes, as a small store of a format chosen from them, maybe converted to another, through a writer and save
 // flags chosen from them; what the writer makes goes back through the factory.
-#include "bytes/reader.h"
-#include "hvimage/format_codes.h"
+#include "choices.h"
 #include "hvimage/image_factory.h"
 #include "hvimage/image_png.h"
 #include "hvimage/surface_data.h"
@@ -17,47 +16,33 @@ constexpr ImageFormat kWriters[] = {ImageFormat::BMP, ImageFormat::JPG, ImageFor
 
 volatile unsigned sink = 0;
 
-class Choices {
- public:
-  explicit Choices(bytes::View input) : in_(input) {}
+using fuzz::Choices;
 
-  unsigned Below(unsigned limit) { return in_.Read<std::uint8_t>().value_or(0) % limit; }
-  bytes::View Rest() const { return in_.Rest(); }
+PixelFormatDescriptor AnyFormat(Choices& choose) { return choose.Format(/*packed=*/false); }
 
-  /// Mostly one that is in use, since random bits seldom make a format that a writer takes.
-  PixelFormatDescriptor Format() {
-    switch (Below(3)) {
-      case 0: return FromVulkanFormat(Below(185));
-      case 1: return FromHalvoFormat(Below(43));
-      default: return PixelFormatDescriptor{in_.Read<std::uint64_t>().value_or(0)};
-    }
+/// A compression, a level with or without interlacing, a quality, or any word at all.
+int Flags(Choices& choose) {
+  switch (choose.Below(4)) {
+    case 0: return static_cast<int>(choose.Below(12));
+    case 1:
+      return static_cast<int>(choose.Below(10)) | (choose.Below(2) ? ISF_PNG_INTERLACED : 0) |
+             (choose.Below(2) ? 256 : 0);
+    case 2: return 128 << choose.Below(5);
+    default: return choose.Word<std::int32_t>();
   }
-
-  /// A compression, a level with or without interlacing, a quality, or any word at all.
-  int Flags() {
-    switch (Below(4)) {
-      case 0: return static_cast<int>(Below(12));
-      case 1: return static_cast<int>(Below(10)) | (Below(2) ? ISF_PNG_INTERLACED : 0) | (Below(2) ? 256 : 0);
-      case 2: return 128 << Below(5);
-      default: return in_.Read<std::int32_t>().value_or(0);
-    }
-  }
-
- private:
-  bytes::Reader in_;
-};
+}
 
 void Exercise(bytes::View input) {
   Choices choose(input);
-  const PixelFormatDescriptor format = choose.Format();
+  const PixelFormatDescriptor format = AnyFormat(choose);
   const unsigned width = 1 + choose.Below(kLongestSide);
   const unsigned height = 1 + choose.Below(kLongestSide);
   std::shared_ptr<SurfaceData> store = SurfaceDataBitmap::Create(width, height, format, choose.Below(4));
   const ImageFormat writer = kWriters[choose.Below(std::size(kWriters))];
-  const int flags = choose.Flags();
+  const int flags = Flags(choose);
   if (!store || choose.Rest().empty()) return;
   for (std::size_t i = 0; i < store->Size(); ++i) store->Buffer()[i] = static_cast<char>(input[i % input.size()]);
-  if (choose.Below(2)) store = store->ConvertCopy(choose.Format());
+  if (choose.Below(2)) store = store->ConvertCopy(AnyFormat(choose));
   if (!store) return;
 
   std::uint64_t size = 0;

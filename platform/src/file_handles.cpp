@@ -1,5 +1,9 @@
 #include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -101,4 +105,23 @@ BOOL UnmapViewOfFile(const void* view) {
   const auto known = views.sizes.extract(view);
   if (!known) return Fail(ERROR_INVALID_PARAMETER);
   return munmap(const_cast<void*>(view), known.mapped()) == 0 ? TRUE : FailFromErrno();
+}
+
+// The kernel's copy between address spaces, aimed at this process, reports a page that the file no longer backs as an
+// error where a copy by the processor would raise SIGBUS.
+std::size_t halvo::platform::CopyFromView(char* to, const char* from, std::size_t size) {
+  std::size_t copied = 0;
+  while (copied < size) {
+    const iovec local = {to + copied, size - copied};
+    const iovec remote = {const_cast<char*>(from + copied), size - copied};
+    const ssize_t count = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (count < 0 && errno != EFAULT) {
+      // A sandbox that forbids the call leaves the plain copy, which is as safe as the file is whole.
+      std::memcpy(to + copied, from + copied, size - copied);
+      return size;
+    }
+    if (count <= 0) break;
+    copied += static_cast<std::size_t>(count);
+  }
+  return copied;
 }

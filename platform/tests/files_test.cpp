@@ -101,6 +101,27 @@ TEST(Files, AFileIsReadByHandleAndByMapping) {
   EXPECT_TRUE(CloseHandle(file));
 }
 
+TEST(Files, ACopyFromAViewStopsWhereAFileCutShortNowEnds) {
+  constexpr std::size_t kSize = 4 * 65536;  // Whole pages on any page size of this system.
+  const testkit::TempDir dir;
+  const std::string path = dir.Write("file", std::string(kSize, 'x'));
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  const auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  std::string copy(kSize, '-');
+  EXPECT_EQ(CopyFromView(copy.data(), view, kSize), kSize);
+
+  std::filesystem::resize_file(path, 10);
+  const std::size_t copied = CopyFromView(copy.data(), view, kSize);
+  EXPECT_GE(copied, 10u);
+  EXPECT_LT(copied, 65536u) << "pages beyond the end are not copied";
+  EXPECT_EQ(copy.substr(0, 10), std::string(10, 'x'));
+  EXPECT_EQ(CopyFromView(copy.data(), view + 2 * 65536, 100), 0u);
+  EXPECT_TRUE(UnmapViewOfFile(view) && CloseHandle(mapping) && CloseHandle(file));
+}
+
 TEST(Files, WhatCannotBeOpenedOrMappedFailsAsOnWindows) {
   const testkit::TempDir dir;
   dir.Write("empty", "");

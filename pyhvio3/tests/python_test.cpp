@@ -33,6 +33,10 @@ def write(relative, contents):
     with open(path, 'wb' if isinstance(contents, bytes) else 'w') as file:
         file.write(contents)
     return path
+
+# The devices that a test sets up belong to the process: each test starts without those of the tests before it.
+if 'hvio3' in sys.modules:
+    sys.modules['hvio3'].reset_filesystem()
 )";
 
 std::string TextOf(PyObject* object) {

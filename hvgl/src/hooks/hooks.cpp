@@ -392,6 +392,7 @@ int SwapAll() {
       swapped += Hooked<Entry>::Install(hook);
     } else {
       Hooked<Entry>::Remove(hook);
+      static_cast<void>(swapped);  // Captured for the other branch.
     }
   };
   swap.template operator()<ActiveTexture>(HookActiveTexture);

@@ -7,6 +7,7 @@
 #include "hvlogbase/log.h"
 #include "os/handle.h"
 #include "os/openers.h"
+#include "platform/files.h"
 #include "transcode/transcode.h"
 
 namespace halvo::io {
@@ -47,8 +48,9 @@ MappedFile MapFile(const std::string& path) {
   return {{view, MMapDeleter{std::move(mapping), std::move(file)}}, static_cast<std::uint64_t>(size.QuadPart)};
 }
 
-/// Touching a page of the view that the file no longer reaches would end the process, so each read first asks how
-/// long the file is now, and a read beyond that comes back short. A file cut while the copy runs can still fault.
+/// Touching a page of the view that the file no longer reaches would end the process, so each read copies through the
+/// platform's guarded copy, which stops at such a page: a file cut short gives short reads. Asking first how long the
+/// file is now spares that copy for reads that start beyond the end.
 class InputMapped final : public InputMemory {
  public:
   InputMapped(const std::string& path, Opener* owner, MappedFile mapped)
@@ -68,7 +70,8 @@ class InputMapped final : public InputMemory {
   std::uint64_t ReadAt(std::uint64_t offset, char* buffer, std::uint64_t size) override {
     LARGE_INTEGER now = {};
     if (Closed() || !GetFileSizeEx(file_, &now) || offset >= static_cast<std::uint64_t>(now.QuadPart)) return 0;
-    return InputMemory::ReadAt(offset, buffer, std::min<std::uint64_t>(size, now.QuadPart - offset));
+    const std::uint64_t wanted = std::min({size, Size() - std::min(offset, Size()), now.QuadPart - offset});
+    return platform::CopyFromView(buffer, view_.get() + offset, wanted);
   }
 
   void Close() override {

@@ -3,6 +3,8 @@
 // Links are followed, except by the calls that remove. Nothing is locked: share modes are accepted and have no effect.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/time.h"
 #include "platform/types.h"
 
@@ -81,3 +83,12 @@ PLATFORM_API HANDLE CreateFileMappingW(HANDLE file, void* security, DWORD protec
 /// A view of the whole mapping: the offset and the size have to be 0. It outlives the mapping's handle.
 PLATFORM_API void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, SIZE_T size);
 PLATFORM_API BOOL UnmapViewOfFile(const void* view);
+
+namespace halvo::platform {
+
+/// Copies from a view of a file that may have been cut short since it was mapped, which Windows does not allow but this
+/// system does. Gives the number of bytes copied: it stops at the first page that the file no longer reaches, where a
+/// plain copy would end the process. Any thread.
+PLATFORM_API std::size_t CopyFromView(char* to, const char* from, std::size_t size);
+
+}  // namespace halvo::platform

@@ -20,6 +20,10 @@
 namespace halvo::crash {
 namespace {
 
+// What runs before the thread sanitizer has set a new thread up must not be watched by it. Both compilers take this
+// spelling; each takes only its own of the standard attribute's.
+#define HALVO_UNWATCHED_BY_THREAD_SANITIZER __attribute__((no_sanitize("thread")))
+
 constexpr std::size_t kHandlerStackSize = 512 << 10;
 constexpr std::size_t kGuardSize = 64 << 10;
 constexpr std::size_t kMappingSize = kGuardSize + kHandlerStackSize;
@@ -42,7 +46,7 @@ std::byte* MapHandlerStack() {
   return base;
 }
 
-[[gnu::no_sanitize("thread")]] stack_t StackIn(std::byte* mapping) {
+HALVO_UNWATCHED_BY_THREAD_SANITIZER stack_t StackIn(std::byte* mapping) {
   return {.ss_sp = mapping + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
 }
 
@@ -59,7 +63,7 @@ struct Start {
 /// instrumented, and it makes its system calls directly.
 class HandlerStack {
  public:
-  [[gnu::no_sanitize("thread")]] explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
     const stack_t stack = StackIn(mapping_);
     syscall(SYS_sigaltstack, &stack, nullptr);
   }
@@ -67,7 +71,7 @@ class HandlerStack {
   HandlerStack& operator=(const HandlerStack&) = delete;
 
   /// A late signal then uses the thread's own stack. Whoever replaced the stack meanwhile takes it down.
-  [[gnu::no_sanitize("thread")]] ~HandlerStack() {
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER ~HandlerStack() {
     stack_t current = {};
     if (syscall(SYS_sigaltstack, nullptr, &current) == 0 && current.ss_sp == StackIn(mapping_).ss_sp &&
         !(current.ss_flags & SS_DISABLE)) {
@@ -82,7 +86,7 @@ class HandlerStack {
 };
 
 /// Also when the thread ends through pthread_exit or cancellation, which unwind this frame.
-[[gnu::no_sanitize("thread")]] void* StartWithHandlerStack(void* mapping) {
+HALVO_UNWATCHED_BY_THREAD_SANITIZER void* StartWithHandlerStack(void* mapping) {
   const Start start = *reinterpret_cast<Start*>(static_cast<std::byte*>(mapping) + kGuardSize);
   const HandlerStack stack(static_cast<std::byte*>(mapping));
   return start.routine(start.argument);

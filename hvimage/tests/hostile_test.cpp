@@ -196,6 +196,13 @@ std::string AstcHeaderAlone() {
   return file.Zeros(64).String();
 }
 
+/// Found by fuzzing: a picture 16 million blocks wide and 0 high, whose row of zeroed blocks took 66 MB.
+std::string AstcOfNoRowsAndMillionsOfColumns() {
+  FileBytes file;
+  file.U32(0x5CA1AB13).U8(4).U8(4).U8(1).U24(0xFC0008).U24(0).U24(1);
+  return file.Zeros(2).String();
+}
+
 std::string CompBlksHeaderAlone() {
   FileBytes file;
   file.Text("CompBlks").U32(0x8D64).U32(0x803C);
@@ -265,6 +272,7 @@ const Case kCases[] = {
     {"a PVR header alone", PvrHeaderAlone, false, ImageTexture::kReadMemory},
     {"a PKM header alone", PkmHeaderAlone, false, ImageTexture::kReadMemory},
     {"an ASTC header alone", AstcHeaderAlone, false, ImageTexture::kReadMemory},
+    {"an ASTC picture of no rows", AstcOfNoRowsAndMillionsOfColumns, false, ImageTexture::kReadMemory},
     {"a CompBlks header alone", CompBlksHeaderAlone, false, ImageCompBlks::kReadMemory},
     // Files that their codecs pack as tightly as they can.
     {"a PNG of zeros in deflate", PngOfZeros, true, ImagePNG::kReadMemory},

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bytes/checked.h"
+#include "hvimage/image_decoded.h"
 
 namespace halvo::image {
 
@@ -88,7 +89,9 @@ std::shared_ptr<Mipmap> TakeLevel(LevelCursor& cursor, MipmapType type, PixelFor
 
 std::shared_ptr<SurfaceDataSharedMemory> ZeroedStore(PixelFormatDescriptor format, std::uint64_t width,
                                                      std::uint64_t height) {
-  std::shared_ptr<char> zeros = NewFileBuffer(BytesTotal(format, width, height, kPackedRows));
+  const std::uint64_t size = BytesTotal(format, width, height, kPackedRows);
+  if (size > kMostBlankBytes) return SurfaceDataSharedMemory::Null;
+  std::shared_ptr<char> zeros = NewFileBuffer(size);
   if (!zeros) return SurfaceDataSharedMemory::Null;
   return SurfaceDataSharedMemory::Create(std::move(zeros), 0, format, width, height, kPackedRows);
 }

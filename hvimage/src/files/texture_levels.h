@@ -55,8 +55,8 @@ std::shared_ptr<Mipmap> TakeLevel(LevelCursor& cursor, MipmapType type, PixelFor
                                   const LevelExtent& extent, std::uint64_t elements, unsigned alignment,
                                   bool pad_faces);
 
-/// A store of zero bytes of a compressed format: what an image of 0 x 0 pixels shows, whose one block the file
-/// does not hold.
+/// A store of zero bytes of a compressed format: what an image of no pixels shows, whose blocks the file does not
+/// hold. Null where those blocks would take more than `kMostBlankBytes`, as a picture 0 high and millions wide would.
 std::shared_ptr<SurfaceDataSharedMemory> ZeroedStore(PixelFormatDescriptor format, std::uint64_t width,
                                                      std::uint64_t height);
 

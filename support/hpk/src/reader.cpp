@@ -93,7 +93,9 @@ bool HpkReader::ReadNames() {
     const auto offset = static_cast<std::uint32_t>(name->data() - names_.data());
     named_.push_back({static_cast<std::uint32_t>(named_with_(name->data())), offset});
   }
-  std::ranges::sort(named_, {}, [](const NamedEntry& named) { return std::pair(named.id, named.offset); });
+  std::sort(named_.begin(), named_.end(), [](const NamedEntry& left, const NamedEntry& right) {
+    return std::pair(left.id, left.offset) < std::pair(right.id, right.offset);
+  });
   return true;
 }
 
@@ -114,13 +116,17 @@ bool HpkReader::IsNamedAs(const HalvoIndex& record, const char* name) const {
   // A name of the table has the id that `named_with_` gives it, so only the names of that id need comparing.
   const bool same_hash = name_hash == named_with_;
   const auto id = same_hash ? record.id : static_cast<std::uint32_t>(named_with_(name));
-  const auto [first, last] = std::ranges::equal_range(named_, id, {}, &NamedEntry::id);
+  struct ById {
+    bool operator()(const NamedEntry& named, std::uint32_t wanted) const { return named.id < wanted; }
+    bool operator()(std::uint32_t wanted, const NamedEntry& named) const { return wanted < named.id; }
+  };
+  const auto [first, last] = std::equal_range(named_.begin(), named_.end(), id, ById{});
   const std::string_view wanted(name);
   if (std::any_of(first, last, [&](const NamedEntry& named) { return names_.data() + named.offset == wanted; })) {
     return true;
   }
   if (same_hash) return first == last;
-  return std::ranges::none_of(named_, [&](const NamedEntry& named) {
+  return std::none_of(named_.begin(), named_.end(), [&](const NamedEntry& named) {
     return static_cast<std::uint32_t>(name_hash(names_.data() + named.offset)) == record.id;
   });
 }

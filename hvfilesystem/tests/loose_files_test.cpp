@@ -143,5 +143,39 @@ TEST_F(LooseFiles, TheIndexKeepsDirectoriesApart) {
   EXPECT_FALSE(fs.Invalidate("a\\b\\deep"));
 }
 
+// A name found missing once may be answered from memory later, so each change below must show at the next look-up.
+TEST_F(LooseFiles, ALookUpSeesEveryChangeSinceTheLastOne) {
+  namespace fs_ = std::filesystem;
+  dir.Write("root/kept", "");
+  dir.Write("elsewhere/placeholder", "");
+  fs_::create_directory_symlink(dir / "elsewhere", dir / "root/link");
+  Mount({Loader("discrete", "root")});
+  const auto missing_then = [&](const std::string& name, auto change) {
+    EXPECT_FALSE(fs.HasFile(name)) << name;
+    EXPECT_FALSE(fs.HasFile(name)) << name << ", asked again";
+    change();
+    return fs.HasFile(name);
+  };
+
+  EXPECT_TRUE(missing_then("new.py", [&] { dir.Write("root/new.py", ""); }));
+  fs_::remove(dir / "root/new.py");
+  EXPECT_FALSE(fs.HasFile("new.py")) << "removed";
+  EXPECT_TRUE(missing_then("new.py", [&] { dir.Write("root/new.py", "again"); }));
+  EXPECT_TRUE(missing_then("pkg\\deep\\__init__.py", [&] { dir.Write("root/pkg/deep/__init__.py", ""); }));
+  EXPECT_TRUE(missing_then("moved.py", [&] { fs_::rename(dir / "root/kept", dir / "root/moved.py"); }));
+  EXPECT_TRUE(missing_then("link\\through.py", [&] { dir.Write("elsewhere/through.py", ""); }))
+      << "a change behind a link";
+  EXPECT_TRUE(missing_then("later\\x.py", [&] {
+    dir.Write("elsewhere/later/x.py", "");
+    fs_::create_directory_symlink(dir / "elsewhere/later", dir / "root/later");
+  })) << "a link that comes later";
+
+  EXPECT_TRUE(missing_then("fresh.py", [&] {
+    fs_::rename(dir / "root", dir / "old root");
+    dir.Write("root/fresh.py", "");
+  })) << "a root replaced by another folder";
+  EXPECT_TRUE(missing_then("fresher.py", [&] { dir.Write("root/fresher.py", ""); })) << "and a change in the new one";
+}
+
 }  // namespace
 }  // namespace halvo::filesystem

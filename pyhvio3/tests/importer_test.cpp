@@ -143,5 +143,29 @@ assert descriptors() < before
 )"));
 }
 
+// A running game may write, replace or remove a loose module at any time; the next import sees it as it is then, as
+// the interpreter's own finder does after `importlib.invalidate_caches`, which is not needed here.
+TEST_F(Importer, TheNextImportSeesALooseModuleAddedReplacedOrRemoved) {
+  EXPECT_TRUE(Runs(R"(
+def fresh(name):
+    sys.modules.pop(name, None)
+    return imported(name)
+
+raises(ImportError, fresh, 'late')
+write('late.py', 'x = 1')
+assert fresh('late').x == 1
+compiled('late/__init__.pyc', 'x = 2')
+assert fresh('late').x == 2, 'a package comes before the module'
+os.remove(os.path.join(DIR, 'late/__init__.pyc'))
+assert fresh('late').x == 1
+write('late.py', 'x = 3')
+assert fresh('late').x == 3
+os.remove(os.path.join(DIR, 'late.py'))
+raises(ImportError, fresh, 'late')
+compiled('late.pyc', 'x = 4')
+assert fresh('late').x == 4
+)"));
+}
+
 }  // namespace
 }  // namespace halvo::hvio3

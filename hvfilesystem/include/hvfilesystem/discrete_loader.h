@@ -41,7 +41,7 @@ class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
   /// A key that counts (see `IsEncrypted`) replaces the hook by one that decodes ccz files with it.
   void SetKey(const HpkKey& key) override;
 
-  // The interface has room for a cache of names. This loader keeps none, so the set stays empty.
+  // The interface has room for a set of file names, which this loader never fills.
   void InitFileHash(io::Opener*) {}
   const std::unordered_set<std::string>& getFileHashSet() const { return file_names_; }
 

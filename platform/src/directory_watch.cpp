@@ -102,7 +102,7 @@ class DirectoryWatch::Tree {
   enum class Entries { kUnreported, kReportedAsAdded };
 
   bool IsWatched(const std::string& prefix) const {
-    return std::ranges::any_of(folders_, [&](const auto& folder) { return folder.second == prefix; });
+    return std::any_of(folders_.begin(), folders_.end(), [&](const auto& folder) { return folder.second == prefix; });
   }
 
   void Handle(const Event& event) {

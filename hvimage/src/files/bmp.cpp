@@ -12,6 +12,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
@@ -488,5 +489,16 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
   *size = *file_size;
   return file;
 }
+
+namespace {
+
+bool IsBmpFile(const char* data, std::size_t size) { return Holds(data, size, 0, "BM"); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kBmpFile = {
+    ImageFormat::BMP, "BMP", &IsBmpFile, &ImageBMP::Read, &WithoutFlags<&ToImageBMP>, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "format/code_table.h"
@@ -543,5 +544,16 @@ std::shared_ptr<char> ToImageDDS(const SurfaceData* data, std::size_t* size) {
   *size = *total;
   return bytes;
 }
+
+namespace {
+
+bool IsDdsFile(const char* data, std::size_t size) { return size >= 4 && bytes::Load<std::uint32_t>(data) == kMagic; }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kDdsFile = {
+    ImageFormat::DDS, "DDS", &IsDdsFile, &ImageDDS::Read, &WithoutFlags<&ToImageDDS>, &ToImageDDS};
+// clang-format on
 
 }  // namespace halvo::image

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "files/file_format.h"
 #include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
@@ -270,5 +271,18 @@ std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int
     return refuse();
   }
 }
+
+namespace {
+
+bool IsJpgFile(const char* data, std::size_t size) {
+  return size >= 4 && Holds(data, size, 0, "\xff\xd8") && Holds(data, size, size - 2, "\xff\xd9");
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kJpgFile = {
+    ImageFormat::JPG, "JPG", &IsJpgFile, &ImageJPG::Read, &ToImageJPG, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

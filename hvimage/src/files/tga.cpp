@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
@@ -334,5 +335,25 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
   *size = next - out;
   return file;
 }
+
+namespace {
+
+bool IsTgaFile(const char* data, std::size_t size) {
+  constexpr std::string_view kFooter{"TRUEVISION-XFILE.\0", 18};
+  if (size < kHeaderSize) return false;
+  if (Holds(data, size, size - kFooter.size(), kFooter)) return true;
+  const auto image_type = static_cast<std::int8_t>(data[2]);
+  const auto pixel_depth = static_cast<std::uint8_t>(data[16]);
+  const bool known_type = (image_type >= 1 && image_type <= 3) || (image_type >= 9 && image_type <= 11);
+  const bool known_depth = pixel_depth == 8 || pixel_depth == 16 || pixel_depth == 24 || pixel_depth == 32;
+  return known_type && known_depth;
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kTgaFile = {
+    ImageFormat::TGA, "TGA", &IsTgaFile, &ImageTGA::Read, &ToImageTGA, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "files/file_format.h"
 #include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
@@ -174,5 +175,18 @@ std::shared_ptr<char> ToImageWEBP(const SurfaceData* data, std::size_t* size, in
   }
   return nullptr;
 }
+
+namespace {
+
+bool IsWebpFile(const char* data, std::size_t size) {
+  return size >= 12 && Holds(data, size, 0, "RIFF") && Holds(data, size, 8, "WEBP");
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kWebpFile = {
+    ImageFormat::WEBP, "WEBP", &IsWebpFile, &ImageWEBP::Read, &ToImageWEBP, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "fixtures.h"
 #include "hpk/ccz.h"
@@ -175,6 +177,33 @@ TEST_F(LooseFiles, ALookUpSeesEveryChangeSinceTheLastOne) {
     dir.Write("root/fresh.py", "");
   })) << "a root replaced by another folder";
   EXPECT_TRUE(missing_then("fresher.py", [&] { dir.Write("root/fresher.py", ""); })) << "and a change in the new one";
+}
+
+TEST_F(LooseFiles, LookUpsOnSeveralThreadsSeeWhatIsWritten) {
+  constexpr int kThreads = 4;
+  constexpr int kFiles = 200;
+  Mount({Loader("discrete", "root")});
+  std::atomic<int> written = 0;
+  std::atomic<bool> stale = false;
+  {
+    std::vector<std::jthread> askers;
+    for (int t = 0; t < kThreads; ++t) {
+      askers.emplace_back([&, t] {
+        while (written < kFiles) {
+          // One that is still missing, and so kept as missing, then one that was written before the question.
+          const int known = written;
+          fs.HasFile("m" + std::to_string(known + t));
+          if (known > 0 && !fs.HasFile("m" + std::to_string(known - 1))) stale = true;
+        }
+      });
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      dir.Write("root/m" + std::to_string(i), "");
+      ++written;
+    }
+  }
+  EXPECT_FALSE(stale);
+  for (int i = 0; i < kFiles; ++i) EXPECT_TRUE(fs.HasFile("m" + std::to_string(i))) << i;
 }
 
 }  // namespace

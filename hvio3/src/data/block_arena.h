@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hvio3/counted_block.h"
+#include "platform/system.h"
 
 namespace halvo::hvio3 {
 
@@ -62,6 +63,7 @@ class BlockArena {
 
   void Reset() {
     blocks_.clear();
+    large_blocks_.clear();
     unused_ = first_block_;
     block_size_ = kFirstBlockSize;
   }
@@ -71,9 +73,11 @@ class BlockArena {
   static constexpr std::size_t kFirstBlockSize = 4096;
 
   void* AllocateInNewBlock(std::size_t size);
+  std::byte* NewBlock(std::size_t size);
 
   alignas(kAlignment) std::byte first_block_[kFirstBlockSize];
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<platform::LargePageBlock> large_blocks_;
   std::span<std::byte> unused_;
   std::size_t block_size_;
 };

@@ -13,7 +13,8 @@
 namespace halvo::hvio3 {
 
 /// The memory of one loader's trees: handed out piece by piece, and freed all at once. A small tree fits in the arena
-/// object itself. Nothing is initialised, and no destructor runs.
+/// object itself, and the blocks of a large one lie on large pages, in mappings that go with the tree. Nothing is
+/// initialised, and no destructor runs.
 class BlockArena {
  public:
   BlockArena() { Reset(); }
@@ -73,7 +74,7 @@ class BlockArena {
   static constexpr std::size_t kFirstBlockSize = 4096;
 
   void* AllocateInNewBlock(std::size_t size);
-  std::byte* NewBlock(std::size_t size);
+  std::byte* NewSharedBlock();
 
   alignas(kAlignment) std::byte first_block_[kFirstBlockSize];
   std::vector<std::unique_ptr<std::byte[]>> blocks_;

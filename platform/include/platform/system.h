@@ -64,8 +64,8 @@ PLATFORM_API void PreferLargePages(void* start, std::size_t size);
 /// Memory of a mapping of its own, on whole large pages, for a block that is about to be written through. Unlike a
 /// block of the heap, whose advice would stay on that stretch of the heap once the block is freed, it leaves no trace
 /// on how other memory is served: it is given back whole at destruction. Uninitialised as far as the caller knows;
-/// empty
-/// (`Data` null) when the memory cannot be had, and once moved from. Not copyable; one object is not thread-safe.
+/// empty (`Data` null) when the memory cannot be had, and once moved from. Not copyable; one object is not
+/// thread-safe.
 class PLATFORM_API LargePageBlock {
  public:
   explicit LargePageBlock(std::size_t size);

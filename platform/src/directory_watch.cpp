@@ -2,11 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -20,8 +17,8 @@
 namespace halvo::platform {
 namespace {
 
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVE | IN_MOVE_SELF |
-                                     IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+constexpr std::uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVE | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 struct Event {
   int watch;
@@ -81,40 +78,11 @@ class DirectoryWatch::Tree {
     return std::exchange(changes_, {});
   }
 
-  bool TakeLostTrack() { return std::exchange(lost_track_, false); }
-
-  bool Covers(std::string_view name) const {
-    std::string folder;
-    for (std::size_t slash; (slash = name.find_first_of("\\/")) != std::string_view::npos;
-         name.remove_prefix(slash + 1)) {
-      const std::string_view part = name.substr(0, slash);
-      if (part.empty() || part == "." || part == "..") return false;
-      folder.append(part).push_back('/');
-      if (!IsWatched(folder)) {
-        struct stat status;
-        return lstat((root_path_ + folder).c_str(), &status) != 0 && errno == ENOENT;
-      }
-    }
-    return !name.empty() && name != "." && name != "..";
-  }
-
  private:
   enum class Entries { kUnreported, kReportedAsAdded };
 
-  bool IsWatched(const std::string& prefix) const {
-    return std::any_of(folders_.begin(), folders_.end(), [&](const auto& folder) { return folder.second == prefix; });
-  }
-
   void Handle(const Event& event) {
-    if (event.mask & IN_Q_OVERFLOW) {
-      lost_track_ = true;
-      WatchFolder("", Entries::kUnreported);
-    }
-    // The folder itself, which only the root's watch reports, since its parent is not watched.
-    const auto folder = folders_.find(event.watch);
-    if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF)) && folder != folders_.end() && folder->second.empty()) {
-      lost_track_ = true;
-    }
+    if (event.mask & IN_Q_OVERFLOW) WatchFolder("", Entries::kUnreported);
     if (event.mask & IN_IGNORED) folders_.erase(event.watch);
 
     const bool is_unpaired_arrival = (event.mask & IN_MOVED_TO) && arrivals_.erase(event.cookie) != 0;
@@ -205,7 +173,6 @@ class DirectoryWatch::Tree {
   // During `TakeChanges`.
   std::map<std::uint32_t, const Event*> arrivals_;  ///< Second halves of moves that no first half has claimed.
   std::vector<DirectoryChange> changes_;
-  bool lost_track_ = false;
 };
 
 DirectoryWatch::DirectoryWatch(std::string_view directory) : tree_(std::make_unique<Tree>(HostPath(directory))) {
@@ -215,9 +182,5 @@ DirectoryWatch::DirectoryWatch(std::string_view directory) : tree_(std::make_uni
 DirectoryWatch::~DirectoryWatch() = default;
 
 std::vector<DirectoryChange> DirectoryWatch::TakeChanges() { return tree_->TakeChanges(); }
-
-bool DirectoryWatch::TakeLostTrack() { return tree_->TakeLostTrack(); }
-
-bool DirectoryWatch::Covers(std::string_view name) const { return tree_->Covers(name); }
 
 }  // namespace halvo::platform

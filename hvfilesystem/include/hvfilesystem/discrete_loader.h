@@ -1,7 +1,6 @@
 // The loaders over loose files.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -11,18 +10,11 @@
 
 namespace halvo::filesystem {
 
-class AbsentNames;
-
-/// Serves the files under a directory, which it makes if need be. The real files decide; only a name that it found
-/// missing under the root is remembered, while a watch on the root reports no change under it, so that `HasFile`
-/// answers the next question about it without asking the system.
+/// Serves the files under a directory, which it makes if need be. It remembers nothing: the real files decide.
 ///
 /// Paths are joined to the root as they are, and one with a drive ("Z:\x") is used without the root.
 class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
  public:
-  HVDiscreteFileLoader();
-  ~HVDiscreteFileLoader() override;
-
   std::shared_ptr<HVFile> Open(const HvPackageIndex* index, bool stream) override;
   std::shared_ptr<HVFile> Open(const std::string& path, bool stream) override;
   std::shared_ptr<HVStream> OpenZip(const HvPackageIndex* index) override;
@@ -41,7 +33,7 @@ class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
   /// A key that counts (see `IsEncrypted`) replaces the hook by one that decodes ccz files with it.
   void SetKey(const HpkKey& key) override;
 
-  // The interface has room for a set of file names, which this loader never fills.
+  // The interface has room for a cache of names. This loader keeps none, so the set stays empty.
   void InitFileHash(io::Opener*) {}
   const std::unordered_set<std::string>& getFileHashSet() const { return file_names_; }
 
@@ -58,7 +50,6 @@ class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
 
   bool root_exists_ = false;
   std::unordered_set<std::string> file_names_;
-  std::unique_ptr<AbsentNames> absent_;  ///< Only over the host's own files.
 };
 
 /// Serves only the paths that `Validate`, `ValidateDir` or `Save` have put into its index, which spares the operating

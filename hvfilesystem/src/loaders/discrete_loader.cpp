@@ -1,7 +1,6 @@
 #include "hvfilesystem/discrete_loader.h"
 
 #include "hvfilesystem/zip_package.h"
-#include "loaders/absent_names.h"
 #include "loaders/ccz_hook.h"
 #include "logging.h"
 #include "pathtext/pathtext.h"
@@ -9,30 +8,10 @@
 
 namespace halvo::filesystem {
 
-namespace {
-
-/// Whether the opener's files are the host's own, whose changes a directory watch sees.
-bool ServesHostFiles(io::Opener& opener) {
-  const io::OpenerType type = opener.GetType();
-  return type == io::OpenerType_Sys || type == io::OpenerType_CFile || type == io::OpenerType_MMap;
-}
-
-/// A path that `GetRealPath` puts under the root, and that names nothing else there.
-bool IsUnderRoot(const std::string& path) {
-  return !path.empty() && !(path.size() >= 2 && path[1] == ':') && path.front() != '\\' && path.front() != '/';
-}
-
-}  // namespace
-
-HVDiscreteFileLoader::HVDiscreteFileLoader() = default;
-
-HVDiscreteFileLoader::~HVDiscreteFileLoader() = default;
-
 bool HVDiscreteFileLoader::DoInitialize(io::Opener* opener, std::string& root, int) {
   if (!opener->Standardize(root, root)) return false;
   root_exists_ = opener->IsDirectory(root) || opener->CreateDirectories(root);
   if (!root_exists_) LogMissingRoot(*opener, root);
-  absent_ = root_exists_ && ServesHostFiles(*opener) ? std::make_unique<AbsentNames>(root) : nullptr;
   return root_exists_;
 }
 
@@ -77,13 +56,7 @@ std::shared_ptr<HVStream> HVDiscreteFileLoader::OpenZip(const std::string& path)
 }
 
 bool HVDiscreteFileLoader::HasFile(const std::string& path) const {
-  if (!root_exists_) return false;
-  if (!absent_ || !IsUnderRoot(path)) return Opener()->ExistsFile(GetRealPath(path));
-  std::uint64_t round = 0;
-  if (absent_->Knows(path, round)) return false;
-  if (Opener()->ExistsFile(GetRealPath(path))) return true;
-  absent_->Remember(path, round);
-  return false;
+  return root_exists_ && Opener()->ExistsFile(GetRealPath(path));
 }
 
 bool HVDiscreteFileLoader::AbsolutePath(const std::string& path, std::string* out) const {

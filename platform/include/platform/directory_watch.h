@@ -39,15 +39,6 @@ class PLATFORM_API DirectoryWatch {
   /// The changes since the last call, oldest first. Never waits.
   std::vector<DirectoryChange> TakeChanges();
 
-  /// True once after changes went unreported: the host's queue overflowed, or the directory itself was moved or
-  /// removed, so that its old path may now lead to a folder that this does not watch. Up to date as of `TakeChanges`.
-  bool TakeLostTrack();
-
-  /// Whether a change to the file `name`, relative to the directory (backslashes or slashes), would be reported: each
-  /// folder on its way is watched, or the first that is not is missing from a watched one. Not so through a link, nor
-  /// for a name with "." or ".." in it. Up to date as of `TakeChanges`.
-  bool Covers(std::string_view name) const;
-
  private:
   class Tree;
   std::unique_ptr<Tree> tree_;

@@ -1,5 +1,4 @@
-// Imports Python modules, as source or compiled, from a file device. The finder keeps nothing between questions, and
-// nothing is logged.
+// Imports Python modules, as source or compiled, from a file device. Nothing is cached and nothing is logged.
 //
 // The caller holds the interpreter lock. A call fails with an exception set, and with null where it has a result.
 #pragma once

@@ -6,8 +6,9 @@
 #include "bytes/checked.h"
 #include "bytes/reader.h"
 #include "hvio/entry_ceiling.h"
-#include "namehash/keyed.h"
 #include "layout.h"
+#include "namehash/keyed.h"
+#include "platform/system.h"
 
 namespace halvo {
 namespace {
@@ -22,10 +23,20 @@ std::optional<HalvoHeader> ReadHeader(io::Input& input) {
   return header;
 }
 
+/// Look-ups in a large archive go to records and checks all over their blocks, and with small pages nearly each of
+/// them would miss in the table of pages too. The pages are asked for before the first touch, which fills them.
+template <class T>
+void ReserveLargePages(std::vector<T>& block, std::size_t count) {
+  block.reserve(count);
+  platform::PreferLargePages(block.data(), count * sizeof(T));
+}
+
 std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHeader& header) {
   const std::uint64_t size = std::uint64_t{header.entry_count} * sizeof(HalvoIndex);
   if (size > kLargestBlock || !bytes::Fits(header.index_offset, size, header.archive_size)) return std::nullopt;
-  std::vector<HalvoIndex> records(header.entry_count);
+  std::vector<HalvoIndex> records;
+  ReserveLargePages(records, header.entry_count);
+  records.resize(header.entry_count);
   if (!input.ReadExactlyAt(header.index_offset, records.data(), size)) return std::nullopt;
   if (TableHash(records.data(), size) != header.index_hash) return std::nullopt;
 
@@ -44,6 +55,31 @@ constexpr std::size_t kNone = ~std::size_t{0};
 std::uint64_t CheckOf(std::string_view name) {
   const std::uint64_t check = KeyedNameCheck(ProcessNameCheckKey(), name.data(), name.size());
   return check == kUnnamed ? 1 : check;
+}
+
+struct Named {
+  std::uint32_t id;
+  std::uint64_t check;
+};
+
+/// The names come in the order of their adding and the records by id, so in a large archive looking each up in turn
+/// would miss the cache at each. Sorted by counting into the records' buckets, they meet the records in order.
+std::vector<Named> ByBucket(std::string_view names, NameHashFunc hash, unsigned shift, std::size_t buckets,
+                            std::size_t records) {
+  std::vector<Named> named;
+  named.reserve(records);  // A sound archive names each of its records once.
+  std::vector<std::uint32_t> starts(buckets + 1, 0);
+  bytes::Reader in(bytes::AsBytes(names));
+  while (const auto name = in.TakeUntil('\0')) {
+    // Each name that the table yields is followed by its NUL there, so it needs no copy to be hashed.
+    const auto id = static_cast<std::uint32_t>(hash(name->data()));
+    named.push_back({id, CheckOf(*name)});
+    ++starts[(std::uint64_t{id} >> shift) + 1];
+  }
+  for (std::size_t bucket = 1; bucket < starts.size(); ++bucket) starts[bucket] += starts[bucket - 1];
+  std::vector<Named> sorted(named.size());
+  for (const Named& one : named) sorted[starts[std::uint64_t{one.id} >> shift]++] = one;
+  return sorted;
 }
 
 }  // namespace
@@ -98,12 +134,12 @@ bool HpkReader::CheckNames() {
   named_with_ = name_hash;
   const auto names = ReadNames();
   if (!names) return false;
+  ReserveLargePages(checks_, indices_.size());
   checks_.assign(indices_.size(), kUnnamed);
-  bytes::Reader in(bytes::AsBytes(*names));
-  while (const auto name = in.TakeUntil('\0')) {
-    // Each name that the table yields is followed by its NUL there, so it needs no copy to be hashed.
-    const std::size_t at = Find(static_cast<std::uint32_t>(named_with_(name->data())));
-    if (at != kNone) AddCheck(at, CheckOf(*name));
+  if (indices_.empty()) return true;
+  for (const Named& named : ByBucket(*names, named_with_, bucket_shift_, buckets_.size(), indices_.size())) {
+    const std::size_t at = Find(named.id);
+    if (at != kNone) AddCheck(at, named.check);
   }
   std::sort(more_checks_.begin(), more_checks_.end());
   return true;
@@ -149,8 +185,9 @@ bool HpkReader::IsNamedAs(std::size_t at, const char* name) const {
   const std::uint64_t own = checks_[at];
   if (own == kUnnamed) return true;
   const std::uint64_t check = CheckOf(name);
-  return check == own || (!more_checks_.empty() && std::binary_search(more_checks_.begin(), more_checks_.end(),
-                                                                      std::pair(static_cast<std::uint32_t>(at), check)));
+  return check == own ||
+         (!more_checks_.empty() && std::binary_search(more_checks_.begin(), more_checks_.end(),
+                                                      std::pair(static_cast<std::uint32_t>(at), check)));
 }
 
 /// Where the two functions agree on every name of the table, the checks give what the names would: the records that
@@ -190,8 +227,9 @@ std::size_t HpkReader::Find(std::uint32_t id) const {
   const std::uint32_t first = buckets_[bucket], last = buckets_[bucket + 1];
   if (first != last && !checks_.empty()) __builtin_prefetch(&checks_[first]);
   const auto end = indices_.begin() + last;
-  const auto found = std::lower_bound(indices_.begin() + first, end, id,
-                                      [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
+  const auto found =
+      std::lower_bound(indices_.begin() + first, end, id,
+                       [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
   return found != end && found->id == id ? static_cast<std::size_t>(found - indices_.begin()) : kNone;
 }
 

@@ -55,25 +55,34 @@ TEST(BmpReader, DecodesDirectPixelsTopRowFirst) {
   }
 }
 
-TEST(BmpReader, HonoursMasksOfAnyBitFieldFile) {
+/// A bit-field file of one pixel with `masks` at offset 54: inside the longer headers, and right after the short
+/// one, whose offsets then move past them.
+std::string WithMasks(std::uint16_t bits, const Bytes& pixel, std::uint32_t header_size, const Bytes& masks) {
+  std::string bytes = Bitmap(1, 1, bits, 3, {}, pixel, header_size).String();
+  if (header_size != 40) return bytes.replace(54, masks.size(), Bytes_(masks));
+  bytes.insert(54, Bytes_(masks));
+  bytes[10] = static_cast<char>(bytes[10] + masks.size());
+  bytes[2] = static_cast<char>(bytes[2] + masks.size());
+  return bytes;
+}
+
+TEST(BmpReader, FindsTheMasksAfterAnyHeader) {
   const Bytes red_in_top_byte = U32({0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF});
   // Alpha comes first in each stored pixel, and goes last.
   const Bytes pixel = {0x80, 1, 2, 3};
   for (const std::uint32_t header_size : {40u, 56u, 108u}) {
-    FileBytes file = Bitmap(1, 1, 32, 3, {}, pixel, header_size);
-    // The masks lie at offset 54, inside the longer headers and right after the short one.
-    std::string bytes = file.String();
-    if (header_size == 40)
-      bytes.insert(54, Bytes_(red_in_top_byte)), bytes[10] += 16, bytes[2] += 16;
-    else
-      bytes.replace(54, 16, Bytes_(red_in_top_byte));
-    const Store store = Decoded(bytes);
+    const Store store = Decoded(WithMasks(32, pixel, header_size, red_in_top_byte));
     ASSERT_TRUE(store) << header_size;
     EXPECT_EQ(PixelsOf(store), (Bytes{1, 2, 3, 0x80})) << header_size;
     EXPECT_EQ(store->Format(), "A8R8G8B8"_format) << header_size;
   }
-  // Masks of any width and order are scaled to bytes; alpha comes from an alpha mask, or from the bits that no
-  // colour mask claims when the file sets any of them.
+  const Store five_six_five = Decoded(WithMasks(16, {0x1F, 0xF8, 0, 0}, 40, U32({0xF800, 0x07E0, 0x001F})));
+  ASSERT_TRUE(five_six_five);
+  EXPECT_EQ(five_six_five->Format(), "R5G6B5"_format);
+}
+
+TEST(BmpReader, ScalesMasksOfAnyWidthAndOrder) {
+  // Alpha comes from an alpha mask, or from the bits that no colour mask claims when the file sets any of them.
   struct Case {
     const char* name;
     std::uint32_t header_size;
@@ -115,24 +124,13 @@ TEST(BmpReader, HonoursMasksOfAnyBitFieldFile) {
        {0x22, 0x44, 0x88, 255}},
   };
   for (const Case& c : cases) {
-    std::string bytes = Bitmap(1, 1, 32, 3, {}, c.pixel, c.header_size).String();
-    if (c.header_size == 40) {
-      bytes.insert(54, Bytes_(c.masks));
-      bytes[10] = static_cast<char>(bytes[10] + c.masks.size()),
-      bytes[2] = static_cast<char>(bytes[2] + c.masks.size());
-    } else {
-      bytes.replace(54, c.masks.size(), Bytes_(c.masks));
-    }
-    const Store store = Decoded(bytes);
+    const Store store = Decoded(WithMasks(32, c.pixel, c.header_size, c.masks));
     ASSERT_TRUE(store) << c.name;
     EXPECT_EQ(store->Format(), c.format) << c.name;
     Bytes pixels = PixelsOf(store);
     if (c.format == "X8R8G8B8"_format) pixels[3] = 255;
     EXPECT_EQ(pixels, c.expected) << c.name;
   }
-  std::string five_six_five = Bitmap(1, 1, 16, 3, {}, {0x1F, 0xF8, 0, 0}).String();
-  five_six_five.insert(54, Bytes_(U32({0xF800, 0x07E0, 0x001F}))), five_six_five[10] += 12;
-  EXPECT_EQ(Decoded(five_six_five)->Format(), "R5G6B5"_format);
 }
 
 TEST(BmpReader, LooksIndexedPixelsUpInThePalette) {

@@ -68,9 +68,12 @@ TEST(ImageFactory, RecognisesFormatsByTheirBytes) {
 }
 
 TEST(ImageFactory, NamesFormats) {
-  EXPECT_EQ(ImageFactory::FormatToString(ImageFormat::UNKNOWN), "UNKNOWN");
-  EXPECT_EQ(ImageFactory::FormatToString(ImageFormat::COMPBLKS), "COMPBLKS");
-  EXPECT_EQ(ImageFactory::FormatToString(ImageFormat::WEBP), "WEBP");
+  // Every number, in order, with its name.
+  const char* const names[] = {"UNKNOWN", "BMP", "JPG", "PNG", "TGA", "GIF",  "WEBP",    "EXR",
+                               "HDR",     "DDS", "KTX", "PKM", "PVR", "ASTC", "COMPBLKS"};
+  for (int value = 0; value < static_cast<int>(std::size(names)); ++value) {
+    EXPECT_EQ(ImageFactory::FormatToString(static_cast<ImageFormat>(value)), names[value]);
+  }
   EXPECT_THROW(ImageFactory::FormatToString(static_cast<ImageFormat>(15)), std::out_of_range);
   EXPECT_EQ(ImageFactory::Instance()->DefaultPixelFormat(), "A8R8G8B8"_format);
 }

@@ -16,7 +16,8 @@ void Add(Registry& registry, Kind converter, const std::vector<ConverterManager:
   for (const ConverterManager::Key& pair : pairs) registry.emplace(pair, shared);
 }
 
-void AddUncompressed(Registry& registry) {
+/// The same channels in another order, with alpha put in or taken out.
+void AddReorders(Registry& registry) {
   using namespace rules;
   Add(registry, ConverterMSBAlpha<false>(),
       {{"R8G8B8"_format, "A8R8G8B8"_format}, {"B8G8R8"_format, "A8B8G8R8"_format}});
@@ -51,6 +52,11 @@ void AddUncompressed(Registry& registry) {
        {"A8R8G8B8"_format, "B8G8R8A8"_format}});
   Add(registry, ConverterRevert4444(),
       {{"R4G4B4A4"_format, "A4B4G4R4"_format}, {"A4B4G4R4"_format, "R4G4B4A4"_format}});
+}
+
+/// The same channels in other widths and number kinds.
+void AddDepthChanges(Registry& registry) {
+  using namespace rules;
   Add(registry, Converter4444To8888(),
       {{"A4B4G4R4"_format, "A8B8G8R8"_format},
        {"A4R4G4B4"_format, "A8R8G8B8"_format},
@@ -109,6 +115,11 @@ void AddUncompressed(Registry& registry) {
   Add(registry, Converter2ShortTo2Half<true>(), {{"G16sR16s"_format, "G16fR16f"_format}});
   Add(registry, ConverterShift<unsigned short, -4>(), {{"R4G4B4A4"_format, "A4R4G4B4"_format}});
   Add(registry, ConverterShift<unsigned short, 4>(), {{"A4R4G4B4"_format, "R4G4B4A4"_format}});
+}
+
+/// Fewer or more channels, colour spaces, and what only names a format anew.
+void AddChannelChanges(Registry& registry) {
+  using namespace rules;
   Add(registry, ConverterSRGBToRGB(),
       {{"s_A8B8G8R8"_format, "A8B8G8R8"_format},
        {"s_A8R8G8B8"_format, "A8R8G8B8"_format},
@@ -149,6 +160,12 @@ void AddUncompressed(Registry& registry) {
   Add(registry, ConverterReinterpret(), {{"DXT1"_format, "DXT1_A1"_format}, {"DXT1_A1"_format, "DXT1"_format}});
   Add(registry, ConverterX32ToA32<0xFF000000>(),
       {{"X8R8G8B8"_format, "A8R8G8B8"_format}, {"X8B8G8R8"_format, "A8B8G8R8"_format}});
+}
+
+void AddUncompressed(Registry& registry) {
+  AddReorders(registry);
+  AddDepthChanges(registry);
+  AddChannelChanges(registry);
 }
 
 /// The pairs from each format of a range to one target.

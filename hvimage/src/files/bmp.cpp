@@ -12,6 +12,8 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
+#include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -410,36 +412,23 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
 
 // Writing.
 
-enum class Reorder { None, Fields565, Fields1555, RedAndBlueBytes };
-
-struct Writable {
-  PixelFormatDescriptor format;
-  Reorder reorder;
-};
-
-constexpr Writable kWritable[] = {
-    {"A1R5G5B5"_format, Reorder::None},   {"A1B5G5R5"_format, Reorder::Fields1555},
-    {"R5G6B5"_format, Reorder::None},     {"B5G6R5"_format, Reorder::Fields565},
-    {"R8G8B8"_format, Reorder::None},     {"B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"A8R8G8B8"_format, Reorder::None},   {"A8B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"X8R8G8B8"_format, Reorder::None},   {"X8B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"s_A8R8G8B8"_format, Reorder::None}, {"s_A8B8G8R8"_format, Reorder::RedAndBlueBytes},
-    {"s_X8R8G8B8"_format, Reorder::None},
+/// What the writer takes, in the order of the file's pixels: the 16-bit formats lie as the masks that it writes
+/// say, and the others blue, green, red and a fourth byte that is carried as it stands.
+constexpr PixelFormatDescriptor kWritable[] = {
+    "A1R5G5B5"_format,   "A1B5G5R5"_format,   "R5G6B5"_format,     "B5G6R5"_format,   "R8G8B8"_format,
+    "B8G8R8"_format,     "A8R8G8B8"_format,   "A8B8G8R8"_format,   "X8R8G8B8"_format, "X8B8G8R8"_format,
+    "s_A8R8G8B8"_format, "s_A8B8G8R8"_format, "s_X8R8G8B8"_format,
 };
 
 constexpr std::uint32_t kWrittenHeaderSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr std::uint32_t kWrittenMasksSize = 12;
 
-void ReorderRow(std::uint8_t* row, std::uint64_t width, std::uint64_t pixel_bytes, Reorder reorder) {
-  for (std::uint64_t x = 0; x < width; ++x, row += pixel_bytes) {
-    if (reorder == Reorder::RedAndBlueBytes) {
-      std::swap(row[0], row[2]);
-      continue;
-    }
-    auto v = bytes::Load<std::uint16_t>(row);
-    if (reorder == Reorder::Fields565) v = (v & 0x07E0) | v >> 11 | (v & 0x1F) << 11;
-    if (reorder == Reorder::Fields1555) v = (v & 0x83E0) | (v >> 10 & 0x1F) | (v & 0x1F) << 10;
-    bytes::Store(row, static_cast<std::uint16_t>(v));
+/// The layout of the file's pixels for a source of `layout`.
+scanline::Layout FileLayout(const scanline::Layout& layout) {
+  switch (layout.bytes) {
+    case 2: return layout.fields[1].bits == 6 ? scanline::kR5G6B5 : scanline::kX1R5G5B5;
+    case 3: return scanline::kR8G8B8;
+    default: return scanline::kX8R8G8B8;
   }
 }
 
@@ -456,16 +445,14 @@ ImageRead ImageBMP::Read(std::shared_ptr<char> buffer, std::size_t size) {
 
 std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
   const PixelFormatDescriptor format = data->Format();
-  const Writable* writable = nullptr;
-  for (const Writable& candidate : kWritable) {
-    if (candidate.format == format) writable = &candidate;
-  }
+  const bool writable = std::find(std::begin(kWritable), std::end(kWritable), format) != std::end(kWritable);
+  const auto layout = scanline::LayoutOf(format);
   const std::uint64_t pixel_bytes = BytesPerPixel(format);
   const std::uint64_t pitch = (data->Width() * pixel_bytes + 3) / 4 * 4;
   const std::uint32_t pixel_offset = kWrittenHeaderSize + (pixel_bytes == 2 ? kWrittenMasksSize : 0);
   const auto file_size = bytes::Sum<std::uint32_t>(pixel_offset, bytes::Product(pitch, data->Height()).value_or(~0u));
   std::shared_ptr<char> file;
-  if (writable && file_size && std::in_range<std::int32_t>(data->Width()) &&
+  if (writable && layout && file_size && std::in_range<std::int32_t>(data->Width()) &&
       std::in_range<std::int32_t>(data->Height())) {
     file = raster::NewFile(*file_size);
   }
@@ -474,6 +461,7 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
     return nullptr;
   }
 
+  const scanline::Layout file_layout = FileLayout(*layout);
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   std::memset(out, 0, pixel_offset);
   std::memcpy(out, "BM", 2);
@@ -487,21 +475,30 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
   bytes::Store(out + 30, pixel_bytes == 2 ? kBitFields : kUncompressed);
   bytes::Store(out + 34, static_cast<std::uint32_t>(*file_size - pixel_offset));
   if (pixel_bytes == 2) {
-    const bool six_green = format == "R5G6B5"_format || format == "B5G6R5"_format;
-    const std::array<std::uint32_t, 3> masks = six_green ? std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}
-                                                         : std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F};
-    bytes::Store(out + kMasksOffset, masks);
+    const Masks& masks = file_layout == scanline::kR5G6B5 ? kMasks565 : kMasks555;
+    bytes::Store(out + kMasksOffset, std::array<std::uint32_t, 3>{masks.rgba[0], masks.rgba[1], masks.rgba[2]});
   }
 
+  const scanline::Copy copy(*layout, file_layout);
   const std::uint64_t row_bytes = data->Width() * pixel_bytes;
   for (std::uint64_t y = 0; y < data->Height(); ++y) {
     std::uint8_t* row = out + pixel_offset + (data->Height() - 1 - y) * pitch;
-    std::memcpy(row, raster::Row(*data, y), row_bytes);
+    copy.Row(raster::Row(*data, y), row, data->Width());
     std::memset(row + row_bytes, 0, pitch - row_bytes);
-    if (writable->reorder != Reorder::None) ReorderRow(row, data->Width(), pixel_bytes, writable->reorder);
   }
   *size = *file_size;
   return file;
 }
+
+namespace {
+
+bool IsBmpFile(const char* data, std::size_t size) { return Holds(data, size, 0, "BM"); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kBmpFile = {
+    ImageFormat::BMP, "BMP", &IsBmpFile, &ImageBMP::Read, &WithoutFlags<&ToImageBMP>, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -491,5 +492,16 @@ std::shared_ptr<char> ToImageEXR(const SurfaceData* data, std::size_t* size, int
   }
   return nullptr;
 }
+
+namespace {
+
+bool IsExrFile(const char* data, std::size_t size) { return Holds(data, size, 0, "\x76\x2f\x31\x01"); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kExrFile = {
+    ImageFormat::EXR, "EXR", &IsExrFile, &ImageEXR::Read, &ToImageEXR, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "hvimage/format_literal.h"
 #include "lzw.h"
 #include "raster.h"
@@ -359,5 +360,16 @@ std::shared_ptr<char> ToImageGIF(const SurfaceData* data, std::size_t* size) {
   }
   return nullptr;
 }
+
+namespace {
+
+bool IsGifFile(const char* data, std::size_t size) { return size >= 4 && Holds(data, size, 0, "GIF"); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kGifFile = {
+    ImageFormat::GIF, "GIF", &IsGifFile, &ImageGIF::Read, &WithoutFlags<&ToImageGIF>, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

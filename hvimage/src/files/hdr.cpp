@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "hvimage/format_literal.h"
 #include "hvimage/half.h"
 #include "raster.h"
@@ -331,5 +332,21 @@ std::shared_ptr<char> ToImageHDR(const SurfaceData* data, std::size_t* size, int
     return refuse();
   }
 }
+
+namespace {
+
+bool IsHdrFile(const char* data, std::size_t size) {
+  constexpr std::size_t kShortest = 16;
+  if (size < kShortest) return false;
+  return Holds(data, size, 0, "#?RADIANCE\n") || Holds(data, size, 0, "#?RGBE\n") ||
+         Holds(data, size, 0, "#?AUTOPANO\n");
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kHdrFile = {
+    ImageFormat::HDR, "HDR", &IsHdrFile, &ImageHDR::Read, &ToImageHDR, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -4,6 +4,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "hvimage/log_channel.h"
@@ -108,5 +109,19 @@ ImageRead ImageASTC::Read(std::shared_ptr<char> buffer, std::size_t size) {
       false,        format,        extent.depth == 1 ? MipmapType::Surface : MipmapType::Volume};
   return std::shared_ptr<Image>(new ImageASTC(description, Pyramid::Make(std::move(level), ImageOrigin::Top)));
 }
+
+namespace {
+
+bool IsAstcFile(const char* data, std::size_t size) {
+  constexpr std::uint32_t kMagic = 0x5CA1AB13;
+  return size >= 4 && bytes::Load<std::uint32_t>(data) == kMagic;
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kAstcFile = {
+    ImageFormat::ASTC, "ASTC", &IsAstcFile, &ImageASTC::Read, nullptr, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -7,6 +7,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/texture_levels.h"
 #include "hvimage/format_codes.h"
 #include "hvimage/format_literal.h"
@@ -392,5 +393,16 @@ std::shared_ptr<Pyramid> ImageCompBlks::SquareAlpha() const {
   }
   return PyramidOf(SurfaceDataSharedMemory::Create(std::move(square), 0, kA8, side, side, kPackedRows));
 }
+
+namespace {
+
+bool IsCompBlksFile(const char* data, std::size_t size) { return Holds(data, size, 0, kMagic); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kCompBlksFile = {
+    ImageFormat::COMPBLKS, "COMPBLKS", &IsCompBlksFile, &ImageCompBlks::Read, nullptr, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "format/code_table.h"
@@ -323,6 +324,73 @@ struct FileHeader {
   std::uint64_t Size() const { return sizeof(Header) + (has_extension ? sizeof(Dx10Header) : 0); }
 };
 
+/// The fields that say which kind of texture the file holds: a volume, a cube, a chain of levels.
+void DescribeShape(Header& header, std::uint64_t depth, std::uint64_t level_count, MipmapType type) {
+  header.magic = kMagic;
+  header.size = sizeof(Header) - sizeof(header.magic);
+  header.flags = kRequiredFlags;
+  header.caps = kTextureCaps;
+  header.pixel_format.size = sizeof(PixelFormatBlock);
+  if (depth >= 2) {
+    header.caps2 |= kVolumeCaps2;
+    header.flags = kRequiredFlags | kDepthFlag;
+    header.caps = kTextureCaps | kComplexCaps;
+  }
+  if (type == MipmapType::Cube) {
+    header.caps2 |= kCubeCaps2;
+    header.caps |= kComplexCaps;
+  }
+  if (level_count > 1) {
+    header.flags |= kMipCountFlag;
+    header.caps |= kMipmapCaps | kComplexCaps;
+  }
+}
+
+/// An array is named by its DXGI code in the extension header.
+bool DescribeArray(FileHeader& file, PixelFormatDescriptor format, std::uint32_t array_length) {
+  const auto code = DxgiFormatTable.CodeOf(format);
+  if (!code || *code == 0) {
+    log::LogError(LogChannel, "Unsupport dxgi format %s", ToString(format).c_str());
+    return false;
+  }
+  file.header.pixel_format.flags |= kFourCCFlag;
+  file.header.pixel_format.four_cc = kDx10;
+  file.has_extension = true;
+  file.extension = {*code, kTexture2DDimension, 0, array_length, 0};
+  return true;
+}
+
+/// Blocks, and pixels that masks cannot describe, are named by a four-character code and give the size of the level.
+void DescribeByCode(Header& header, std::uint32_t code, std::uint64_t linear_size) {
+  header.flags |= kLinearSizeFlag;
+  header.pitch = static_cast<std::uint32_t>(linear_size);
+  header.pixel_format.flags |= kFourCCFlag;
+  header.pixel_format.four_cc = code;
+}
+
+/// Plain pixels are described by masks, or, since masks hold 32 bits, a float or a wider format by its Direct3D 9
+/// code.
+bool DescribePlain(Header& header, PixelFormatDescriptor format, const PixelFormatMeta& meta, std::uint64_t width,
+                   std::uint64_t linear_size) {
+  std::uint64_t pixels_per_unit = 0;
+  const std::uint64_t pixel_bytes = BytesPerPixel(format, &pixels_per_unit);
+  if (pixel_bytes == 0 || pixels_per_unit != 1) return false;
+  if (meta.components[0].isFloat || pixel_bytes > sizeof(std::uint32_t)) {
+    const std::uint32_t code = ToDX9Format(format);
+    if (code == 0) return false;
+    DescribeByCode(header, code, linear_size);
+    return true;
+  }
+  PixelFormatBlock& block = header.pixel_format;
+  header.flags |= kPitchFlag;
+  header.pitch = static_cast<std::uint32_t>(BytesPerRow(format, width, kPackedRows));
+  block.flags |= kRgb;
+  block.rgb_bits = static_cast<std::uint32_t>(pixel_bytes);
+  if (!DescribeByMasks(meta, block)) return false;
+  block.rgb_bits *= 8;
+  return true;
+}
+
 /// What both writers put in front of the pixels.
 std::optional<FileHeader> MakeHeader(PixelFormatDescriptor format, std::uint64_t width, std::uint64_t height,
                                      std::uint64_t depth, std::uint64_t array_length, std::uint64_t level_count,
@@ -338,69 +406,24 @@ std::optional<FileHeader> MakeHeader(PixelFormatDescriptor format, std::uint64_t
 
   FileHeader file;
   Header& header = file.header;
-  PixelFormatBlock& block = header.pixel_format;
-  header.magic = kMagic;
-  header.size = sizeof(Header) - sizeof(header.magic);
-  header.flags = kRequiredFlags;
-  header.caps = kTextureCaps;
-  block.size = sizeof(PixelFormatBlock);
+  DescribeShape(header, depth, level_count, type);
   header.width = *width32;
   header.height = *height32;
   header.depth = *depth32;
-  if (depth >= 2) {
-    header.caps2 |= kVolumeCaps2;
-    header.flags = kRequiredFlags | kDepthFlag;
-    header.caps = kTextureCaps | kComplexCaps;
-  }
-  if (type == MipmapType::Cube) {
-    header.caps2 |= kCubeCaps2;
-    header.caps |= kComplexCaps;
-  }
   header.mip_count = *levels32;
-  if (level_count > 1) {
-    header.flags |= kMipCountFlag;
-    header.caps |= kMipmapCaps | kComplexCaps;
-  }
 
   const std::uint64_t linear_size = BytesTotal(format, width, height, kPackedRows);
+  bool described = false;
   if (array_length >= 2) {
-    const auto code = DxgiFormatTable.CodeOf(format);
-    if (!code || *code == 0) {
-      log::LogError(LogChannel, "Unsupport dxgi format %s", ToString(format).c_str());
-      return std::nullopt;
-    }
-    block.flags |= kFourCCFlag;
-    block.four_cc = kDx10;
-    file.has_extension = true;
-    file.extension = {*code, kTexture2DDimension, 0, *array32, 0};
+    described = DescribeArray(file, format, *array32);
   } else if (meta.compressed) {
     const auto four_cc = FourCCOfBlocks(meta.Compression());
-    if (!four_cc) return std::nullopt;
-    header.flags |= kLinearSizeFlag;
-    header.pitch = static_cast<std::uint32_t>(linear_size);
-    block.flags |= kFourCCFlag;
-    block.four_cc = *four_cc;
+    if (four_cc) DescribeByCode(header, *four_cc, linear_size);
+    described = four_cc.has_value();
   } else {
-    std::uint64_t pixels_per_unit = 0;
-    const std::uint64_t pixel_bytes = BytesPerPixel(format, &pixels_per_unit);
-    if (pixel_bytes == 0 || pixels_per_unit != 1) return std::nullopt;
-    // Masks hold 32 bits, so a float or a wider format is named by its Direct3D 9 code instead.
-    if (meta.components[0].isFloat || pixel_bytes > sizeof(std::uint32_t)) {
-      const std::uint32_t code = ToDX9Format(format);
-      if (code == 0) return std::nullopt;
-      header.flags |= kLinearSizeFlag;
-      header.pitch = static_cast<std::uint32_t>(linear_size);
-      block.flags |= kFourCCFlag;
-      block.four_cc = code;
-    } else {
-      header.flags |= kPitchFlag;
-      header.pitch = static_cast<std::uint32_t>(BytesPerRow(format, width, kPackedRows));
-      block.flags |= kRgb;
-      block.rgb_bits = static_cast<std::uint32_t>(pixel_bytes);
-      if (!DescribeByMasks(meta, block)) return std::nullopt;
-      block.rgb_bits *= 8;
-    }
+    described = DescribePlain(header, format, meta, width, linear_size);
   }
+  if (!described) return std::nullopt;
   return file;
 }
 
@@ -431,6 +454,64 @@ std::vector<Plane> PlanesOf(const Mipmap& level, std::uint32_t face_bits) {
     case MipmapType::CubeArray: break;
   }
   return planes;
+}
+
+/// The faces of a cube that the file holds, as the header's bits, and how many there are; one piece for the
+/// other kinds.
+struct Faces {
+  std::uint32_t bits = 0;
+  std::uint64_t count = 1;
+};
+
+Faces FacesOf(const Mipmap& base) {
+  Faces faces;
+  if (base.Type() != MipmapType::Cube) return faces;
+  faces.count = 0;
+  for (std::uint64_t face = 0; face < Cube::kFaceCount; ++face) {
+    if (!base.GetSurface(face)) continue;
+    faces.bits |= kFirstFaceCaps2 << face;
+    ++faces.count;
+  }
+  return faces;
+}
+
+/// The pieces of every level, adding the bytes of each to `total`. Nothing when a level is not uniform, lacks a
+/// piece, or would pass the sizes that can be counted.
+std::optional<std::vector<std::vector<Plane>>> PlanesOfLevels(const Pyramid& pyramid, const Faces& faces,
+                                                              std::uint64_t& total) {
+  const std::shared_ptr<Mipmap> base = pyramid.GetBaseMipmap();
+  const PixelFormatDescriptor format = pyramid.Format();
+  const std::uint64_t pieces = base->Type() == MipmapType::Cube ? faces.count : base->ArrayLength();
+  std::vector<std::vector<Plane>> planes_of_level;
+  for (std::uint64_t level = 0; level < pyramid.LevelsCurrent(); ++level) {
+    const std::shared_ptr<Mipmap> mipmap = pyramid.GetMipmap(level);
+    if (!IsUniform(*mipmap)) return std::nullopt;
+    std::vector<Plane> planes = PlanesOf(*mipmap, faces.bits);
+    if (planes.size() != pieces) return std::nullopt;
+    const auto level_bytes =
+        bytes::Product(BytesTotal(format, mipmap->Width(), mipmap->Height(), kPackedRows), mipmap->Depth(), pieces);
+    const auto sum = level_bytes ? bytes::Sum(total, *level_bytes) : std::nullopt;
+    if (!sum) return std::nullopt;
+    total = *sum;
+    planes_of_level.push_back(std::move(planes));
+  }
+  return planes_of_level;
+}
+
+/// Copies the pieces after the header: faces and elements hold all their levels before the next one begins.
+void WritePieces(const Pyramid& pyramid, const std::vector<std::vector<Plane>>& planes_of_level, char* out) {
+  const PixelFormatDescriptor format = pyramid.Format();
+  const std::size_t pieces = planes_of_level.front().size();
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    for (std::uint64_t level = 0; level < planes_of_level.size(); ++level) {
+      const std::shared_ptr<Mipmap> mipmap = pyramid.GetMipmap(level);
+      const std::uint64_t pitch = BytesPerRow(format, mipmap->Width(), kPackedRows);
+      const std::uint64_t piece_bytes =
+          BytesTotal(format, mipmap->Width(), mipmap->Height(), kPackedRows) * mipmap->Depth();
+      CopyPlane(planes_of_level[level][piece], pitch, {out, piece_bytes});
+      out += piece_bytes;
+    }
+  }
 }
 
 }  // namespace
@@ -475,55 +556,18 @@ std::shared_ptr<char> ToImageDDS(const Pyramid* pyramid, std::size_t* size) {
   auto file = MakeHeader(pyramid->Format(), base->Width(), base->Height(), base->Depth(), base->ArrayLength(),
                          pyramid->LevelsCurrent(), base->Type());
   if (!file) return nullptr;
+  const Faces faces = FacesOf(*base);
+  file->header.caps2 |= faces.bits;
 
-  std::uint32_t face_bits = 0;
-  std::uint64_t faces = 1;
-  if (base->Type() == MipmapType::Cube) {
-    faces = 0;
-    for (std::uint64_t face = 0; face < Cube::kFaceCount; ++face) {
-      if (!base->GetSurface(face)) continue;
-      face_bits |= kFirstFaceCaps2 << face;
-      ++faces;
-    }
-    file->header.caps2 |= face_bits;
-  }
-
-  // The pieces of every level, and where each piece of each level lies in the file.
-  const PixelFormatDescriptor format = pyramid->Format();
-  std::vector<std::vector<Plane>> planes_of_level;
   std::uint64_t total = file->Size();
-  for (std::uint64_t level = 0; level < pyramid->LevelsCurrent(); ++level) {
-    const std::shared_ptr<Mipmap> mipmap = pyramid->GetMipmap(level);
-    if (!IsUniform(*mipmap)) return nullptr;
-    std::vector<Plane> planes = PlanesOf(*mipmap, face_bits);
-    const std::uint64_t pieces = base->Type() == MipmapType::Cube ? faces : base->ArrayLength();
-    if (planes.size() != pieces) return nullptr;
-    const auto level_bytes =
-        bytes::Product(BytesTotal(format, mipmap->Width(), mipmap->Height(), kPackedRows), mipmap->Depth(), pieces);
-    const auto sum = level_bytes ? bytes::Sum(total, *level_bytes) : std::nullopt;
-    if (!sum) return nullptr;
-    total = *sum;
-    planes_of_level.push_back(std::move(planes));
-  }
+  const auto planes_of_level = PlanesOfLevels(*pyramid, faces, total);
+  if (!planes_of_level) return nullptr;
 
   std::shared_ptr<char> bytes = NewFileBuffer(total);
   if (!bytes) return nullptr;
   std::memcpy(bytes.get(), &file->header, sizeof(Header));
   if (file->has_extension) std::memcpy(bytes.get() + sizeof(Header), &file->extension, sizeof(Dx10Header));
-
-  // Faces and elements hold all their levels before the next one begins.
-  std::uint64_t position = file->Size();
-  const std::size_t pieces = planes_of_level.front().size();
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    for (std::uint64_t level = 0; level < planes_of_level.size(); ++level) {
-      const std::shared_ptr<Mipmap> mipmap = pyramid->GetMipmap(level);
-      const std::uint64_t pitch = BytesPerRow(format, mipmap->Width(), kPackedRows);
-      const std::uint64_t piece_bytes =
-          BytesTotal(format, mipmap->Width(), mipmap->Height(), kPackedRows) * mipmap->Depth();
-      CopyPlane(planes_of_level[level][piece], pitch, {bytes.get() + position, piece_bytes});
-      position += piece_bytes;
-    }
-  }
+  WritePieces(*pyramid, *planes_of_level, bytes.get() + file->Size());
   *size = total;
   return bytes;
 }
@@ -543,5 +587,16 @@ std::shared_ptr<char> ToImageDDS(const SurfaceData* data, std::size_t* size) {
   *size = *total;
   return bytes;
 }
+
+namespace {
+
+bool IsDdsFile(const char* data, std::size_t size) { return size >= 4 && bytes::Load<std::uint32_t>(data) == kMagic; }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kDdsFile = {
+    ImageFormat::DDS, "DDS", &IsDdsFile, &ImageDDS::Read, &WithoutFlags<&ToImageDDS>, &ToImageDDS};
+// clang-format on
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "hvimage/format_codes.h"
@@ -280,5 +281,16 @@ std::shared_ptr<char> ToImageKTX(const Pyramid* pyramid, std::size_t* size) {
   *size = total;
   return bytes;
 }
+
+namespace {
+
+bool IsKtxFile(const char* data, std::size_t size) { return Holds(data, size, 0, kIdentifier); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kKtxFile = {
+    ImageFormat::KTX, "KTX", &IsKtxFile, &ImageKTX::Read, nullptr, &ToImageKTX};
+// clang-format on
 
 }  // namespace halvo::image

@@ -1,6 +1,7 @@
 #include "hvimage/image_pkm.h"
 
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 
@@ -61,5 +62,16 @@ ImageRead ImagePKM::Read(std::shared_ptr<char> buffer, std::size_t size) {
   auto pyramid = Pyramid::Make(std::make_shared<Surface>(std::move(store)), ImageOrigin::Top);
   return std::shared_ptr<Image>(new ImagePKM(description, std::move(pyramid)));
 }
+
+namespace {
+
+bool IsPkmFile(const char* data, std::size_t size) { return Holds(data, size, 0, "PKM"); }
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kPkmFile = {
+    ImageFormat::PKM, "PKM", &IsPkmFile, &ImagePKM::Read, nullptr, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

@@ -8,6 +8,7 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "files/outcome.h"
 #include "files/texture_levels.h"
 #include "format/file_codes.h"
@@ -437,5 +438,23 @@ std::shared_ptr<char> ToImagePVR(const Pyramid* pyramid, std::size_t* size) {
   *size = total;
   return bytes;
 }
+
+namespace {
+
+bool IsPvrFile(const char* data, std::size_t size) {
+  constexpr std::uint32_t kVersion2Magic = 0x21525650;  // "PVR!"
+  if (size <= kVersion2HeaderSize) return false;
+  if (static_cast<std::uint8_t>(data[0]) == kVersion2HeaderSize) {
+    return bytes::Load<std::uint32_t>(data + 44) == kVersion2Magic;
+  }
+  return bytes::Load<std::uint32_t>(data) == kVersion3;
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kPvrFile = {
+    ImageFormat::PVR, "PVR", &IsPvrFile, &ImagePVR::Read, nullptr, &ToImagePVR};
+// clang-format on
 
 }  // namespace halvo::image

@@ -12,11 +12,14 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "files/file_format.h"
+#include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -171,22 +174,10 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size
 
 // Writing.
 
-enum class Layout { Rgb565, Bgr565, Rgb1555, Bgr1555, RgbBytes, BgrBytes, RgbxBytes, BgrxBytes };
-
-struct Writable {
-  PixelFormatDescriptor format;
-  Layout layout;
-};
-
-// "R first" names the component that is most significant, so those formats lie with blue first in memory.
-constexpr Writable kWritable[] = {
-    {"B5G6R5"_format, Layout::Rgb565},        {"R5G6B5"_format, Layout::Bgr565},
-    {"A1B5G5R5"_format, Layout::Rgb1555},     {"A1R5G5B5"_format, Layout::Bgr1555},
-    {"B8G8R8"_format, Layout::RgbBytes},      {"R8G8B8"_format, Layout::BgrBytes},
-    {"X8B8G8R8"_format, Layout::RgbxBytes},   {"A8B8G8R8"_format, Layout::RgbxBytes},
-    {"s_A8B8G8R8"_format, Layout::RgbxBytes}, {"X8R8G8B8"_format, Layout::BgrxBytes},
-    {"s_X8R8G8B8"_format, Layout::BgrxBytes}, {"A8R8G8B8"_format, Layout::BgrxBytes},
-    {"s_A8R8G8B8"_format, Layout::BgrxBytes},
+constexpr PixelFormatDescriptor kWritable[] = {
+    "B5G6R5"_format,     "R5G6B5"_format,   "A1B5G5R5"_format,   "A1R5G5B5"_format,   "B8G8R8"_format,
+    "R8G8B8"_format,     "X8B8G8R8"_format, "A8B8G8R8"_format,   "s_A8B8G8R8"_format, "X8R8G8B8"_format,
+    "s_X8R8G8B8"_format, "A8R8G8B8"_format, "s_A8R8G8B8"_format,
 };
 
 constexpr int kQualities[][2] = {{128, 95}, {256, 85}, {512, 75}, {1024, 50}, {2048, 25}};
@@ -197,51 +188,6 @@ int Quality(int flags) {
     if (flags == flag) return quality;
   }
   return kNormalQuality;
-}
-
-template <class Pixel>
-void Expand(const std::uint8_t* source, std::uint64_t width, std::uint8_t* out, Pixel pixel) {
-  for (std::uint64_t x = 0; x < width; ++x, out += 3) pixel(source, x, out);
-}
-
-/// One row as the encoder takes it: red, green, blue. The low bits of widened fields stay zero.
-void ToRgb(const std::uint8_t* source, std::uint64_t width, Layout layout, std::uint8_t* out) {
-  const auto word = [](const std::uint8_t* row, std::uint64_t x) { return bytes::Load<std::uint16_t>(row + 2 * x); };
-  switch (layout) {
-    case Layout::Rgb565:
-      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        const unsigned v = word(row, x);
-        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[2] = v >> 8 & 0xF8;
-      });
-    case Layout::Bgr565:
-      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        const unsigned v = word(row, x);
-        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 2 & 0xFF, rgb[0] = v >> 8 & 0xF8;
-      });
-    case Layout::Rgb1555:
-      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        const unsigned v = word(row, x);
-        rgb[0] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[2] = (v >> 10) << 3 & 0xFF;
-      });
-    case Layout::Bgr1555:
-      return Expand(source, width, out, [&](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        const unsigned v = word(row, x);
-        rgb[2] = v << 3 & 0xFF, rgb[1] = (v >> 5) << 3 & 0xFF, rgb[0] = (v >> 10) << 3 & 0xFF;
-      });
-    case Layout::RgbBytes: std::memcpy(out, source, 3 * width); return;
-    case Layout::BgrBytes:
-      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        rgb[0] = row[3 * x + 2], rgb[1] = row[3 * x + 1], rgb[2] = row[3 * x];
-      });
-    case Layout::RgbxBytes:
-      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        rgb[0] = row[4 * x], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x + 2];
-      });
-    case Layout::BgrxBytes:
-      return Expand(source, width, out, [](const std::uint8_t* row, std::uint64_t x, std::uint8_t* rgb) {
-        rgb[0] = row[4 * x + 2], rgb[1] = row[4 * x + 1], rgb[2] = row[4 * x];
-      });
-  }
 }
 
 class Compressor {
@@ -264,7 +210,9 @@ class Compressor {
   unsigned long output_size = 0;
 };
 
-bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, int quality, std::uint8_t* row) {
+/// Rows go to the encoder as red, green, blue in memory; the low bits of widened fields stay zero.
+bool Compress(Compressor& compressor, const SurfaceData& data, const scanline::Copy& copy, int quality,
+              std::uint8_t* row) {
   jpeg_compress_struct& info = compressor.info;
   if (setjmp(compressor.errors.jump)) return false;
   jpeg_create_compress(&info);
@@ -280,8 +228,8 @@ bool Compress(Compressor& compressor, const SurfaceData& data, Layout layout, in
   while (info.next_scanline < info.image_height) {
     const std::uint8_t* source = raster::Row(data, info.next_scanline);
     // Rows already in the encoder's order go in as they are.
-    JSAMPROW rows[] = {layout == Layout::RgbBytes ? const_cast<std::uint8_t*>(source) : row};
-    if (layout != Layout::RgbBytes) ToRgb(source, data.Width(), layout, row);
+    JSAMPROW rows[] = {copy.Identity() ? const_cast<std::uint8_t*>(source) : row};
+    if (!copy.Identity()) copy.Row(source, row, data.Width());
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
@@ -302,19 +250,19 @@ ImageRead ImageJPG::Read(std::shared_ptr<char> buffer, std::size_t size) {
 
 std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int flags) {
   const PixelFormatDescriptor format = data->Format();
-  const Writable* writable = nullptr;
-  for (const Writable& candidate : kWritable) {
-    if (candidate.format == format) writable = &candidate;
-  }
+  const bool writable = std::find(std::begin(kWritable), std::end(kWritable), format) != std::end(kWritable);
+  const auto layout = scanline::LayoutOf(format);
   const auto refuse = [&] {
     log::LogError(LogChannel, "Can not convert format %s to jpg", ToString(format).c_str());
     return nullptr;
   };
-  if (!writable || data->Width() > JPEG_MAX_DIMENSION || data->Height() > JPEG_MAX_DIMENSION) return refuse();
+  if (!writable || !layout || data->Width() > JPEG_MAX_DIMENSION || data->Height() > JPEG_MAX_DIMENSION)
+    return refuse();
   try {
     std::vector<std::uint8_t> row(3 * data->Width());
     Compressor compressor;
-    if (!Compress(compressor, *data, writable->layout, Quality(flags), row.data())) return refuse();
+    if (!Compress(compressor, *data, scanline::Copy(*layout, scanline::kB8G8R8), Quality(flags), row.data()))
+      return refuse();
     *size = compressor.output_size;
     std::shared_ptr<char> file(reinterpret_cast<char*>(compressor.output), std::free);
     compressor.output = nullptr;
@@ -323,5 +271,18 @@ std::shared_ptr<char> ToImageJPG(const SurfaceData* data, std::size_t* size, int
     return refuse();
   }
 }
+
+namespace {
+
+bool IsJpgFile(const char* data, std::size_t size) {
+  return size >= 4 && Holds(data, size, 0, "\xff\xd8") && Holds(data, size, size - 2, "\xff\xd9");
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kJpgFile = {
+    ImageFormat::JPG, "JPG", &IsJpgFile, &ImageJPG::Read, &ToImageJPG, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

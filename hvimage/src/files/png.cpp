@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bytes/reader.h"
+#include "files/file_format.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -380,5 +381,19 @@ std::shared_ptr<char> ToImagePNG(const SurfaceData* data, std::size_t* size, int
   *size = buffer.length;
   return std::shared_ptr<char>(buffer.data, std::free);
 }
+
+namespace {
+
+bool IsPngFile(const char* data, std::size_t size) {
+  constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+  return Holds(data, size, 0, kSignature);
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kPngFile = {
+    ImageFormat::PNG, "PNG", &IsPngFile, &ImagePNG::Read, &ToImagePNG, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

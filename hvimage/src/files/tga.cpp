@@ -8,6 +8,8 @@
 
 #include "bytes/checked.h"
 #include "bytes/reader.h"
+#include "files/file_format.h"
+#include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -195,29 +197,6 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
 
 // Writing.
 
-/// Where each of the file's bytes of a pixel comes from in the store's pixel, for the formats whose components lie
-/// in another order; the file wants blue, green, red and alpha in memory.
-std::optional<std::array<std::uint8_t, 4>> ByteOrder(const PixelFormatMeta& meta, std::uint64_t count) {
-  std::array<std::uint8_t, 4> order = {};
-  int found = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint8_t memory_byte = static_cast<std::uint8_t>(count - 1 - i);
-    switch (meta.components[i].type) {
-      case ComponentType::B: order[0] = memory_byte, ++found; break;
-      case ComponentType::G: order[1] = memory_byte, ++found; break;
-      case ComponentType::R: order[2] = memory_byte, ++found; break;
-      case ComponentType::A:
-      case ComponentType::X: order[3] = memory_byte, ++found; break;
-      default: break;
-    }
-  }
-  if (found != static_cast<int>(count)) return std::nullopt;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (order[i] != i) return order;
-  }
-  return std::nullopt;
-}
-
 bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
   const auto bits = [&](std::uint64_t i) { return meta.components[i].bits; };
   if (count == 1) return bits(0) == 8 || bits(0) == 16 || bits(0) == 32;
@@ -227,22 +206,42 @@ bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
          (bits(0) == 1 && bits(1) == 5 && bits(2) == 5 && bits(3) == 5);
 }
 
+/// How the file's colour pixels lie for a source of `format`: blue, green, red and alpha from the lowest bits up.
+/// Nothing where the pixels go as they stand: grey, and components that are no colour.
+std::optional<scanline::Copy> FileOrder(PixelFormatDescriptor format) {
+  const auto layout = scanline::LayoutOf(format);
+  if (!layout || layout->fields[1].bits == 0) return std::nullopt;
+  switch (layout->bytes) {
+    case 2: return scanline::Copy(*layout, scanline::kX1R5G5B5);
+    case 3: return scanline::Copy(*layout, scanline::kR8G8B8);
+    case 4: return scanline::Copy(*layout, scanline::kX8R8G8B8);
+  }
+  return std::nullopt;
+}
+
 /// Copies a row in the file's channel order.
 void PutRow(const std::uint8_t* source, std::uint64_t width, std::uint64_t pixel_bytes,
-            const std::optional<std::array<std::uint8_t, 4>>& order, bool swap_fields, std::uint8_t* out) {
-  if (width == 0) return;  // the row buffer of a store without columns has no bytes at all
-  if (swap_fields) {
-    for (std::uint64_t x = 0; x < width; ++x) {
-      const auto v = bytes::Load<std::uint16_t>(source + 2 * x);
-      bytes::Store(out + 2 * x, static_cast<std::uint16_t>((v & 0x83E0) | (v >> 10 & 0x1F) | (v & 0x1F) << 10));
-    }
-  } else if (order) {
-    for (std::uint64_t x = 0; x < width; ++x, source += pixel_bytes, out += pixel_bytes) {
-      for (std::uint64_t i = 0; i < pixel_bytes; ++i) out[i] = source[(*order)[i]];
-    }
-  } else {
+            const std::optional<scanline::Copy>& order, std::uint8_t* out) {
+  if (order) {
+    order->Row(source, out, width);
+  } else if (width != 0) {  // the row buffer of a store without columns has no bytes at all
     std::memcpy(out, source, width * pixel_bytes);
   }
+}
+
+Header FileHeader(PixelFormatDescriptor format, const PixelFormatMeta& meta, std::uint64_t count, std::uint64_t width,
+                  std::uint64_t height, bool rle) {
+  Header header = {};
+  header.image_type = static_cast<std::uint8_t>((count == 1 ? kGrey : kTrueColour) | (rle ? kRunLengthFlag : 0));
+  header.width = static_cast<std::uint16_t>(width);
+  header.height = static_cast<std::uint16_t>(height);
+  header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
+  header.descriptor = header.pixel_bits == 32 || count == 1 ? kEightAlphaBits : 0;
+  // So that the alpha bit of 16 bits reads back as alpha, and the padding bit as padding.
+  if (count == 4 && meta.components[0].bits == 1 && meta.components[0].type == ComponentType::A) {
+    header.descriptor = kOneAlphaBit;
+  }
+  return header;
 }
 
 /// Packs one row; packets never cross rows. Gives the end of what it wrote.
@@ -319,34 +318,42 @@ std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int
     return nullptr;
   }
 
-  const auto order = count >= 3 && meta.components[0].bits == 8 ? ByteOrder(meta, count) : std::nullopt;
-  const bool swap_fields = count == 4 && meta.components[0].bits == 1 && meta.components[1].type == ComponentType::B &&
-                           meta.components[3].type == ComponentType::R;
-  Header header = {};
-  header.image_type = static_cast<std::uint8_t>((count == 1 ? kGrey : kTrueColour) | (rle ? kRunLengthFlag : 0));
-  header.width = static_cast<std::uint16_t>(width);
-  header.height = static_cast<std::uint16_t>(height);
-  header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
-  header.descriptor = header.pixel_bits == 32 || count == 1 ? kEightAlphaBits : 0;
-  // So that the alpha bit of 16 bits reads back as alpha, and the padding bit as padding.
-  if (count == 4 && meta.components[0].bits == 1 && meta.components[0].type == ComponentType::A) {
-    header.descriptor = kOneAlphaBit;
-  }
-
+  const auto order = FileOrder(format);
+  const Header header = FileHeader(format, meta, count, width, height, rle);
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   bytes::Store(out, header);
   std::uint8_t* next = out + kHeaderSize;
   for (std::uint64_t y = height; y-- > 0;) {
     if (!rle) {
-      PutRow(raster::Row(*data, y), width, pixel_bytes, order, swap_fields, next);
+      PutRow(raster::Row(*data, y), width, pixel_bytes, order, next);
       next += row_bytes;
     } else {
-      PutRow(raster::Row(*data, y), width, pixel_bytes, order, swap_fields, row.data());
+      PutRow(raster::Row(*data, y), width, pixel_bytes, order, row.data());
       next = EncodeRow(row.data(), width, pixel_bytes, next);
     }
   }
   *size = next - out;
   return file;
 }
+
+namespace {
+
+bool IsTgaFile(const char* data, std::size_t size) {
+  constexpr std::string_view kFooter{"TRUEVISION-XFILE.\0", 18};
+  if (size < kHeaderSize) return false;
+  if (Holds(data, size, size - kFooter.size(), kFooter)) return true;
+  const auto image_type = static_cast<std::int8_t>(data[2]);
+  const auto pixel_depth = static_cast<std::uint8_t>(data[16]);
+  const bool known_type = (image_type >= 1 && image_type <= 3) || (image_type >= 9 && image_type <= 11);
+  const bool known_depth = pixel_depth == 8 || pixel_depth == 16 || pixel_depth == 24 || pixel_depth == 32;
+  return known_type && known_depth;
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kTgaFile = {
+    ImageFormat::TGA, "TGA", &IsTgaFile, &ImageTGA::Read, &ToImageTGA, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

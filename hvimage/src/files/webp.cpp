@@ -5,10 +5,13 @@
 #include <webp/decode.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bytes/bytes.h"
+#include "files/file_format.h"
+#include "format/scanline.h"
 #include "hvimage/format_literal.h"
 #include "raster.h"
 
@@ -99,53 +102,48 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size
 
 using Encoder = std::size_t (*)(const std::uint8_t*, int, int, int, float, std::uint8_t**);
 
-struct Writable {
-  PixelFormatDescriptor format;
-  Encoder encoder;
-  bool opaque;  ///< whether the fourth byte is padding rather than alpha
+constexpr PixelFormatDescriptor kWritable[] = {
+    "B8G8R8"_format,   "R8G8B8"_format,     "X8B8G8R8"_format, "A8B8G8R8"_format,   "s_A8B8G8R8"_format,
+    "X8R8G8B8"_format, "s_X8R8G8B8"_format, "A8R8G8B8"_format, "s_A8R8G8B8"_format,
 };
 
-const Writable kWritable[] = {
-    {"B8G8R8"_format, WebPEncodeRGB, false},      {"R8G8B8"_format, WebPEncodeBGR, false},
-    {"X8B8G8R8"_format, WebPEncodeRGBA, true},    {"A8B8G8R8"_format, WebPEncodeRGBA, false},
-    {"s_A8B8G8R8"_format, WebPEncodeRGBA, false}, {"X8R8G8B8"_format, WebPEncodeBGRA, true},
-    {"s_X8R8G8B8"_format, WebPEncodeBGRA, true},  {"A8R8G8B8"_format, WebPEncodeBGRA, false},
-    {"s_A8R8G8B8"_format, WebPEncodeBGRA, false},
-};
+/// The encoder that reads pixels of `layout`, by the byte that holds red.
+Encoder EncoderFor(const scanline::Layout& layout) {
+  const bool red_first = layout.ByteOf(scanline::Channel::R) == 0;
+  if (layout.bytes == 3) return red_first ? WebPEncodeRGB : WebPEncodeBGR;
+  return red_first ? WebPEncodeRGBA : WebPEncodeBGRA;
+}
 
-/// A copy of four-byte pixels whose padding byte says opaque, so that the picture does not vanish.
-std::vector<std::uint8_t> Opaque(const SurfaceData& data) {
-  std::vector<std::uint8_t> pixels(data.Width() * data.Height() * 4);
-  std::uint8_t* out = pixels.data();
-  for (std::uint64_t y = 0; y < data.Height(); ++y) {
-    const std::uint8_t* row = raster::Row(data, y);
-    for (std::uint64_t x = 0; x < data.Width(); ++x, out += 4, row += 4) {
-      std::memcpy(out, row, 3);
-      out[3] = 0xFF;
-    }
-  }
+/// A copy of the pixels in `layout`, without the rows' padding.
+std::vector<std::uint8_t> Copied(const SurfaceData& data, const scanline::Copy& copy, const scanline::Layout& layout) {
+  const std::uint64_t row_bytes = data.Width() * layout.bytes;
+  std::vector<std::uint8_t> pixels(row_bytes * data.Height());
+  for (std::uint64_t y = 0; y < data.Height(); ++y)
+    copy.Row(raster::Row(data, y), pixels.data() + y * row_bytes, data.Width());
   return pixels;
 }
 
 std::shared_ptr<char> Encode(const SurfaceData& data, std::size_t* size) {
   if (data.Width() > kLongestSide || data.Height() > kLongestSide) throw Failure{"Too large"};
-  const Writable* writable = nullptr;
-  for (const Writable& candidate : kWritable) {
-    if (candidate.format == data.Format()) writable = &candidate;
+  const auto layout = scanline::LayoutOf(data.Format());
+  if (std::find(std::begin(kWritable), std::end(kWritable), data.Format()) == std::end(kWritable) || !layout) {
+    throw Failure{"Failed to encode image"};
   }
-  if (!writable) throw Failure{"Failed to encode image"};
 
+  // A padding byte goes to the encoder as opaque alpha, so that the picture does not vanish.
+  const scanline::Layout encoded_layout = layout->Opaque();
+  const scanline::Copy copy(*layout, encoded_layout);
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(data.Buffer());
   auto stride = static_cast<int>(data.BytesPerRow());
-  std::vector<std::uint8_t> opaque;
-  if (writable->opaque) {
-    opaque = Opaque(data);
-    pixels = opaque.data();
-    stride = static_cast<int>(4 * data.Width());
+  std::vector<std::uint8_t> copied;
+  if (!copy.Identity()) {
+    copied = Copied(data, copy, encoded_layout);
+    pixels = copied.data();
+    stride = static_cast<int>(encoded_layout.bytes * data.Width());
   }
   std::uint8_t* encoded = nullptr;
-  const std::size_t length = writable->encoder(pixels, static_cast<int>(data.Width()), static_cast<int>(data.Height()),
-                                               stride, kQuality, &encoded);
+  const std::size_t length = EncoderFor(encoded_layout)(pixels, static_cast<int>(data.Width()),
+                                                        static_cast<int>(data.Height()), stride, kQuality, &encoded);
   std::shared_ptr<std::uint8_t> owned(encoded, WebPFree);
   if (length == 0) throw Failure{"Failed to encode image"};
   auto file = raster::CopyFile({encoded, length}, size);
@@ -177,5 +175,18 @@ std::shared_ptr<char> ToImageWEBP(const SurfaceData* data, std::size_t* size, in
   }
   return nullptr;
 }
+
+namespace {
+
+bool IsWebpFile(const char* data, std::size_t size) {
+  return size >= 12 && Holds(data, size, 0, "RIFF") && Holds(data, size, 8, "WEBP");
+}
+
+}  // namespace
+
+// clang-format off
+constinit const FileFormat kWebpFile = {
+    ImageFormat::WEBP, "WEBP", &IsWebpFile, &ImageWEBP::Read, &ToImageWEBP, nullptr};
+// clang-format on
 
 }  // namespace halvo::image

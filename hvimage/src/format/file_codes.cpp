@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "format/name_table.h"
-
 namespace halvo::image {
 namespace {
 
@@ -59,15 +57,10 @@ constexpr CodeTable<std::uint32_t, CompressFormat>::Row kPvrCompressedRows[] = {
     // clang-format on
 };
 
-const auto kImageFormatNames = std::to_array<std::string>({"UNKNOWN", "BMP", "JPG", "PNG", "TGA", "GIF", "WEBP", "EXR",
-                                                           "HDR", "DDS", "KTX", "PKM", "PVR", "ASTC", "COMPBLKS"});
-
 }  // namespace
 
 constinit const FormatTable DxgiFormatTable(kDxgiRows);
 constinit const CodeTable<char, ComponentType> PvrChannelTable(kPvrChannelRows);
 constinit const CodeTable<std::uint32_t, CompressFormat> PvrCompressedFormatTable(kPvrCompressedRows);
-
-const std::string& ImageFormatName(ImageFormat format) { return NameOf(kImageFormatNames, format); }
 
 }  // namespace halvo::image

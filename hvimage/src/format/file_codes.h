@@ -19,7 +19,4 @@ extern const FormatTable DxgiFormatTable;
 extern const CodeTable<char, ComponentType> PvrChannelTable;
 extern const CodeTable<std::uint32_t, CompressFormat> PvrCompressedFormatTable;
 
-/// Such as "PNG". Throws std::out_of_range for a number that is no `ImageFormat`.
-const std::string& ImageFormatName(ImageFormat format);
-
 }  // namespace halvo::image

@@ -168,6 +168,12 @@ bool HpkReader::Open(io::Opener* opener, const std::string& path) {
   return true;
 }
 
+bool HpkReader::UseNameHash(NameHashType type) {
+  const NameHashFunc hash = GetNameHashFunc(type);
+  if (hash) name_hash = hash;
+  return hash != nullptr;
+}
+
 const HalvoIndex* HpkReader::GetIndex(const char* name) const {
   const std::size_t at = Find(static_cast<std::uint32_t>(name_hash(name)));
   if (at == kNone) return nullptr;

@@ -65,6 +65,11 @@ class HPK_API HpkReader {
   /// input: none when the table can no longer be read whole and unchanged.
   std::vector<std::string> FileNames() const;
 
+  /// Sets `name_hash` to the function of `type`, or gives false for an unknown type. Each library that links the hashes
+  /// has copies of its own, and only this library's are known to be the archive's function without reading the names
+  /// again, so a caller that chooses a function by its type does it here.
+  bool UseNameHash(NameHashType type);
+
   /// Turns a name into an id; never null. `Open` sets it to the function that the archive declares.
   NameHashFunc name_hash = GetNameHashFunc(HASH_MURMUR3);
   HpkKey key = {};

@@ -67,7 +67,7 @@ struct Named {
 std::vector<Named> ByBucket(std::string_view names, NameHashFunc hash, unsigned shift, std::size_t buckets,
                             std::size_t records) {
   std::vector<Named> named;
-  named.reserve(records);  // A sound archive names each of its records once.
+  ReserveLargePages(named, records);  // A sound archive names each of its records once.
   std::vector<std::uint32_t> starts(buckets + 1, 0);
   bytes::Reader in(bytes::AsBytes(names));
   while (const auto name = in.TakeUntil('\0')) {
@@ -77,7 +77,9 @@ std::vector<Named> ByBucket(std::string_view names, NameHashFunc hash, unsigned 
     ++starts[(std::uint64_t{id} >> shift) + 1];
   }
   for (std::size_t bucket = 1; bucket < starts.size(); ++bucket) starts[bucket] += starts[bucket - 1];
-  std::vector<Named> sorted(named.size());
+  std::vector<Named> sorted;
+  ReserveLargePages(sorted, named.size());
+  sorted.resize(named.size());
   for (const Named& one : named) sorted[starts[std::uint64_t{one.id} >> shift]++] = one;
   return sorted;
 }
@@ -155,7 +157,10 @@ void HpkReader::AddCheck(std::size_t at, std::uint64_t check) {
 
 std::optional<std::string> HpkReader::ReadNames() const {
   if (!input_) return std::nullopt;
-  std::string names(header_.names_size, '\0');
+  std::string names;
+  names.reserve(header_.names_size);
+  platform::PreferLargePages(names.data(), header_.names_size);
+  names.resize(header_.names_size);
   if (!input_->ReadExactlyAt(header_.archive_size - names.size(), names.data(), names.size())) return std::nullopt;
   if (TableHash(names.data(), names.size()) != header_.names_hash) return std::nullopt;
   return names;

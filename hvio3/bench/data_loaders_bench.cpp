@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "benchkit/bench.h"
+#include "fresh_memory.h"
 #include "hvio3/binary_data.h"
 #include "hvio3/json_data_loader.h"
 #include "hvio3/memory_stream.h"
@@ -25,7 +26,7 @@ HALVO_BENCHMARK(JsonDataTree) {
     Require(!rapidjson::Document().Parse<kAsStrictAsOurs>(text.c_str()).HasParseError());
   };
 
-  const auto [ours, peer] = benchkit::Race(load, peer_load);
+  const auto [ours, peer] = bench::RaceOnFreshMemory(load, peer_load);
   benchkit::Report("JsonDataLoader 12 MB / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1.5));
   benchkit::Report("JsonDataLoader peak memory / RapidJSON DOM", benchkit::PeakMemory(load),
                    benchkit::PeakMemory(peer_load), benchkit::AtMost(2), benchkit::Unit::kBytes);

@@ -1,11 +1,10 @@
-#include <malloc.h>
-
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "benchkit/bench.h"
+#include "fresh_memory.h"
 #include "hvio3/memory_stream.h"
 #include "hvio3/xml_data.h"
 #include "tagbin/decoder.h"
@@ -56,18 +55,6 @@ struct Scene {
   std::vector<char> binary;
 };
 
-/// Left alone, the allocator keeps the pages of a smaller document for the next run and returns those of a larger one,
-/// so that only one side of a race would pay for fresh memory. Here both do, as a program's first load would.
-std::pair<double, double> RaceOnFreshMemory(const benchkit::Work& ours, const benchkit::Work& peer) {
-  const auto after_trim = [](const benchkit::Work& work) {
-    return [&work] {
-      malloc_trim(0);
-      work();
-    };
-  };
-  return benchkit::Race(after_trim(ours), after_trim(peer));
-}
-
 HALVO_BENCHMARK(BinaryXml) {
   Scene large(160'000), small(40'000);
 
@@ -78,7 +65,7 @@ HALVO_BENCHMARK(BinaryXml) {
   const auto [loading, parsing_again] = benchkit::Race([&] { large.LoadBinary(); }, [&] { large.ParseText(); });
   benchkit::Report("binary XML into XmlData / TinyXML-2 on the text", loading, parsing_again, benchkit::TimesAsFast(1));
 
-  const auto [many, few] = RaceOnFreshMemory([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
+  const auto [many, few] = bench::RaceOnFreshMemory([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
   benchkit::Report("binary XML into XmlData, 160,000 / 40,000 nodes", many, few, benchkit::AtMost(5));
 }
 

@@ -91,6 +91,27 @@ TEST(JsonDataLoader, ObjectsKeepTheirOwnNamesAmongManySimilarOnes) {
   EXPECT_TRUE(Parse(text + ']') == expected + ']');
 }
 
+/// Large trees take the arena's largest blocks, and a list of many items a block of its own, which a new load gives
+/// back.
+TEST(JsonDataLoader, BuildsLargeTreesOneAfterAnother) {
+  const auto text_of = [](int count, const char* name) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i ? ",[" : "[") + std::to_string(i) + ",{\"" + name + "\":\"v\"}]";
+    return text + ']';
+  };
+  const auto expected_of = [](int count, const char* name) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i ? ",[" : "[") + std::to_string(i) + ",{" + name + ":'v'}]";
+    return text + ']';
+  };
+  JsonDataLoader loader;
+  for (const auto& [count, name] : {std::pair(300'000, "a"), std::pair(3, "b"), std::pair(200'000, "c")}) {
+    const std::string text = text_of(count, name);
+    ASSERT_TRUE(loader.LoadFromString(text.data(), text.size()));
+    EXPECT_TRUE(TreeText(loader.GetRoot()) == expected_of(count, name)) << count;
+  }
+}
+
 TEST(JsonDataLoader, LimitsNesting) {
   std::string nested = "0";
   for (int depth = 0; depth < kMaxNestingDepth; ++depth)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "failure.h"
 #include "file_time.h"
@@ -76,11 +77,43 @@ std::vector<std::string> DisplayAdapters() {
   return names;
 }
 
+constexpr std::uintptr_t kLargePage = 2 << 20;
+
 void PreferLargePages(void* start, std::size_t size) {
-  constexpr std::uintptr_t kLargePage = 2 << 20;
   const auto first = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kLargePage - 1);
   if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+/// Maps a large page more than asked, and gives back the ends that lie off the large pages' bounds.
+LargePageBlock::LargePageBlock(std::size_t size) {
+  if (size == 0 || size > SIZE_MAX - 2 * kLargePage) return;
+  const std::size_t whole = (size + kLargePage - 1) & ~(kLargePage - 1);
+  void* const mapped = mmap(nullptr, whole + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+  const auto aligned = (first + kLargePage - 1) & ~(kLargePage - 1);
+  if (aligned > first) munmap(mapped, aligned - first);
+  if (const std::size_t after = first + kLargePage - aligned) munmap(reinterpret_cast<void*>(aligned + whole), after);
+  madvise(reinterpret_cast<void*>(aligned), whole, MADV_HUGEPAGE);
+  start_ = reinterpret_cast<std::byte*>(aligned);
+  size_ = whole;
+}
+
+LargePageBlock::~LargePageBlock() {
+  if (start_) munmap(start_, size_);
+}
+
+LargePageBlock::LargePageBlock(LargePageBlock&& other) noexcept
+    : start_(std::exchange(other.start_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+LargePageBlock& LargePageBlock::operator=(LargePageBlock&& other) noexcept {
+  if (this != &other) {
+    if (start_) munmap(start_, size_);
+    start_ = std::exchange(other.start_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
 }
 
 }  // namespace halvo::platform

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "hvio3/counted_block.h"
+#include "platform/system.h"
 
 namespace halvo::hvio3 {
 
 /// The memory of one loader's trees: handed out piece by piece, and freed all at once. A small tree fits in the arena
-/// object itself. Nothing is initialised, and no destructor runs.
+/// object itself, and the blocks of a large one lie on large pages, in mappings that go with the tree. Nothing is
+/// initialised, and no destructor runs.
 class BlockArena {
  public:
   BlockArena() { Reset(); }
@@ -62,6 +64,7 @@ class BlockArena {
 
   void Reset() {
     blocks_.clear();
+    large_blocks_.clear();
     unused_ = first_block_;
     block_size_ = kFirstBlockSize;
   }
@@ -71,9 +74,11 @@ class BlockArena {
   static constexpr std::size_t kFirstBlockSize = 4096;
 
   void* AllocateInNewBlock(std::size_t size);
+  std::byte* NewSharedBlock();
 
   alignas(kAlignment) std::byte first_block_[kFirstBlockSize];
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<platform::LargePageBlock> large_blocks_;
   std::span<std::byte> unused_;
   std::size_t block_size_;
 };

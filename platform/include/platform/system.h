@@ -61,4 +61,24 @@ PLATFORM_API std::vector<std::string> DisplayAdapters();
 /// hint, which may do nothing; the memory stays the caller's, and is freed as before.
 PLATFORM_API void PreferLargePages(void* start, std::size_t size);
 
+/// Memory of a mapping of its own, on whole large pages, for a block that is about to be written through. Unlike a
+/// block of the heap, whose advice would stay on that stretch of the heap once the block is freed, it leaves no trace
+/// on how other memory is served: it is given back whole at destruction. Uninitialised as far as the caller knows;
+/// empty (`Data` null) when the memory cannot be had, and once moved from. Not copyable; one object is not
+/// thread-safe.
+class PLATFORM_API LargePageBlock {
+ public:
+  explicit LargePageBlock(std::size_t size);
+  ~LargePageBlock();
+  LargePageBlock(LargePageBlock&& other) noexcept;
+  LargePageBlock& operator=(LargePageBlock&& other) noexcept;
+
+  std::byte* Data() const { return start_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::byte* start_ = nullptr;
+  std::size_t size_ = 0;  ///< Whole large pages.
+};
+
 }  // namespace halvo::platform

@@ -97,6 +97,19 @@ TEST_F(FileSystemTest, AChangedByteIsRefusedOnEveryRoadThatReadsAnEntryWhole) {
   }
 }
 
+TEST_F(FileSystemTest, AMountedHpkConfirmsNamesWithoutReadingThemAgain) {
+  // The names are the last bytes of the archive. Changed in place after the mount, they change no look-up.
+  const std::string holder = WritePackage("hpk", "game", {{"a", "first"}});
+  Mount({Loader("hpk", "game")});
+  std::string archive = testkit::ReadFile(holder);
+  ASSERT_EQ(archive.substr(archive.size() - 2), "a"s + '\0');
+  archive[archive.size() - 2] = 'z';
+  testkit::WriteFile(holder, archive);
+  EXPECT_TRUE(fs.HasFile("a"));
+  EXPECT_EQ(Read("a", false), "first");
+  EXPECT_FALSE(fs.HasFile("z"));
+}
+
 TEST_F(FileSystemTest, ANameThatAnArchiveDoesNotHoldIsAskedOfTheNextLoader) {
   constexpr char kPacked[] = "m9093", kSameId[] = "m30972";  // One MurmurHash3.
   ASSERT_EQ(NameHashMurmur3(kPacked), NameHashMurmur3(kSameId));

@@ -88,8 +88,8 @@ void HVHpk::ForceHasher(bool force, NameHashType type) {
 }
 
 void HVHpk::ChooseHasher() {
-  const NameHashFunc forced = hasher_forced_ ? GetNameHashFunc(hasher_type_) : nullptr;
-  reader_.name_hash = forced ? forced : GetNameHashFunc(GetNameHashTypeByHeader(reader_.Header()));
+  if (!hasher_forced_ || !reader_.UseNameHash(hasher_type_))
+    reader_.UseNameHash(GetNameHashTypeByHeader(reader_.Header()));
 }
 
 HvPackageType HVHpk::GetPackageType() const { return HvPackageType_Hpk; }

@@ -130,9 +130,7 @@ Ref PyHpkReader::LoadRaw(std::uint64_t offset, std::uint64_t size) const {
 
 void PyHpkReader::SetHashType(std::int32_t type) {
   if (!reader_) return;
-  if (const NameHashFunc hash = GetNameHashFunc(static_cast<NameHashType>(type))) {
-    reader_->name_hash = hash;
-  } else {
+  if (!reader_->UseNameHash(static_cast<NameHashType>(type))) {
     PyErr_Format(PyExc_ValueError, "unknown hash type %d", type);
   }
 }

@@ -37,7 +37,7 @@ HALVO_FUZZ_TARGET(input) {
 
   HpkReader reader;
   reader.Open(&memory);
-  reader.FileNames();
+  for (const std::string& name : reader.FileNames()) reader.GetIndex(name.c_str());
   for (const HalvoIndex& record : reader.Indices()) {
     if (reader.CanHold(record))
       reader.Load(io::NewSharedBytes(record.uncompress_size).get(), reader.GetIndex(record.id));

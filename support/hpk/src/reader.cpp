@@ -7,6 +7,8 @@
 #include "bytes/reader.h"
 #include "hvio/entry_ceiling.h"
 #include "layout.h"
+#include "namehash/keyed.h"
+#include "platform/system.h"
 
 namespace halvo {
 namespace {
@@ -21,10 +23,20 @@ std::optional<HalvoHeader> ReadHeader(io::Input& input) {
   return header;
 }
 
+/// Look-ups in a large archive go to records and checks all over their blocks, and with small pages nearly each of
+/// them would miss in the table of pages too. The pages are asked for before the first touch, which fills them.
+template <class T>
+void ReserveLargePages(std::vector<T>& block, std::size_t count) {
+  block.reserve(count);
+  platform::PreferLargePages(block.data(), count * sizeof(T));
+}
+
 std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHeader& header) {
   const std::uint64_t size = std::uint64_t{header.entry_count} * sizeof(HalvoIndex);
   if (size > kLargestBlock || !bytes::Fits(header.index_offset, size, header.archive_size)) return std::nullopt;
-  std::vector<HalvoIndex> records(header.entry_count);
+  std::vector<HalvoIndex> records;
+  ReserveLargePages(records, header.entry_count);
+  records.resize(header.entry_count);
   if (!input.ReadExactlyAt(header.index_offset, records.data(), size)) return std::nullopt;
   if (TableHash(records.data(), size) != header.index_hash) return std::nullopt;
 
@@ -34,6 +46,43 @@ std::optional<std::vector<HalvoIndex>> ReadIndex(io::Input& input, const HalvoHe
 constexpr std::size_t kRecordsInABucket = 4;
 
 bool HasHashes(const HalvoIndex& record) { return record.compress_hash != 0 || record.uncompress_hash != 0; }
+
+constexpr std::uint64_t kUnnamed = 0;
+constexpr std::size_t kNone = ~std::size_t{0};
+
+/// Never `kUnnamed`: the one value that it stands for is given as another, which leaves the chance of a false match
+/// at about 2^-64.
+std::uint64_t CheckOf(std::string_view name) {
+  const std::uint64_t check = KeyedNameCheck(ProcessNameCheckKey(), name.data(), name.size());
+  return check == kUnnamed ? 1 : check;
+}
+
+struct Named {
+  std::uint32_t id;
+  std::uint64_t check;
+};
+
+/// The names come in the order of their adding and the records by id, so in a large archive looking each up in turn
+/// would miss the cache at each. Sorted by counting into the records' buckets, they meet the records in order.
+std::vector<Named> ByBucket(std::string_view names, NameHashFunc hash, unsigned shift, std::size_t buckets,
+                            std::size_t records) {
+  std::vector<Named> named;
+  ReserveLargePages(named, records);  // A sound archive names each of its records once.
+  std::vector<std::uint32_t> starts(buckets + 1, 0);
+  bytes::Reader in(bytes::AsBytes(names));
+  while (const auto name = in.TakeUntil('\0')) {
+    // Each name that the table yields is followed by its NUL there, so it needs no copy to be hashed.
+    const auto id = static_cast<std::uint32_t>(hash(name->data()));
+    named.push_back({id, CheckOf(*name)});
+    ++starts[(std::uint64_t{id} >> shift) + 1];
+  }
+  for (std::size_t bucket = 1; bucket < starts.size(); ++bucket) starts[bucket] += starts[bucket - 1];
+  std::vector<Named> sorted;
+  ReserveLargePages(sorted, named.size());
+  sorted.resize(named.size());
+  for (const Named& one : named) sorted[starts[std::uint64_t{one.id} >> shift]++] = one;
+  return sorted;
+}
 
 }  // namespace
 
@@ -48,7 +97,7 @@ bool HpkReader::Open(io::Input* input) {
   header_ = *header;
   indices_ = std::move(*records);
   name_hash = GetNameHashFunc(header_.name_hash_type);
-  if (ReadNames()) return true;
+  if (CheckNames()) return true;
   Forget();
   return false;
 }
@@ -58,8 +107,9 @@ void HpkReader::Forget() {
   header_ = {};
   indices_.clear();
   buckets_.clear();
-  names_.clear();
-  named_.clear();
+  checks_.clear();
+  more_checks_.clear();
+  agreeing_hash_ = nullptr;
 }
 
 /// Also checks that the records are sound and in order, in the same pass, which counts in a large archive.
@@ -80,23 +130,40 @@ bool HpkReader::SortIntoBuckets(std::span<const HalvoIndex> records, std::uint64
   return true;
 }
 
-/// The names confirm look-ups, so a damaged table refuses the archive as a damaged index does.
-bool HpkReader::ReadNames() {
-  names_.assign(header_.names_size, '\0');
+/// The names confirm look-ups, so a damaged table refuses the archive as a damaged index does. Only their checks are
+/// kept, which takes a quarter of the memory of the names and confirms a look-up without a search among them.
+bool HpkReader::CheckNames() {
   named_with_ = name_hash;
-  if (!input_->ReadExactlyAt(header_.archive_size - names_.size(), names_.data(), names_.size())) return false;
-  if (TableHash(names_.data(), names_.size()) != header_.names_hash) return false;
-
-  bytes::Reader in(bytes::AsBytes(names_));
-  while (const auto name = in.TakeUntil('\0')) {
-    // Each name that the table yields is followed by its NUL there, so it needs no copy to be hashed.
-    const auto offset = static_cast<std::uint32_t>(name->data() - names_.data());
-    named_.push_back({static_cast<std::uint32_t>(named_with_(name->data())), offset});
+  const auto names = ReadNames();
+  if (!names) return false;
+  ReserveLargePages(checks_, indices_.size());
+  checks_.assign(indices_.size(), kUnnamed);
+  if (indices_.empty()) return true;
+  for (const Named& named : ByBucket(*names, named_with_, bucket_shift_, buckets_.size(), indices_.size())) {
+    const std::size_t at = Find(named.id);
+    if (at != kNone) AddCheck(at, named.check);
   }
-  std::sort(named_.begin(), named_.end(), [](const NamedEntry& left, const NamedEntry& right) {
-    return std::pair(left.id, left.offset) < std::pair(right.id, right.offset);
-  });
+  std::sort(more_checks_.begin(), more_checks_.end());
   return true;
+}
+
+void HpkReader::AddCheck(std::size_t at, std::uint64_t check) {
+  if (checks_[at] == kUnnamed) {
+    checks_[at] = check;
+  } else if (checks_[at] != check) {
+    more_checks_.emplace_back(static_cast<std::uint32_t>(at), check);
+  }
+}
+
+std::optional<std::string> HpkReader::ReadNames() const {
+  if (!input_) return std::nullopt;
+  std::string names;
+  names.reserve(header_.names_size);
+  platform::PreferLargePages(names.data(), header_.names_size);
+  names.resize(header_.names_size);
+  if (!input_->ReadExactlyAt(header_.archive_size - names.size(), names.data(), names.size())) return std::nullopt;
+  if (TableHash(names.data(), names.size()) != header_.names_hash) return std::nullopt;
+  return names;
 }
 
 bool HpkReader::Open(io::Opener* opener, const std::string& path) {
@@ -106,39 +173,75 @@ bool HpkReader::Open(io::Opener* opener, const std::string& path) {
   return true;
 }
 
-const HalvoIndex* HpkReader::GetIndex(const char* name) const {
-  const HalvoIndex* record = GetIndex(static_cast<std::uint32_t>(name_hash(name)));
-  return record && IsNamedAs(*record, name) ? record : nullptr;
+bool HpkReader::UseNameHash(NameHashType type) {
+  const NameHashFunc hash = GetNameHashFunc(type);
+  if (hash) name_hash = hash;
+  return hash != nullptr;
 }
 
-/// An entry that was added by its id alone has no name to compare, and is found by any name with that id.
-bool HpkReader::IsNamedAs(const HalvoIndex& record, const char* name) const {
-  // A name of the table has the id that `named_with_` gives it, so only the names of that id need comparing.
-  const bool same_hash = name_hash == named_with_;
-  const auto id = same_hash ? record.id : static_cast<std::uint32_t>(named_with_(name));
-  struct ById {
-    bool operator()(const NamedEntry& named, std::uint32_t wanted) const { return named.id < wanted; }
-    bool operator()(std::uint32_t wanted, const NamedEntry& named) const { return wanted < named.id; }
-  };
-  const auto [first, last] = std::equal_range(named_.begin(), named_.end(), id, ById{});
-  const std::string_view wanted(name);
-  if (std::any_of(first, last, [&](const NamedEntry& named) { return names_.data() + named.offset == wanted; })) {
-    return true;
-  }
-  if (same_hash) return first == last;
-  return std::none_of(named_.begin(), named_.end(), [&](const NamedEntry& named) {
-    return static_cast<std::uint32_t>(name_hash(names_.data() + named.offset)) == record.id;
-  });
+const HalvoIndex* HpkReader::GetIndex(const char* name) const {
+  const std::size_t at = Find(static_cast<std::uint32_t>(name_hash(name)));
+  if (at == kNone) return nullptr;
+  const bool named = HashesAsTheChecks() ? IsNamedAs(at, name) : IsNamedAsByTable(indices_[at], name);
+  return named ? &indices_[at] : nullptr;
 }
 
 const HalvoIndex* HpkReader::GetIndex(std::uint32_t id) const {
-  if (indices_.empty()) return nullptr;
+  const std::size_t at = Find(id);
+  return at != kNone ? &indices_[at] : nullptr;
+}
+
+/// A name of the table has the id that `named_with_` gives it, so a record's checks are those of all its names.
+bool HpkReader::IsNamedAs(std::size_t at, const char* name) const {
+  const std::uint64_t own = checks_[at];
+  if (own == kUnnamed) return true;
+  const std::uint64_t check = CheckOf(name);
+  return check == own ||
+         (!more_checks_.empty() && std::binary_search(more_checks_.begin(), more_checks_.end(),
+                                                      std::pair(static_cast<std::uint32_t>(at), check)));
+}
+
+/// Where the two functions agree on every name of the table, the checks give what the names would: the records that
+/// they name and the names of each are the same.
+bool HpkReader::HashesAsTheChecks() const {
+  const NameHashFunc hash = name_hash;
+  if (hash == named_with_ || hash == agreeing_hash_.load(std::memory_order_relaxed)) return true;
+  const auto names = ReadNames();
+  if (!names) return false;
+  bytes::Reader in(bytes::AsBytes(*names));
+  while (const auto name = in.TakeUntil('\0')) {
+    if (hash(name->data()) != named_with_(name->data())) return false;
+  }
+  agreeing_hash_.store(hash, std::memory_order_relaxed);
+  return true;
+}
+
+/// The same rule as that of the checks, under another function: a name of the table is found, and another name is
+/// found unless a name of the table has the record's id.
+bool HpkReader::IsNamedAsByTable(const HalvoIndex& record, const char* name) const {
+  const auto names = ReadNames();
+  if (!names) return false;
+  const std::string_view wanted(name);
+  bool is_taken = false;
+  bytes::Reader in(bytes::AsBytes(*names));
+  while (const auto listed = in.TakeUntil('\0')) {
+    if (*listed == wanted) return true;
+    is_taken = is_taken || static_cast<std::uint32_t>(name_hash(listed->data())) == record.id;
+  }
+  return !is_taken;
+}
+
+/// The place of the record of `id`, or `kNone`. The checks of the bucket are fetched while its records are searched.
+std::size_t HpkReader::Find(std::uint32_t id) const {
+  if (indices_.empty()) return kNone;
   const std::size_t bucket = std::uint64_t{id} >> bucket_shift_;
-  const auto end = indices_.begin() + buckets_[bucket + 1];
+  const std::uint32_t first = buckets_[bucket], last = buckets_[bucket + 1];
+  if (first != last && !checks_.empty()) __builtin_prefetch(&checks_[first]);
+  const auto end = indices_.begin() + last;
   const auto found =
-      std::lower_bound(indices_.begin() + buckets_[bucket], end, id,
+      std::lower_bound(indices_.begin() + first, end, id,
                        [](const HalvoIndex& record, std::uint32_t wanted) { return record.id < wanted; });
-  return found != end && found->id == id ? &*found : nullptr;
+  return found != end && found->id == id ? static_cast<std::size_t>(found - indices_.begin()) : kNone;
 }
 
 bool HpkReader::CanHold(const HalvoIndex& record) const {
@@ -184,7 +287,9 @@ std::uint64_t HpkReader::LoadRaw(char* destination, std::int64_t offset, std::ui
 
 std::vector<std::string> HpkReader::FileNames() const {
   std::vector<std::string> names;
-  bytes::Reader in(bytes::AsBytes(names_));
+  const auto table = ReadNames();
+  if (!table) return names;
+  bytes::Reader in(bytes::AsBytes(*table));
   while (const auto name = in.TakeUntil('\0')) names.emplace_back(*name);
   return names;
 }

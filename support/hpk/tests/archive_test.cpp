@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "hpk/codec.h"
 #include "hpk/reader.h"
 #include "hpk/writer.h"
@@ -174,7 +177,7 @@ TEST_F(ArchiveTest, AListedEntryIsFoundByItsOwnNameAlone) {
   // Two names with one MurmurHash3, and one entry that was added by its id, without a name.
   constexpr char kPacked[] = "m9093", kSameId[] = "m30972", kById[] = "by id";
   ASSERT_EQ(NameHashMurmur3(kPacked), NameHashMurmur3(kSameId));
-  ASSERT_TRUE(writer.AddFile(kPacked, "packed"));
+  ASSERT_TRUE(writer.AddFile(kPacked, "packed") && writer.AddFile("other", "other"));
   const HalvoIndex unnamed = {
       .id = static_cast<std::uint32_t>(NameHashMurmur3(kById)), .compress_size = 3, .uncompress_size = 3};
   ASSERT_TRUE(writer.AddRawFile(unnamed, "raw"));
@@ -185,10 +188,40 @@ TEST_F(ArchiveTest, AListedEntryIsFoundByItsOwnNameAlone) {
   EXPECT_EQ(Load(kById), "raw");
   EXPECT_EQ(reader.GetIndex(static_cast<std::uint32_t>(NameHashMurmur3(kSameId)))->id, reader.GetIndex(kPacked)->id);
 
-  reader.name_hash = [](const char* name) { return NameHashMurmur3(name); };  // Another function, the same ids.
+  // Other functions: the first gives every listed name the same id, the second gives "other" that of kPacked.
+  const struct {
+    NameHashFunc hash;
+    std::string other;
+  } kFunctions[] = {
+      {[](const char* name) { return NameHashMurmur3(name); }, "other"},
+      {[](const char* name) { return NameHashMurmur3(std::string_view(name) == "other" ? "m9093" : name); }, "packed"},
+  };
+  for (const auto& [hash, other] : kFunctions) {
+    reader.name_hash = hash;
+    EXPECT_EQ(Load(kPacked), "packed");
+    EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
+    EXPECT_EQ(Load(kById), "raw");
+    EXPECT_EQ(Load("other"), other);
+  }
+}
+
+TEST_F(ArchiveTest, AnEntryThatTheTableNamesTwiceIsFoundByBothNames) {
+  // The writer refuses a second name with a taken id, so the table is changed after it: "ab1234" becomes "m30972".
+  constexpr char kPacked[] = "m9093", kRenamed[] = "ab1234", kSameId[] = "m30972";
+  ASSERT_TRUE(writer.AddFile(kPacked, "packed") && writer.AddFile(kRenamed, "renamed") && writer.Flush());
+  std::string file = dir.Read("test.hpk");
+  file.replace(file.size() - sizeof kRenamed, sizeof kRenamed - 1, kSameId);
+  HalvoHeader header;
+  std::memcpy(&header, file.data(), sizeof header);
+  header.names_hash = NameHashXXH(file.data() + file.size() - header.names_size, header.names_size);
+  header.header_hash = NameHashXXH(reinterpret_cast<const char*>(&header), offsetof(HalvoHeader, header_hash));
+  file.replace(0, sizeof header, reinterpret_cast<const char*>(&header), sizeof header);
+  ASSERT_TRUE(reader.Open(opener, dir.Write("renamed.hpk", file)));
+
   EXPECT_EQ(Load(kPacked), "packed");
-  EXPECT_EQ(reader.GetIndex(kSameId), nullptr);
-  EXPECT_EQ(Load(kById), "raw");
+  EXPECT_EQ(Load(kSameId), "packed");
+  EXPECT_EQ(Load(kRenamed), "renamed") << "no name of the table has its id any more";
+  EXPECT_THAT(reader.FileNames(), ElementsAre(kPacked, kSameId));
 }
 
 TEST_F(ArchiveTest, RecordsFromElsewhereAreChecked) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hpk/cipher.h"
@@ -35,7 +37,12 @@ class HPK_API HpkReader {
 
   // Null when there is no such entry. The record lives until the next `Open`.
 
-  /// An entry that the archive names is found by that name alone: another name with the same id is not found.
+  /// An entry that the archive names is found by that name alone: another name with the same id is not found. The
+  /// names are not held: each named entry keeps a 64-bit check of its name, keyed for this process (namehash/keyed.h),
+  /// so that another name is taken for it with a chance of 2^-64, which no one can raise by choosing the name. An entry
+  /// that was added by its id alone is found by any name with that id. Once `name_hash` is another function, the first
+  /// look-up reads the names again to see whether it gives every name the same id; if not, so does every look-up. A
+  /// table that can no longer be read then finds nothing.
   const HalvoIndex* GetIndex(const char* name) const;
   const HalvoIndex* GetIndex(std::uint32_t id) const;
 
@@ -54,8 +61,14 @@ class HPK_API HpkReader {
   /// Copies up to `size` bytes of the file as they are, and gives their count.
   std::uint64_t LoadRaw(char* destination, std::int64_t offset, std::uint64_t size) const;
 
-  /// The names of the entries that were added by name, in the order of their adding.
+  /// The names of the entries that were added by name, in the order of their adding. They are read again from the
+  /// input: none when the table can no longer be read whole and unchanged.
   std::vector<std::string> FileNames() const;
+
+  /// Sets `name_hash` to the function of `type`, or gives false for an unknown type. Each library that links the hashes
+  /// has copies of its own, and only this library's are known to be the archive's function without reading the names
+  /// again, so a caller that chooses a function by its type does it here.
+  bool UseNameHash(NameHashType type);
 
   /// Turns a name into an id; never null. `Open` sets it to the function that the archive declares.
   NameHashFunc name_hash = GetNameHashFunc(HASH_MURMUR3);
@@ -66,8 +79,13 @@ class HPK_API HpkReader {
   bool Decode(char* destination, const HalvoIndex& record) const;
   bool MatchesHashes(const char* contents, const HalvoIndex& record) const;
   void Forget();
-  bool ReadNames();
-  bool IsNamedAs(const HalvoIndex& record, const char* name) const;
+  std::optional<std::string> ReadNames() const;
+  bool CheckNames();
+  void AddCheck(std::size_t at, std::uint64_t check);
+  std::size_t Find(std::uint32_t id) const;
+  bool IsNamedAs(std::size_t at, const char* name) const;
+  bool IsNamedAsByTable(const HalvoIndex& record, const char* name) const;
+  bool HashesAsTheChecks() const;
 
   std::unique_ptr<io::Input> owned_input_;
   io::Input* input_ = nullptr;
@@ -77,13 +95,15 @@ class HPK_API HpkReader {
   /// last bucket. In a large archive a lookup then touches a few cache lines rather than one for each halving.
   std::vector<std::uint32_t> buckets_;
   unsigned bucket_shift_ = 32;
-  std::string names_;  ///< The table of names, each ended by a NUL.
-  struct NamedEntry {
-    std::uint32_t id;      ///< Made with `named_with_`.
-    std::uint32_t offset;  ///< Of the name in `names_`.
-  };
-  std::vector<NamedEntry> named_;  ///< Every name of the table, by id.
+  /// For each record, the keyed check of its name, or `kUnnamed` for a record that the names do not name.
+  std::vector<std::uint64_t> checks_;
+  /// A record that several names of the table name has the checks of the others here, by record. A sound archive has
+  /// none, since the writer refuses a second name with a taken id.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> more_checks_;
   NameHashFunc named_with_ = nullptr;
+  /// Another function than `named_with_` that gives each name of the table the same id: the same function, as each
+  /// library that links the hashes has a copy of its own, or one that agrees on these names.
+  mutable std::atomic<NameHashFunc> agreeing_hash_ = nullptr;
 };
 
 }  // namespace halvo

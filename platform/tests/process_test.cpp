@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirector
   const testkit::ScopedVariable path("PATH", ":.");
   EXPECT_EQ(LoadLibraryA("copy.dll"), nullptr);
   EXPECT_EQ(LoadLibraryA(".\\copy.dll"), nullptr);
-  EXPECT_NE(LoadLibraryA("platform_x11.DLL"), nullptr);
+  const HMODULE beside = LoadLibraryA("platform_x11.DLL");
+  EXPECT_NE(beside, nullptr);
   const HMODULE copy = LoadLibraryA(platform::WindowsPath(dir / "copy.dll").c_str());
   ASSERT_NE(copy, nullptr);
   const testkit::ScopedVariable other_path("PATH", "/nowhere:" + dir.Path());
@@ -83,6 +85,12 @@ TEST(Libraries, ComeFromBesideTheProgramOrFromPathButNeverFromTheWorkingDirector
 
   EXPECT_NE(GetProcAddress(copy, "OpenWindowSystem"), nullptr);
   EXPECT_EQ(GetProcAddress(copy, "XOpenDisplay"), nullptr);
+
+  // Each load holds its module. The copy goes before its file does: at exit the leak checker cannot read a module whose
+  // file is gone, and takes what that module holds for lost.
+  for (const HMODULE module : {copy, copy, beside}) {
+    if (module) dlclose(module);
+  }
 }
 
 }  // namespace

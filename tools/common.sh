@@ -25,6 +25,16 @@ is_installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
 }
 
+# export_test_environment PRESET: what every test process runs with.
+export_test_environment() {
+  # The GL driver's shader cache would write below the user's home, from threads of its own that can still be ending
+  # when the leak checker stops the process at exit.
+  export MESA_SHADER_CACHE_DISABLE=true
+  if [ "$1" = tsan ]; then
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tools/tsan.supp}
+  fi
+}
+
 # Where a package of the kind NAME:unpack lies when it is unpacked rather than installed.
 unpacked_packages=$root/build/packages
 

@@ -46,6 +46,12 @@ TEST_F(Download, ABrokenOneSaysSoAndLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("Documents")));
 }
 
+TEST_F(Download, AServerThatAnnouncesATerabyteIsRefusedBeforeItsBody) {
+  EXPECT_THAT(Fetch("/endless/1099511627776", "print(ends.get()[1])"),
+              ElementsAre("error: the server announces more than the limit of 4294967296 bytes"));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Documents")));
+}
+
 TEST_F(Download, ExitInTheMiddleIsCleanEvenWithAnEventInFlight) {
   for (const char* on_progress : {"steps.put", "lambda text: (steps.put(text), queue.Queue().get())"}) {
     EXPECT_THAT(Fetch("/stall/patch", "steps.get()", on_progress), IsEmpty());

@@ -1,6 +1,7 @@
 #include "http/http.h"
 
 #include <algorithm>
+#include <string>
 
 #include "posix/curl.h"
 
@@ -25,6 +26,7 @@ class Transfer {
     Set(CURLOPT_QUICK_EXIT, 1L);  // Stopping does not wait for a name look-up.
     Set(CURLOPT_WRITEFUNCTION, &OnData);
     Set(CURLOPT_WRITEDATA, this);
+    if (receiver.limit != 0) Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(receiver.limit));
   }
 
   ~Transfer() {
@@ -51,14 +53,28 @@ class Transfer {
 
   Result Run(std::stop_token stop) {
     if (first_error_ == CURLE_OK) Note(Perform(stop));
-    if (first_error_ != CURLE_OK) return {.status = 0, .error = curl_.easy_strerror(first_error_)};
+    if (first_error_ != CURLE_OK) return {.status = 0, .error = Reason(first_error_)};
     return {.status = static_cast<int>(Info<long>(CURLINFO_RESPONSE_CODE)), .error = {}};
   }
 
  private:
   static std::size_t OnData(char* data, std::size_t, std::size_t size, void* self) {
-    const Receiver& receiver = static_cast<Transfer*>(self)->receiver_;
+    Transfer& transfer = *static_cast<Transfer*>(self);
+    const Receiver& receiver = transfer.receiver_;
+    transfer.received_ += size;
+    if (receiver.limit != 0 && transfer.received_ > receiver.limit) return 0;
     return !receiver.on_data || receiver.on_data({data, size}) ? size : 0;
+  }
+
+  /// libcurl's own words, but for the limit. libcurl refuses an announced length before any byte arrives.
+  std::string Reason(CURLcode code) const {
+    const std::string limit = "the limit of " + std::to_string(receiver_.limit) + " bytes";
+    if (code == CURLE_FILESIZE_EXCEEDED && received_ == 0) return "the server announces more than " + limit;
+    const bool sent_too_much = receiver_.limit != 0 && received_ > receiver_.limit;
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && sent_too_much)) {
+      return "the server sends more than " + limit;
+    }
+    return curl_.easy_strerror(code);
   }
 
   void Note(CURLcode code) {
@@ -104,6 +120,7 @@ class Transfer {
   CURL* easy_;
   curl_mime* form_ = nullptr;
   CURLcode first_error_ = CURLE_OK;
+  std::uint64_t received_ = 0;  ///< Bytes of body so far.
 };
 
 bool IsPlainHttp(std::string_view url) { return url.starts_with("http://"); }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "http/worker.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "posix/partial_file.h"
 
 namespace KitwellVeyra {
 namespace {
@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kProgressInterval(100);
 
 constinit std::atomic<IKitwellDownloadListener*> current_listener = nullptr;
+constinit std::atomic<std::uint64_t> download_limit = HALVO_DOWNLOAD_LIMIT;
 
 struct Request {
   std::string url;
@@ -36,32 +37,6 @@ Request Parse(const std::string& text) {
   std::error_code ignored;
   return {text.substr(0, blank), destination, fs::absolute(halvo::platform::HostPath(destination), ignored)};
 }
-
-/// Grows beside its destination, and either takes its place or is removed.
-class PartialFile {
- public:
-  explicit PartialFile(const fs::path& destination)
-      : destination_(destination), path_(destination.string() + '.' + std::to_string(GetCurrentProcessId()) + ".part") {
-    fs::create_directories(destination.parent_path(), error_);
-    stream_.open(path_, std::ios::binary);
-  }
-  ~PartialFile() { fs::remove(path_, error_); }
-
-  bool IsGood() const { return stream_.good(); }
-  bool Append(std::string_view data) { return static_cast<bool>(stream_ << data); }
-
-  bool Commit() {
-    stream_.close();
-    if (!IsGood()) return false;
-    fs::rename(path_, destination_, error_);
-    return !error_;
-  }
-
- private:
-  fs::path destination_, path_;
-  std::ofstream stream_;
-  std::error_code error_;
-};
 
 /// Passes on a few of the many steps of a transfer, and always the last.
 class ProgressReporter {
@@ -88,10 +63,11 @@ std::optional<std::string> Fetch(const Request& request, std::stop_token stop) {
   const bool is_web_url = request.url.starts_with("http://") || request.url.starts_with("https://");
   if (!is_web_url || !request.path.has_filename()) return "expected an http or https URL, a blank and a file";
 
-  PartialFile file(request.path);
+  PartialFile file(request.path.string());
   if (!file.IsGood()) return kCannotWrite;
   const auto store = [&](std::string_view piece) { return file.Append(piece); };
-  const http::Result result = http::Get(request.url, {store, ProgressReporter(request.destination)}, stop);
+  const http::Receiver receiver = {store, ProgressReporter(request.destination), download_limit};
+  const http::Result result = http::Get(request.url, receiver, stop);
 
   if (!file.IsGood()) return kCannotWrite;
   if (result.status == 0) return result.error;
@@ -117,6 +93,9 @@ class Downloader final : public IKitwellDownloadInterface {
 };
 
 }  // namespace
+
+std::uint64_t GetDownloadLimit() { return download_limit; }
+void SetDownloadLimit(std::uint64_t bytes) { download_limit = bytes; }
 
 IKitwellDownloadListener::IKitwellDownloadListener() = default;
 IKitwellDownloadListener::~IKitwellDownloadListener() = default;

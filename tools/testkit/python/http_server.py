@@ -8,6 +8,7 @@ Prints its origin, then a line for each request.
   /redirect/URL   leads to URL
   /status/CODE    answers with that code
   /silent         never answers
+  /endless/LENGTH announces LENGTH bytes, or no length for "-", and sends zeros until the client hangs up
 
 The parts of the Nth form that is posted, to any of these, are stored as N/FIELD or N/FIELD/FILENAME.
 """
@@ -49,6 +50,18 @@ class Handler(BaseHTTPRequestHandler):
             contents = (directory / argument).read_bytes()
             self.start_answer(200, len(contents))
             self.wfile.write(contents if route == "files" else contents[: len(contents) // 2])
+        elif route == "endless":
+            self.send_response_only(200)
+            self.send_header("Connection", "close")
+            if argument != "-":
+                self.send_header("Content-Length", argument)
+            self.end_headers()
+            zeros = bytes(1 << 16)
+            try:
+                while True:
+                    self.wfile.write(zeros)
+            except OSError:
+                pass
         if route in ("stall", "silent"):
             threading.Event().wait()
 

@@ -27,6 +27,9 @@ struct Receiver {
   std::function<bool(std::string_view piece)> on_data;
   /// Called between pieces and outside libcurl, so it may block. `total` is 0 while unknown.
   std::function<void(std::uint64_t received, std::uint64_t total)> on_progress = {};
+  /// The most bytes of body that are taken, 0 for no limit. An answer that announces more is refused before its body,
+  /// and one that sends more is ended there; either fails with the reason.
+  std::uint64_t limit = 0;
 };
 
 /// Follows redirections, but never from HTTPS to HTTP.

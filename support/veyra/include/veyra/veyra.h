@@ -1,6 +1,8 @@
 // Downloads files in the background, one after another. docs/network.md describes the texts.
 #pragma once
 
+#include <cstdint>
+
 #include "veyra/export.h"
 
 namespace KitwellVeyra {
@@ -33,5 +35,10 @@ class VEYRA_API IKitwellDownloadInterface {
  protected:
   ~IKitwellDownloadInterface() = default;
 };
+
+/// The most bytes that one download may take: at first the build setting HALVO_DOWNLOAD_LIMIT, 4 GiB. A server that
+/// announces more is refused at once, and one that sends more is cut off there. Takes effect for the next download.
+VEYRA_API std::uint64_t GetDownloadLimit();
+VEYRA_API void SetDownloadLimit(std::uint64_t bytes);
 
 }  // namespace KitwellVeyra

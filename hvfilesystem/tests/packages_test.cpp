@@ -1,8 +1,12 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "fixtures.h"
 #include "hpk/writer.h"
 #include "hvfilesystem/hpk_package.h"
+#include "testkit/isolation.h"
 #include "testkit/process.h"
 
 namespace halvo::filesystem {
@@ -94,6 +98,46 @@ TEST_F(FileSystemTest, AChangedByteIsRefusedOnEveryRoadThatReadsAnEntryWhole) {
     EXPECT_EQ(sound->Seek(-2, SEEK_END), 0);
     EXPECT_EQ(Contents(sound), "')");
     EXPECT_EQ(Read(kind + "_sound.py", true), kContents);
+  }
+}
+
+TEST_F(FileSystemTest, AStreamHandsOutItsDescriptorOnlyOverContentsThatPassedTheCheck) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  const std::string kContents = "print('the module as it was packed')";
+  const std::vector<std::string> kKinds = {"hpk", "zip"};
+  std::vector<std::string> holders;
+  for (const std::string& kind : kKinds) {
+    holders.push_back(WritePackage(kind, kind, {{kind + "_changed.py", kContents}, {kind + "_sound.py", kContents}}));
+  }
+  Mount({Loader("hpk", "hpk"), Loader("zip", "zip")});
+  // The archives lie in a folder that another user may write, and that user changes them in place after the mount.
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  for (const std::string& holder : holders) {
+    testkit::GiveTo(holder, testkit::kAttacker);
+    const std::size_t packed = testkit::ReadFile(holder).find("packed");  // In the first entry.
+    ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                              [&] {
+                                const int archive = open(holder.c_str(), O_WRONLY);
+                                return archive >= 0 && pwrite(archive, "P", 1, static_cast<off_t>(packed)) == 1 ? 0 : 1;
+                              }),
+              0);
+  }
+
+  for (const std::string& kind : kKinds) {
+    SCOPED_TRACE(kind);
+    int descriptor = -1;
+    std::uint64_t offset = 0;
+    EXPECT_FALSE(fs.Open(kind + "_changed.py", true)->GetFileDescriptor(&descriptor, &offset)) << "before any read";
+    const auto refused = fs.Open(kind + "_changed.py", true);
+    EXPECT_EQ(Contents(refused), "");
+    EXPECT_FALSE(refused->GetFileDescriptor(&descriptor, &offset)) << "after the read was refused";
+
+    const auto sound = fs.Open(kind + "_sound.py", true);
+    ASSERT_TRUE(sound->GetFileDescriptor(&descriptor, &offset));
+    std::string through(kContents.size(), '\0');
+    EXPECT_EQ(pread(descriptor, through.data(), through.size(), static_cast<off_t>(offset)), kContents.size());
+    EXPECT_EQ(through, kContents);
+    EXPECT_EQ(Contents(sound), kContents);
   }
 }
 

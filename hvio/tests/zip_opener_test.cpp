@@ -1,12 +1,15 @@
 // The opener's view of an archive. hvfilesystem's tests put both zip readers through sound and damaged archives.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "hvio/zip.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/isolation.h"
 #include "testkit/log_capture.h"
 #include "testkit/process.h"
 
@@ -89,6 +92,30 @@ TEST_F(ZipOpenerTest, AStoredEntryCanBeReadThroughItsDescriptor) {
   ASSERT_TRUE(input->GetFileDescriptor(&descriptor, &offset));
   char buffer[10];
   EXPECT_EQ(std::string(buffer, pread(descriptor, buffer, sizeof buffer, offset)), "0123456789");
+}
+
+TEST_F(ZipOpenerTest, AStoredEntryChangedInPlaceHandsOutNoDescriptor) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  const std::string archive = dir / "test.zip";
+  const std::string bytes = testkit::ReadFile(archive);
+  const std::size_t data = bytes.find("0123456789", bytes.find("a/x.txt"));
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+  testkit::GiveTo(archive, testkit::kAttacker);
+  ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                            [&] {
+                              const int file = open(archive.c_str(), O_WRONLY);
+                              return file >= 0 && pwrite(file, "X", 1, static_cast<off_t>(data + 4)) == 1 ? 0 : 1;
+                            }),
+            0);
+
+  int descriptor = -1;
+  std::uint64_t offset = 0;
+  EXPECT_FALSE(std::unique_ptr<Input>(zip->OpenInput("a/x.txt"))->GetFileDescriptor(&descriptor, &offset));
+  const std::unique_ptr<Input> refused(zip->OpenInput("a/x.txt"));
+  char buffer[16];
+  EXPECT_EQ(refused->Read(buffer, sizeof buffer), 0);
+  EXPECT_FALSE(refused->GetFileDescriptor(&descriptor, &offset));
+  EXPECT_TRUE(std::unique_ptr<Input>(zip->OpenInput("b.txt"))->GetFileDescriptor(&descriptor, &offset));
 }
 
 TEST_F(ZipOpenerTest, TimestampsAreLocalTime) {

@@ -58,9 +58,13 @@ std::uint64_t HVCheckedStreamFile::Read(char* destination, std::uint64_t count) 
   return damaged_ ? 0 : got;
 }
 
+bool HVCheckedStreamFile::GetFileDescriptor(int* descriptor, std::uint64_t* offset) const {
+  return CheckUpTo(Size()) && HVStreamFile::GetFileDescriptor(descriptor, offset);
+}
+
 /// Feeds the bytes that a seek passed over, up to `position`.
-bool HVCheckedStreamFile::CheckUpTo(std::uint64_t position) {
-  if (checked_ >= position) return true;
+bool HVCheckedStreamFile::CheckUpTo(std::uint64_t position) const {
+  if (checked_ >= position) return !damaged_;
   std::vector<char> piece(std::min(kGapPiece, position - checked_));
   while (checked_ < position) {
     const std::uint64_t size = std::min<std::uint64_t>(piece.size(), position - checked_);
@@ -70,7 +74,7 @@ bool HVCheckedStreamFile::CheckUpTo(std::uint64_t position) {
   return !damaged_;
 }
 
-void HVCheckedStreamFile::Feed(const char* data, std::uint64_t size) {
+void HVCheckedStreamFile::Feed(const char* data, std::uint64_t size) const {
   check_->Add(data, size);
   checked_ += size;
   if (checked_ == Size()) damaged_ = !check_->Matches();

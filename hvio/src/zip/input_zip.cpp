@@ -26,7 +26,7 @@ int InputZip::Seek(std::int32_t offset, int origin) {
 }
 
 bool InputZip::GetFileDescriptor(int* descriptor, std::uint64_t* offset) {
-  if (!archive_ || !archive_->GetFileDescriptor(descriptor, offset)) return false;
+  if (!archive_ || !CheckUpTo(size_) || !archive_->GetFileDescriptor(descriptor, offset)) return false;
   *offset += data_offset_;
   return true;
 }
@@ -43,6 +43,7 @@ std::uint64_t InputZip::Read(char* buffer, std::uint64_t size) {
 
 bool InputZip::CheckUpTo(std::uint64_t position) {
   constexpr std::uint64_t kPiece = 64 * 1024;
+  if (size_ == 0) damaged_ = crc_ != expected_crc_;  // No read completes an empty entry.
   std::vector<char> piece(std::min(kPiece, position - std::min(position, checked_)));
   while (checked_ < position) {
     const std::uint64_t size = std::min<std::uint64_t>(piece.size(), position - checked_);

@@ -9,7 +9,8 @@ namespace halvo::io {
 
 /// A stored entry, read on demand through an input of its own on the archive. The read that completes the entry
 /// compares its CRC, and gives 0 when that fails, as does every read after it; bytes that a seek passed over are read
-/// for the CRC then. `ReadAt` reads parts, and is not checked.
+/// for the CRC then. `ReadAt` reads parts, and is not checked. The archive's descriptor is handed out only over an
+/// entry that has passed the check: asking for it checks the rest first.
 class InputZip final : public Input {
  public:
   InputZip(std::string path, Opener* owner, std::unique_ptr<Input> archive, const ZipEntry& entry);

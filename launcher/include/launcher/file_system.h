@@ -27,7 +27,8 @@ class IFile {
   /// The origin is 0 for the start, 1 for the position and 2 for the end. A seek that fails changes nothing.
   virtual void Seek(std::int32_t offset, int origin) = 0;
   virtual void Release() = 0;
-  /// For a stream: the descriptor of its package, and where in that the file starts.
+  /// For a stream: the descriptor of its package, and where in that the file starts. When the package carries a hash
+  /// or a CRC of the file, the rest of the file is read for it first, and a file that fails it gives false.
   virtual bool GetFileDescriptor(int* descriptor, std::uint64_t* offset) = 0;
   virtual ~IFile() = default;
 };

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -7,6 +9,8 @@
 #include "hvfilesystem/registries.h"
 #include "hvfilesystem/zip_stub_opener.h"
 #include "hvio/entry_ceiling.h"
+#include "platform/beneath.h"
+#include "testkit/isolation.h"
 
 namespace halvo::filesystem {
 namespace {
@@ -50,6 +54,47 @@ TEST_F(LooseFiles, SavingLeavesExactlyTheNewContents) {
     EXPECT_FALSE(loader->Save("sub\\dir\\file\\below", "", 0));
     EXPECT_THAT(log.Lines(), Contains("Create directories " + Real(opener + "/sub/dir/file") + " failed"));
   }
+}
+
+TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  namespace fs = std::filesystem;
+  // The root is a folder that another user may write into, who links it to the victim's files outside.
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::create_directory(dir / "root");
+  fs::permissions(dir / "root", fs::perms::all);
+  const std::string victim = dir / "victim";
+  Mount({Loader("discrete", "root")});
+  const auto loader = this->fs.GetLoader(0);
+
+  for (const bool by_kernel : {true, false}) {
+    SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
+    platform::AllowKernelResolution(by_kernel);
+    dir.Write("victim/file", "the victim's");
+    dir.Write("victim/sub/file", "the victim's");
+    ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                              [&] {
+                                return symlink(victim.c_str(), (dir / "root/link").c_str()) |
+                                       symlink((victim + "/file").c_str(), (dir / "root/file link").c_str());
+                              }),
+              0);
+
+    EXPECT_FALSE(loader->Save("link\\file", "planted", 7));
+    EXPECT_FALSE(loader->Save("file link", "planted", 7));
+    EXPECT_FALSE(loader->Save("link\\made\\file", "planted", 7));
+    EXPECT_FALSE(loader->Remove("link\\file"));
+    EXPECT_FALSE(loader->RemoveAll("link\\sub"));
+    EXPECT_EQ(dir.Read("victim/file") + dir.Read("victim/sub/file"), "the victim'sthe victim's");
+    EXPECT_FALSE(fs::exists(victim + "/made"));
+
+    EXPECT_TRUE(loader->Remove("file link"));
+    EXPECT_TRUE(loader->RemoveAll("link"));
+    EXPECT_TRUE(fs::is_empty(dir / "root"));
+    EXPECT_EQ(dir.Read("victim/file") + dir.Read("victim/sub/file"), "the victim'sthe victim's");
+  }
+  platform::AllowKernelResolution(true);
+  EXPECT_TRUE(loader->Save("a\\b\\c", "saved", 5));
+  EXPECT_EQ(dir.Read("root/a/b/c"), "saved");
 }
 
 TEST_F(LooseFiles, AFileThatFallsShortOfItsSizeDoesNotOpen) {

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "hvio3/native_file_device.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/isolation.h"
 #include "testkit/process.h"
 #include "testkit/process_state.h"
 
@@ -86,6 +88,28 @@ TEST_F(HvfsDeviceTest, NoPathLeavesTheRoot) {
     EXPECT_FALSE(Exists(full) || OpenRead(full) || Remove(full) || RemoveAll(full)) << full;
   }
   EXPECT_EQ(directory_.Read("plain") + directory_.Read("it's/outside"), "keptkept");
+}
+
+TEST_F(HvfsDeviceTest, ALinkThatAnotherUserPlantsIsRemovedAndNothingThatItLeadsTo) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  namespace fs = std::filesystem;
+  const std::string victim = directory_.Write("victim/file", "the victim's");
+  directory_.Write("victim/sub/file", "the victim's");
+  fs::permissions(directory_.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::create_directory(directory_ / "root");
+  fs::permissions(directory_ / "root", fs::perms::all);
+  ASSERT_EQ(
+      testkit::AsUser(testkit::kAttacker,
+                      [&] { return symlink((directory_ / "victim").c_str(), (directory_ / "root/link").c_str()); }),
+      0);
+  ASSERT_NE(Mount("res", {"root"}), nullptr);
+
+  EXPECT_FALSE(Remove("res:/link/file"));
+  EXPECT_FALSE(RemoveAll("res:/link/sub"));
+  EXPECT_EQ(Read("res:link/file"), "the victim's") << "reading may still follow the link";
+  EXPECT_TRUE(RemoveAll("res:/link"));
+  EXPECT_EQ(directory_.Read("victim/file") + directory_.Read("victim/sub/file"), "the victim'sthe victim's");
+  EXPECT_TRUE(fs::is_empty(directory_ / "root"));
 }
 
 TEST_F(HvfsDeviceTest, LaterLoadersGoInFrontInTheirOwnOrder) {

@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "hvio3/file_stream.h"
 #include "hvio3/file_system.h"
 #include "hvio3/native_file_device.h"
+#include "platform/beneath.h"
 #include "platform/paths.h"
 #include "testkit/files.h"
+#include "testkit/isolation.h"
 #include "testkit/process_state.h"
 
 namespace halvo::hvio3 {
@@ -61,6 +64,55 @@ TEST_F(NativeDeviceTest, NoPathLeavesTheRoot) {
     EXPECT_THAT(ListDir(path, true, true, true), IsEmpty()) << path;
   }
   EXPECT_EQ(directory_.Read("outside"), "kept");
+}
+
+TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  namespace fs = std::filesystem;
+  // Another user may write into the device's folder, and links it to the victim's own files outside.
+  const std::string victim = directory_ / "victim";
+  fs::permissions(directory_.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::create_directories(directory_ / "root");
+  fs::permissions(directory_ / "root", fs::perms::all);
+  const auto plant = [&] {
+    return symlink(victim.c_str(), (directory_ / "root/link").c_str()) |
+           symlink((victim + "/file").c_str(), (directory_ / "root/file link").c_str());
+  };
+  const auto victim_files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(victim)) names.push_back(entry.path().string());
+    std::ranges::sort(names);
+    return names;
+  };
+
+  for (const bool by_kernel : {true, false}) {
+    SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
+    platform::AllowKernelResolution(by_kernel);
+    ASSERT_EQ(testkit::AsUser(testkit::kAttacker, plant), 0);
+    directory_.Write("victim/file", "the victim's");
+    directory_.Write("victim/sub/file", "the victim's");
+    const auto before = victim_files();
+
+    EXPECT_FALSE(Remove("dev:link/file"));
+    EXPECT_FALSE(RemoveAll("dev:link/sub"));
+    EXPECT_FALSE(UniqueFile(OpenNew("dev:link/new")));
+    EXPECT_FALSE(UniqueFile(OpenNew("dev:file link")));
+    EXPECT_FALSE(CreateDir("dev:link/made/deeper"));
+    EXPECT_EQ(victim_files(), before);
+    EXPECT_EQ(directory_.Read("victim/file"), "the victim's");
+
+    EXPECT_TRUE(Remove("dev:file link"));
+    EXPECT_TRUE(RemoveAll("dev:link")) << "a link is removed as a link";
+    EXPECT_TRUE(fs::is_empty(directory_ / "root"));
+    EXPECT_EQ(victim_files(), before);
+  }
+  platform::AllowKernelResolution(true);
+
+  // Below the root, links aside, nothing has changed.
+  EXPECT_TRUE(CreateDir("dev:a/b"));
+  EXPECT_TRUE(FileStream::WriteAllText("dev:a/b/c", "written"));
+  EXPECT_EQ(directory_.Read("root/a/b/c"), "written");
+  EXPECT_TRUE(RemoveAll("dev:a"));
 }
 
 TEST_F(NativeDeviceTest, APathWithANulNamesNothing) {

@@ -1,6 +1,7 @@
 // The loaders over loose files.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -12,7 +13,8 @@ namespace halvo::filesystem {
 
 /// Serves the files under a directory, which it makes if need be. It remembers nothing: the real files decide.
 ///
-/// Paths are joined to the root as they are, and one with a drive ("Z:\x") is used without the root.
+/// Paths are joined to the root as they are, and one with a drive ("Z:\x") is used without the root. What writes or
+/// removes below the root never acts outside it through a link, and removes a link as a link; what reads follows links.
 class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
  public:
   std::shared_ptr<HVFile> Open(const HvPackageIndex* index, bool stream) override;
@@ -46,7 +48,9 @@ class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
 
  private:
   std::shared_ptr<io::Input> OpenRealFile(const std::string& path) const;
-  bool EnsureDirectoryOf(const std::string& real_path) const;
+  /// The path with its dots resolved, when it has no drive and stays below the root.
+  static std::optional<std::string> Below(const std::string& path);
+  bool EnsureDirectoryOf(const std::string& path) const;
 
   bool root_exists_ = false;
   std::unordered_set<std::string> file_names_;

@@ -7,6 +7,11 @@
 #include "read_file.h"
 
 namespace halvo::filesystem {
+namespace {
+
+bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+}  // namespace
 
 bool HVDiscreteFileLoader::DoInitialize(io::Opener* opener, std::string& root, int) {
   if (!opener->Standardize(root, root)) return false;
@@ -21,8 +26,12 @@ void HVDiscreteFileLoader::LogMissingRoot(const io::Opener& opener, const std::s
 }
 
 std::string HVDiscreteFileLoader::GetRealPath(const std::string& path) const {
-  const bool has_drive = path.size() >= 2 && path[1] == ':';
-  return has_drive ? path : Root() + '\\' + path;
+  return HasDrive(path) ? path : Root() + '\\' + path;
+}
+
+std::optional<std::string> HVDiscreteFileLoader::Below(const std::string& path) {
+  if (HasDrive(path)) return std::nullopt;
+  return io::ResolveRelativePath(path, '\\');
 }
 
 std::shared_ptr<io::Input> HVDiscreteFileLoader::OpenRealFile(const std::string& path) const {
@@ -83,31 +92,45 @@ std::int64_t HVDiscreteFileLoader::GetTimestamp(const std::string& path) const {
   return root_exists_ ? Opener()->GetTimestamp(GetRealPath(path)) : -1;
 }
 
-bool HVDiscreteFileLoader::EnsureDirectoryOf(const std::string& real_path) const {
+bool HVDiscreteFileLoader::EnsureDirectoryOf(const std::string& path) const {
   // The opener's standard form separates with backslashes only. A drive, or nothing, before the last is a root.
-  const std::string directory(pathtext::ParentOf(real_path, "\\"));
-  if (directory.empty() || directory.back() == ':') return true;
+  const auto relative = Below(path);
+  const std::string directory(pathtext::ParentOf(relative ? GetRealPath(*relative) : path, "\\"));
+  if (directory.empty() || directory.back() == ':' || directory == Root()) return true;
+  const auto make = [&] {
+    if (!relative) return Opener()->CreateDirectories(directory);
+    return io::CreateDirectoriesBeneath(*Opener(), Root(), std::string(pathtext::ParentOf(*relative, "\\")));
+  };
   // The second look is for another thread that has made it in between.
-  if (Opener()->IsDirectory(directory) || Opener()->CreateDirectories(directory) || Opener()->IsDirectory(directory)) {
-    return true;
-  }
+  if (Opener()->IsDirectory(directory) || make() || Opener()->IsDirectory(directory)) return true;
   log::LogError(io::LogChannel, "Create directories %s failed", directory.c_str());
   return false;
 }
 
+// Below the root, what writes or removes never acts outside it through a link. A path with a drive is the caller's to
+// answer for, and so is the root itself; one that climbs above the root names nothing.
+
 bool HVDiscreteFileLoader::Save(const std::string& path, const char* data, std::uint64_t size) {
-  const std::string real_path = GetRealPath(path);
-  if (!root_exists_ || !EnsureDirectoryOf(real_path)) return false;
-  const std::unique_ptr<io::Output> output(Opener()->OpenOutput(real_path));
+  const auto relative = Below(path);
+  const bool below = relative && !relative->empty();
+  if (!root_exists_ || (!below && !HasDrive(path)) || !EnsureDirectoryOf(path)) return false;
+  const std::unique_ptr<io::Output> output(below ? io::OpenOutputBeneath(*Opener(), Root(), *relative)
+                                                 : Opener()->OpenOutput(path));
   return output && output->Write(data, size) == size && io::Truncate(*output);
 }
 
 bool HVDiscreteFileLoader::Remove(const std::string& path) {
-  return root_exists_ && Opener()->Remove(GetRealPath(path));
+  if (!root_exists_) return false;
+  const auto relative = Below(path);
+  if (relative && !relative->empty()) return io::RemoveBeneath(*Opener(), Root(), *relative);
+  return (relative || HasDrive(path)) && Opener()->Remove(GetRealPath(path));
 }
 
 bool HVDiscreteFileLoader::RemoveAll(const std::string& path) {
-  return root_exists_ && Opener()->RemoveAll(GetRealPath(path));
+  if (!root_exists_) return false;
+  const auto relative = Below(path);
+  if (relative && !relative->empty()) return io::RemoveAllBeneath(*Opener(), Root(), *relative);
+  return (relative || HasDrive(path)) && Opener()->RemoveAll(GetRealPath(path));
 }
 
 void HVDiscreteFileLoader::Reload() { root_exists_ = Opener() && Opener()->IsDirectory(Root()); }

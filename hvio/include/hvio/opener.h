@@ -66,6 +66,19 @@ HVIO_API Opener* GetOpener(OpenerType type);
 HVIO_API bool IsBuiltinOpener(int id);
 HVIO_API bool IsBuiltinOpener(const std::string& tag);
 
+// Changes below a folder. With the operating system's openers nothing outside `root` is removed, written or made
+// through a link below it, and a link is removed as a link (platform/beneath.h has the rules); any other opener gets
+// the joined path. `relative` is relative, with either slash, and does not climb; `root` is the opener's standard form.
+
+HVIO_API bool RemoveBeneath(Opener& opener, const std::string& root, const std::string& relative);
+/// Removes a file, a link or a tree.
+HVIO_API bool RemoveAllBeneath(Opener& opener, const std::string& root, const std::string& relative);
+/// False also for a directory that exists already.
+HVIO_API bool CreateDirectoriesBeneath(Opener& opener, const std::string& root, const std::string& relative);
+/// As `OpenOutput` does: the "sys" opener's output leaves an existing file's content in place, the "cfile" one's
+/// empties it. The caller deletes the stream.
+HVIO_API Output* OpenOutputBeneath(Opener& opener, const std::string& root, const std::string& relative);
+
 /// Splits at both kinds of slash, drops empty components and ".", resolves ".." and joins the rest with `separator`.
 /// Gives nothing for a path that climbs above its start.
 HVIO_API std::optional<std::string> ResolveRelativePath(std::string_view path, char separator);

@@ -45,9 +45,7 @@ class OutputSys final : public StreamSys<FileOutput> {
 };
 
 template <class Opened>
-Opened* Open(const std::string& path, Opener* owner, int flags, int permission) {
-  const int descriptor =
-      _wsopen(transcode::ToUtf16(path).c_str(), flags | _O_BINARY | _O_RANDOM, _SH_DENYNO, permission);
+Opened* Adopt(const std::string& path, Opener* owner, int descriptor) {
   if (descriptor < 0) return nullptr;
   const std::int64_t size = _filelengthi64(descriptor);
   if (size >= 0) return new Opened(path, owner, descriptor, size);
@@ -55,7 +53,17 @@ Opened* Open(const std::string& path, Opener* owner, int flags, int permission) 
   return nullptr;
 }
 
+template <class Opened>
+Opened* Open(const std::string& path, Opener* owner, int flags, int permission) {
+  return Adopt<Opened>(
+      path, owner, _wsopen(transcode::ToUtf16(path).c_str(), flags | _O_BINARY | _O_RANDOM, _SH_DENYNO, permission));
+}
+
 }  // namespace
+
+Output* AdoptOutputSys(const std::string& path, Opener* owner, int descriptor) {
+  return Adopt<OutputSys>(path, owner, descriptor);
+}
 
 Input* OpenerSys::OpenInput(const std::string& path) { return Open<InputSys>(path, this, _O_RDONLY, _S_IREAD); }
 

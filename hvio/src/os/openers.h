@@ -56,4 +56,7 @@ class OpenerMMap final : public OpenerOS {
   Output* OpenOutput(const std::string&) override { return nullptr; }
 };
 
+/// A "sys" output over a descriptor of the run time that is opened already, which it then owns.
+Output* AdoptOutputSys(const std::string& path, Opener* owner, int descriptor);
+
 }  // namespace halvo::io

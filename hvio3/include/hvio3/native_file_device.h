@@ -8,6 +8,8 @@
 
 namespace halvo::hvio3 {
 
+struct Place;
+
 /// Owns its stream, and is made with `new`. It either reads or writes; the other gives 0, and so does an error.
 class HVIO3_API NativeFile final : public StreamedFile {
  public:
@@ -35,7 +37,9 @@ class HVIO3_API NativeFile final : public StreamedFile {
 /// Borrows its opener, and is as thread-safe as that is.
 ///
 /// Without a root, a path goes to the opener whole. With one, what follows the device prefix is taken under the root,
-/// and a path that would leave it (through "..", a second leading separator or a drive) names nothing.
+/// and a path that would leave it (through "..", a second leading separator or a drive) names nothing. What removes,
+/// writes or creates below the root never acts outside it through a link, and removes a link as a link; what reads
+/// follows links.
 class HVIO3_API NativeFileDevice final : public IFileDevice {
  public:
   explicit NativeFileDevice(io::Opener* opener, std::string_view root = {}) : opener_(opener), root_(root) {}
@@ -63,6 +67,7 @@ class HVIO3_API NativeFileDevice final : public IFileDevice {
 
  private:
   std::optional<std::string> Resolve(std::string_view path) const;
+  std::optional<Place> Locate(std::string_view path) const;
 
   io::Opener* opener_;
   std::string root_;

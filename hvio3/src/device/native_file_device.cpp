@@ -5,25 +5,56 @@
 #include "device/confinement.h"
 
 namespace halvo::hvio3 {
+
+/// Where a path lies, as the opener names it: below the device's root, or given whole.
+struct Place {
+  std::string real;      ///< The whole path.
+  std::string root;      ///< Empty when the path is given whole, or names the root itself.
+  std::string relative;  ///< Below the root, separated with backslashes.
+
+  bool IsBelowRoot() const { return !root.empty(); }
+};
+
 namespace {
 
 /// Some streams report an error as a count with all bits set.
 std::uint64_t Transferred(std::uint64_t result) { return result == UINT64_MAX ? 0 : result; }
 
-void CreateParentDirectory(io::Opener& opener, const std::string& path) {
-  std::string parent(GetDirName(path));
-  if (!parent.empty() && !opener.IsDirectory(parent) && opener.Standardize(parent, parent)) {
-    opener.CreateDirectories(parent);
-  }
-}
+/// The system's calls would also follow a link below the root, and so act outside it; these never do.
+struct Changes {
+  io::Opener& opener;
+  const Place& place;
 
-/// The descriptor opener leaves an existing file's content in place. A stream keeps the size that it found, so the file
-/// is opened once more after it was emptied.
-io::Output* OpenEmptied(io::Opener& opener, const std::string& path) {
-  std::unique_ptr<io::Output> output(opener.OpenOutput(path));
-  if (!output || output->Size() == 0) return output.release();
-  return io::Truncate(*output) ? opener.OpenOutput(path) : nullptr;
-}
+  bool Remove() const {
+    return place.IsBelowRoot() ? io::RemoveBeneath(opener, place.root, place.relative) : opener.Remove(place.real);
+  }
+  bool RemoveAll() const {
+    return place.IsBelowRoot() ? io::RemoveAllBeneath(opener, place.root, place.relative)
+                               : opener.RemoveAll(place.real);
+  }
+  bool CreateDirectories(const std::string& relative, const std::string& real) const {
+    return place.IsBelowRoot() ? io::CreateDirectoriesBeneath(opener, place.root, relative)
+                               : opener.CreateDirectories(real);
+  }
+  io::Output* OpenOutput() const {
+    return place.IsBelowRoot() ? io::OpenOutputBeneath(opener, place.root, place.relative)
+                               : opener.OpenOutput(place.real);
+  }
+
+  void CreateParentDirectory() const {
+    std::string parent(GetDirName(place.real));
+    if (parent.empty() || opener.IsDirectory(parent) || !opener.Standardize(parent, parent)) return;
+    CreateDirectories(std::string(GetDirName(place.relative)), parent);
+  }
+
+  /// The descriptor opener leaves an existing file's content in place. A stream keeps the size that it found, so the
+  /// file is opened once more after it was emptied.
+  io::Output* OpenEmptied() const {
+    std::unique_ptr<io::Output> output(OpenOutput());
+    if (!output || output->Size() == 0) return output.release();
+    return io::Truncate(*output) ? OpenOutput() : nullptr;
+  }
+};
 
 void ListFiles(const io::Opener& opener, const std::string& directory, bool recursive,
                std::vector<std::string>& files) {
@@ -87,26 +118,27 @@ IFile* NativeFileDevice::OpenRead(std::string_view path) {
 }
 
 IFile* NativeFileDevice::OpenNew(std::string_view path) {
-  const auto real = Resolve(path);
-  if (!real) return nullptr;
-  CreateParentDirectory(*opener_, *real);
-  io::Output* const output = OpenEmptied(*opener_, *real);
+  const auto place = Locate(path);
+  if (!place) return nullptr;
+  const Changes changes{*opener_, *place};
+  changes.CreateParentDirectory();
+  io::Output* const output = changes.OpenEmptied();
   return output ? new NativeFile(output) : nullptr;
 }
 
 bool NativeFileDevice::Remove(std::string_view path) {
-  const auto real = Resolve(path);
-  return real && opener_->Remove(*real);
+  const auto place = Locate(path);
+  return place && Changes{*opener_, *place}.Remove();
 }
 
 bool NativeFileDevice::RemoveAll(std::string_view path) {
-  const auto real = Resolve(path);
-  return real && opener_->RemoveAll(*real);
+  const auto place = Locate(path);
+  return place && Changes{*opener_, *place}.RemoveAll();
 }
 
 bool NativeFileDevice::CreateDir(std::string_view path) {
-  const auto real = Resolve(path);
-  return real && opener_->CreateDirectories(*real);
+  const auto place = Locate(path);
+  return place && Changes{*opener_, *place}.CreateDirectories(place->relative, place->real);
 }
 
 void NativeFileDevice::WalkDir(std::string_view path, std::vector<std::string>* files,
@@ -118,6 +150,18 @@ void NativeFileDevice::WalkDir(std::string_view path, std::vector<std::string>* 
   } else if (files) {
     ListFiles(*opener_, *real, recursive, *files);
   }
+}
+
+std::optional<Place> NativeFileDevice::Locate(std::string_view path) const {
+  auto real = Resolve(path);
+  if (!real) return std::nullopt;
+  Place place{std::move(*real), {}, {}};
+  if (root_.empty() || SplitDevice(path).second.empty()) return place;
+  auto relative = io::ResolveRelativePath(PathOnDevice(path), '\\');
+  if (!relative || relative->empty()) return place;
+  place.root = ToNativePath(root_);
+  place.relative = std::move(*relative);
+  return place;
 }
 
 std::optional<std::string> NativeFileDevice::Resolve(std::string_view path) const {

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,7 +77,9 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
   fs::permissions(directory_ / "root", fs::perms::all);
   const auto plant = [&] {
     return symlink(victim.c_str(), (directory_ / "root/link").c_str()) |
-           symlink((victim + "/file").c_str(), (directory_ / "root/file link").c_str());
+           symlink((victim + "/file").c_str(), (directory_ / "root/file link").c_str()) |
+           mkdir((directory_ / "root/tree").c_str(), 0777) |
+           symlink(victim.c_str(), (directory_ / "root/tree/deeper link").c_str());
   };
   const auto victim_files = [&] {
     std::vector<std::string> names;
@@ -103,6 +106,7 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
 
     EXPECT_TRUE(Remove("dev:file link"));
     EXPECT_TRUE(RemoveAll("dev:link")) << "a link is removed as a link";
+    EXPECT_TRUE(RemoveAll("dev:tree"));
     EXPECT_TRUE(fs::is_empty(directory_ / "root"));
     EXPECT_EQ(victim_files(), before);
   }

@@ -67,6 +67,9 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
   Mount({Loader("discrete", "root")});
   const auto loader = this->fs.GetLoader(0);
 
+  const struct KernelAllowedAtTheEnd {
+    ~KernelAllowedAtTheEnd() { platform::AllowKernelResolution(true); }
+  } kernel_allowed_at_the_end;
   for (const bool by_kernel : {true, false}) {
     SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
     platform::AllowKernelResolution(by_kernel);
@@ -92,7 +95,6 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
     EXPECT_TRUE(fs::is_empty(dir / "root"));
     EXPECT_EQ(dir.Read("victim/file") + dir.Read("victim/sub/file"), "the victim'sthe victim's");
   }
-  platform::AllowKernelResolution(true);
   EXPECT_TRUE(loader->Save("a\\b\\c", "saved", 5));
   EXPECT_EQ(dir.Read("root/a/b/c"), "saved");
 }

@@ -88,6 +88,9 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
     return names;
   };
 
+  const struct KernelAllowedAtTheEnd {
+    ~KernelAllowedAtTheEnd() { platform::AllowKernelResolution(true); }
+  } kernel_allowed_at_the_end;
   for (const bool by_kernel : {true, false}) {
     SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
     platform::AllowKernelResolution(by_kernel);
@@ -110,7 +113,6 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
     EXPECT_TRUE(fs::is_empty(directory_ / "root"));
     EXPECT_EQ(victim_files(), before);
   }
-  platform::AllowKernelResolution(true);
 
   // Below the root, links aside, nothing has changed.
   EXPECT_TRUE(CreateDir("dev:a/b"));

@@ -52,7 +52,7 @@ std::string Join(const Components& parts, std::size_t count) {
   return path;
 }
 
-/// A descriptor, or -1 with errno set; nothing when the kernel cannot resolve beneath a directory.
+/// A descriptor, or -1 with errno set; nothing when the kernel cannot, or may not, resolve beneath a directory.
 std::optional<int> OpenByKernel(int root, const std::string& path, int flags, mode_t mode) {
   if (!kernel_allowed || kernel_lacks_it) return std::nullopt;
   open_how how = {};
@@ -66,6 +66,7 @@ std::optional<int> OpenByKernel(int root, const std::string& path, int flags, mo
       kernel_lacks_it = true;
       return std::nullopt;
     }
+    if (errno == EPERM) return std::nullopt;  // Some sandboxes forbid the call; the walk meets any true refusal too.
     if (errno != EAGAIN && errno != EINTR) break;
   }
   return -1;

@@ -9,7 +9,6 @@
 #include "http/http.h"
 #include "http/worker.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "posix/partial_file.h"
 
 namespace KitwellVeyra {

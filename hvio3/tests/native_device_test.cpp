@@ -117,7 +117,8 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
   // Below the root, links aside, nothing has changed.
   EXPECT_TRUE(CreateDir("dev:a/b"));
   EXPECT_TRUE(FileStream::WriteAllText("dev:a/b/c", "written"));
-  EXPECT_EQ(directory_.Read("root/a/b/c"), "written");
+  EXPECT_TRUE(FileStream::WriteAllText("dev:a/made/on the way", "written"));
+  EXPECT_EQ(directory_.Read("root/a/b/c") + directory_.Read("root/a/made/on the way"), "writtenwritten");
   EXPECT_TRUE(RemoveAll("dev:a"));
 }
 

@@ -83,25 +83,30 @@ Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   if (!utf8 || text.find('\0') != std::string_view::npos) return binding::None();
   Ref spec = FindSpec(text);
   if (!spec || spec.Get() != Py_None || !IsInOwnPackage(text)) return spec;
-  return AskTheOthersOrExplain(name, path, target);
+  return AskTheOthersOrExplain(text, name, path, target);
 }
 
-Ref PyHvioImporter::AskTheOthersOrExplain(PyObject* name, PyObject* path, PyObject* target) {
+Ref PyHvioImporter::AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target) {
   const Ref finders = Ref::Borrow(PySys_GetObject("meta_path"));
-  const Py_ssize_t count = finders && PyList_Check(finders.Get()) ? PyList_GET_SIZE(finders.Get()) : 0;
+  const auto has = [&](Py_ssize_t i) {
+    return finders && PyList_Check(finders.Get()) && i < PyList_GET_SIZE(finders.Get());
+  };
   bool after_this = false;
-  for (Py_ssize_t i = 0; i < count && i < PyList_GET_SIZE(finders.Get()); ++i) {
+  for (Py_ssize_t i = 0; has(i); ++i) {
     const Ref finder = Ref::Borrow(PyList_GET_ITEM(finders.Get(), i));
     if (!after_this) {
       after_this = finder.Get() == this;
       continue;
     }
-    if (!PyObject_HasAttrString(finder.Get(), "find_spec")) continue;
-    Ref spec(PyObject_CallMethod(finder.Get(), "find_spec", "OOO", name, path, target));
+    // Another finder of this kind would explain the failure in its own words, and ask none of those after it.
+    auto* const same_kind = Py_IS_TYPE(finder.Get(), Class()) ? static_cast<PyHvioImporter*>(finder.Get()) : nullptr;
+    if (!same_kind && !PyObject_HasAttrString(finder.Get(), "find_spec")) continue;
+    const Ref spec = same_kind ? same_kind->FindSpec(text)
+                               : Ref(PyObject_CallMethod(finder.Get(), "find_spec", "OOO", name, path, target));
     if (!spec || spec.Get() != Py_None) return spec;
   }
 
-  std::string relative(PyUnicode_AsUTF8(name));
+  std::string relative(text);
   std::ranges::replace(relative, '.', '/');
   const std::string module = AppendPath(prefix_, relative);
   const Ref message(PyUnicode_FromFormat(

@@ -41,7 +41,7 @@ class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter>
  private:
   binding::Ref ParseAndFindSpec(PyObject* arguments, PyObject* keywords);
   /// The spec that a later finder gives, or null with ModuleNotFoundError.
-  binding::Ref AskTheOthersOrExplain(PyObject* name, PyObject* path, PyObject* target);
+  binding::Ref AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target);
 
   std::string prefix_;
   std::vector<std::string> extensions_;

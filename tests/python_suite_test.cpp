@@ -27,7 +27,6 @@ constexpr char kFileBeside[] =
 constexpr char kCLevelLines[] =
     "the interpreter's own traceback printing, unlike the module traceback, reads a frame's line from the file that "
     "the frame names, not through the module's loader, so it shows no line of a module in a package";
-constexpr char kLogStream[] = "sys.stdout is the log's writer, which has write, flush and softspace, but no encoding";
 constexpr char kUtf8Mode[] =
     "the launcher's isolated interpreter runs in UTF-8 mode, while the stock one follows the locale that the test "
     "inherits";
@@ -38,7 +37,6 @@ constexpr Difference kDifferences[] = {
     {"test_doctest", "test.test_doctest.test_DocFileSuite", "pass", "failure", kFileBeside},
     {"test_doctest", "test.test_doctest.test_testfile", "pass", "failure", kFileBeside},
     {"test_doctest", "test.test_doctest.test_unittest_reportflags", "pass", "failure", kFileBeside},
-    {"test_doctest", "*.TestDocTestFinder.test_issue35753", "pass", "error", kLogStream},
     {"test_inspect", "*.TestBlockComments.*", "pass", "error", kFileBeside},
     {"test_inspect", "*.TestBuggyCases.*", "pass", "error", kFileBeside},
     {"test_inspect", "*.TestComplexDecorator.*", "pass", "error", kFileBeside},
@@ -63,11 +61,12 @@ constexpr Difference kDifferences[] = {
     {"test_traceback", "*.TracebackFormatTests.test_unhashable", "pass", "failure", kCLevelLines},
 };
 
-/// Modules that need no data files beside them.
+/// Modules that need no data files beside them, or one class of a module.
 constexpr const char* kModules[] = {
-    "test_re",        "test_textwrap",  "test_functools",       "test_dataclasses", "test_enum",     "test_typing",
-    "test_pickle",    "test_traceback", "test_inspect",         "test_logging",     "test_argparse", "test_doctest",
-    "test_linecache", "test_compile",   "test_source_encoding", "test_sys",
+    "test_re",       "test_textwrap", "test_functools", "test_dataclasses", "test_enum",
+    "test_typing",   "test_pickle",   "test_traceback", "test_inspect",     "test_logging",
+    "test_argparse", "test_doctest",  "test_linecache", "test_compile",     "test_source_encoding",
+    "test_sys",      "test_pkgutil",  "test_pyclbr",    "test_resource",    "test_multiprocessing_fork._TestImportStar",
 };
 
 /// The interpreter's own part of the package "test", which holds its helpers.
@@ -187,7 +186,9 @@ TEST_P(CPythonSuite, RunsFromAPackageAsUnderTheStockInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(, CPythonSuite, testing::ValuesIn(kModules),
                          [](const testing::TestParamInfo<const char*>& parameter) {
-                           return std::string(parameter.param);
+                           std::string name = parameter.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
                          });
 
 }  // namespace

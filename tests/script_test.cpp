@@ -7,6 +7,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Scripts = GameTest;
+namespace fs = std::filesystem;
 
 /// The marshalled code of `source`, as the system's interpreter writes it.
 std::string Marshalled(std::string_view source) {
@@ -122,6 +123,124 @@ def init(_):
 )");
   EXPECT_THAT(printed, ElementsAre("spawn cannot start a process by 'spawn' here",
                                    "forkserver cannot start a process by 'forkserver' here", "[9]"));
+}
+
+TEST_F(Scripts, AnUncaughtExceptionShowsTheLinesOfItsOwnModule) {
+  // The standard library has a random.py too, whose third line is another one.
+  Pack("launcher.hpk", {{"game\\__init__.py", ""},
+                        {"game\\random.py", "def fail():\n    value = 1\n    raise ValueError('from the game')\n"}});
+  const Lines printed = RunScript("import game.random\ndef init(_):\n    game.random.fail()\n");
+  const auto place = std::find(printed.begin(), printed.end(),
+                               "  File \"" + Path("launcher.hpk::game/random.py") + "\", line 3, in fail");
+  ASSERT_NE(place, printed.end()) << testing::PrintToString(printed);
+  ASSERT_NE(place + 1, printed.end());
+  EXPECT_EQ(place[1], "    raise ValueError('from the game')");
+  EXPECT_THAT(printed, testing::Contains("ValueError: from the game"));
+}
+
+TEST_F(Scripts, AnExceptionHookThatAScriptSetShowsUncaughtExceptions) {
+  const Lines printed = RunScript(R"(import sys
+def hook(kind, value, traceback):
+    print('hooked', kind.__name__, value, traceback.tb_frame.f_code.co_name)
+def init(_):
+    sys.excepthook = hook
+    raise ValueError(3)
+)");
+  EXPECT_THAT(printed, testing::Contains("hooked ValueError 3 init"));
+  EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                          [](const std::string& line) { return line.starts_with("Traceback"); }),
+            0);
+}
+
+TEST_F(Scripts, AWritePastTheFileSizeLimitRaises) {
+  // The log is a file too, so nothing is printed while the limit holds.
+  const Lines printed = RunScript(R"(import errno, os, resource
+def init(_):
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (1024, hard))
+    try:
+        with open('Documents/big', 'wb') as file:
+            file.write(bytes(4096))
+    except OSError as error:
+        caught = error.errno
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (soft, hard))
+    print(errno.errorcode[caught], os.path.getsize('Documents/big'))
+)");
+  EXPECT_THAT(printed, ElementsAre("EFBIG 1024"));
+}
+
+TEST_F(Scripts, AFolderWithoutInitIsNoPackageAndTheFailureSaysSo) {
+  Pack("launcher.hpk", {{"packed\\__init__.py", ""}, {"packed\\folder\\mod.py", "value = 1\n"}});
+  Write("script/loose/__init__.py", "");
+  Write("script/loose/folder/mod.py", "value = 2\n");
+  Write("script/toplevel/mod.py", "value = 3\n");  // Python's own finder makes it a namespace package.
+  const Lines printed = RunScript(R"(import importlib
+def init(_):
+    for name in ('packed.folder.mod', 'loose.folder.mod', 'packed.missing'):
+        try:
+            importlib.import_module(name)
+        except ModuleNotFoundError as error:
+            print(error.name, error)
+    print(importlib.import_module('toplevel.mod').value)
+)");
+  EXPECT_THAT(printed,
+              ElementsAre("packed.folder No module named 'packed.folder': there is neither script:/packed/folder.py "
+                          "nor script:/packed/folder/__init__.py (nor their .pyc), and a folder without __init__.py "
+                          "is no package",
+                          HasSubstr("loose.folder No module named 'loose.folder': there is neither"),
+                          HasSubstr("packed.missing No module named 'packed.missing'"), "3"));
+}
+
+TEST_F(Scripts, APackageReadsItsOwnFilesThroughItsLoader) {
+  const std::string png = testkit::ReadFile(fs::path(HALVO_TESTS_DIR) / "../docs/example.png");
+  ASSERT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n"));
+  Pack("launcher.hpk", {{"art\\__init__.py", "class Sprite:\n    def draw(self):\n        pass\n"},
+                        {"art\\logo.png", png},
+                        {"art\\sub\\levels.json", "[1, 2]"}});
+  Write("script/init.py", R"(import hashlib, pkgutil, pyclbr, art
+def init(_):
+    logo = pkgutil.get_data('art', 'logo.png')
+    print(len(logo), hashlib.sha256(logo).hexdigest())
+    print(pkgutil.get_data('art', 'sub/levels.json'))
+    loader = art.__loader__
+    print(loader.is_package('art'), loader.get_filename('art') == art.__file__)
+    print(loader.get_data('script:/art/sub/levels.json'))
+    for path in ('/etc/passwd', art.__file__ + '/../../../../etc/passwd', 'script:/art/none.png'):
+        try:
+            loader.get_data(path)
+        except FileNotFoundError as error:
+            print(type(error).__name__)
+    print(pyclbr.readmodule_ex('art')['Sprite'].methods)
+)");
+  Run();
+  const std::string digest = testkit::OutputOf(testkit::Python(
+      {"-c", "import hashlib, sys; print(hashlib.sha256(open(sys.argv[1], 'rb').read()).hexdigest(), end='')",
+       std::string(HALVO_TESTS_DIR) + "/../docs/example.png"}));
+  EXPECT_THAT(Printed(), ElementsAre(std::to_string(png.size()) + ' ' + digest, "b'[1, 2]'", "True True", "b'[1, 2]'",
+                                     "FileNotFoundError", "FileNotFoundError", "FileNotFoundError", "{'draw': 2}"));
+}
+
+TEST_F(Scripts, OutputIsATextStreamOfTheLog) {
+  const Lines printed = RunScript(R"(import doctest, io, sys
+def twice(n):
+    """
+    >>> twice(2)
+    4
+    """
+    return 2 * n
+def init(_):
+    out = sys.stdout
+    print(out.encoding, out.errors, out.isatty(), out.readable(), out.writable(), out.seekable(), out.closed)
+    try:
+        out.fileno()
+    except io.UnsupportedOperation:
+        print('no descriptor')
+    out.writelines(['one ', 'line\n'])
+    print(doctest.testmod(sys.modules[__name__]))
+)");
+  EXPECT_THAT(printed, ElementsAre("utf-8 strict False False True False False", "no descriptor", "one line",
+                                   "TestResults(failed=0, attempted=1)"));
 }
 
 }  // namespace

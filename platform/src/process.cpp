@@ -44,4 +44,7 @@ BOOL GetUserNameW(wchar_t* buffer, DWORD* size) {
 
 void OutputDebugStringA(const char* text) { WriteAll(STDERR_FILENO, text); }
 
-void halvo::platform::IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+void halvo::platform::IgnoreFailedWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}

@@ -18,6 +18,18 @@ namespace {
 
 constexpr char kDefaultPrefix[] = "script:/";
 
+/// Whether the module's parent is a package that a finder of this kind found.
+bool IsInOwnPackage(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string parent_name(name.substr(0, dot));
+  PyObject* const parent = PyDict_GetItemString(PyImport_GetModuleDict(), parent_name.c_str());
+  const Ref spec(parent ? PyObject_GetAttrString(parent, "__spec__") : nullptr);
+  const Ref loader(spec ? PyObject_GetAttrString(spec.Get(), "loader") : nullptr);
+  PyErr_Clear();
+  return loader && PyHvioLoader::Cast(loader.Get()) && PyObject_HasAttrString(parent, "__path__");
+}
+
 /// Without an import, which would not work before the interpreter's main phase.
 Ref FindSpecClass() {
   const Ref bootstrap(PyMapping_GetItemString(PyImport_GetModuleDict(), "_frozen_importlib"));
@@ -57,8 +69,9 @@ void PyHvioImporter::Init(const std::string& prefix) {
 Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   static const char* const kNames[] = {"fullname", "path", "target", nullptr};
   PyObject* name = nullptr;
-  PyObject* unused = nullptr;
-  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "U|OO", const_cast<char**>(kNames), &name, &unused, &unused)) {
+  PyObject* path = Py_None;
+  PyObject* target = Py_None;
+  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "U|OO", const_cast<char**>(kNames), &name, &path, &target)) {
     return {};
   }
   // A name that no file can have is not found, as the interpreter's own finders say, so that the import raises
@@ -68,7 +81,40 @@ Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   if (!utf8) PyErr_Clear();
   const std::string_view text(utf8 ? utf8 : "", utf8 ? size : 0);
   if (!utf8 || text.find('\0') != std::string_view::npos) return binding::None();
-  return FindSpec(text);
+  Ref spec = FindSpec(text);
+  if (!spec || spec.Get() != Py_None || !IsInOwnPackage(text)) return spec;
+  return AskTheOthersOrExplain(text, name, path, target);
+}
+
+Ref PyHvioImporter::AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target) {
+  const Ref finders = Ref::Borrow(PySys_GetObject("meta_path"));
+  const auto has = [&](Py_ssize_t i) {
+    return finders && PyList_Check(finders.Get()) && i < PyList_GET_SIZE(finders.Get());
+  };
+  bool after_this = false;
+  for (Py_ssize_t i = 0; has(i); ++i) {
+    const Ref finder = Ref::Borrow(PyList_GET_ITEM(finders.Get(), i));
+    if (!after_this) {
+      after_this = finder.Get() == this;
+      continue;
+    }
+    // Another finder of this kind would explain the failure in its own words, and ask none of those after it.
+    auto* const same_kind = Py_IS_TYPE(finder.Get(), Class()) ? static_cast<PyHvioImporter*>(finder.Get()) : nullptr;
+    if (!same_kind && !PyObject_HasAttrString(finder.Get(), "find_spec")) continue;
+    const Ref spec = same_kind ? same_kind->FindSpec(text)
+                               : Ref(PyObject_CallMethod(finder.Get(), "find_spec", "OOO", name, path, target));
+    if (!spec || spec.Get() != Py_None) return spec;
+  }
+
+  std::string relative(text);
+  std::ranges::replace(relative, '.', '/');
+  const std::string module = AppendPath(prefix_, relative);
+  const Ref message(PyUnicode_FromFormat(
+      "No module named %R: there is neither %s.py nor %s/__init__.py (nor their .pyc), and a folder without "
+      "__init__.py is no package",
+      name, module.c_str(), module.c_str()));
+  if (message) PyErr_SetImportErrorSubclass(PyExc_ModuleNotFoundError, message.Get(), name, nullptr);
+  return {};
 }
 
 Ref PyHvioImporter::FindSpec(std::string_view name) {

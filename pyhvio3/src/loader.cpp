@@ -8,6 +8,7 @@
 
 #include "binding/calls.h"
 #include "hvio3/file_stream.h"
+#include "hvio3/path.h"
 #include "module_name.h"
 #include "script_paths.h"
 
@@ -77,6 +78,12 @@ void PyHvioLoader::InitializeClass(binding::Type* type) {
                   "create_module(self, spec)\nCreates an module\n\n");
   type->AddMethod("exec_module", kMethod<&PyHvioLoader::ExecModule>,
                   "exec_module(self, module)\nInitialize an module\n\n");
+  type->AddMethod("get_filename", kMethod<&PyHvioLoader::GetFilename>,
+                  "get_filename(self, fullname)\nThe module's __file__\n\n");
+  type->AddMethod("is_package", kMethod<&PyHvioLoader::IsPackage>,
+                  "is_package(self, fullname)\nWhether the module is a package\n\n");
+  type->AddMethod("get_data", kMethod<&PyHvioLoader::GetData>,
+                  "get_data(self, path)\nThe bytes of a file beside the module, read through its device\n\n");
 }
 
 Ref PyHvioLoader::CreateModule(PyObject*) { return binding::None(); }
@@ -117,6 +124,39 @@ Ref PyHvioLoader::GetSource() {
   std::string source;
   if (!FileStream::ReadAllText(ReplaceFileExtension(path_, kSourceExtension), source)) return binding::None();
   return DecodeSource(source);
+}
+
+std::string PyHvioLoader::GetFilename() const { return RealScriptPath(path_); }
+
+std::optional<std::string> PyHvioLoader::DevicePathOf(std::string_view path) const {
+  const auto [device, within] = SplitDevice(path_);
+  if (SplitDevice(path).first == device && !device.empty()) return std::string(path);
+
+  // The real path ends in the module's path within the device, in the host's form; what comes before is the real
+  // place of the device's root.
+  const std::string_view relative = within.substr(std::min(within.find_first_not_of("/\\"), within.size()));
+  const std::string module_in_host_form = ScriptPath(std::string("\\").append(relative)).substr(1);
+  const std::string real = GetFilename();
+  if (relative.empty() || !real.ends_with(module_in_host_form)) return std::nullopt;
+  const std::string_view root = std::string_view(real).substr(0, real.size() - module_in_host_form.size());
+  if (root.empty() || !path.starts_with(root)) return std::nullopt;
+  return std::string(path_.substr(0, path_.size() - relative.size())).append(path.substr(root.size()));
+}
+
+Ref PyHvioLoader::GetData(PyObject* path) {
+  const Ref text(PyOS_FSPath(path));
+  if (!text) return {};
+  const std::string_view name = binding::Unbox<std::string_view>(text.Get());
+  if (PyErr_Occurred()) return {};
+  if (name.find('\0') != std::string_view::npos) return Ref(PyErr_Format(PyExc_ValueError, "embedded null byte"));
+
+  const std::optional<std::string> device_path = DevicePathOf(name);
+  std::string contents;
+  if (!device_path || !FileStream::ReadAllText(*device_path, contents)) {
+    return Ref(
+        PyErr_Format(PyExc_FileNotFoundError, "No such file in the module's packages or folder: '%U'", text.Get()));
+  }
+  return Ref(PyBytes_FromStringAndSize(contents.data(), std::ssize(contents)));
 }
 
 }  // namespace halvo::hvio3

@@ -167,5 +167,61 @@ assert fresh('late').x == 4
 )"));
 }
 
+TEST_F(Importer, TheLoaderReadsOnlyFilesOfItsDevice) {
+  EXPECT_TRUE(Runs(R"(
+import pathlib, pkgutil
+write('art/__init__.py', '')
+write('art/sub/logo.png', b'\x89PNG\r\n\x1a\n\0\xff')
+write('outside.bin', b'not for the device')
+package = imported('art')
+loader = package.__loader__
+assert loader.is_package('art') and loader.get_filename('art') == package.__file__
+write('plain.py', '')
+assert not finder.find_spec('plain').loader.is_package('plain')
+
+png = b'\x89PNG\r\n\x1a\n\0\xff'
+beside = os.path.join(os.path.dirname(package.__file__), 'sub', 'logo.png')
+assert loader.get_data(beside) == png and loader.get_data(pathlib.Path(beside)) == png
+assert loader.get_data('pkg:/art/sub/logo.png') == png and loader.get_data(os.path.join(DIR, 'outside.bin'))
+sys.meta_path.insert(0, finder)
+try:
+    assert pkgutil.get_data('art', 'sub/logo.png') == png
+finally:
+    sys.meta_path.remove(finder)
+
+for path in ('/etc/hostname', os.path.join(DIR, '..', os.path.basename(DIR), 'outside.bin'), 'pkg:/../x', 'other:/x',
+             os.path.join(DIR, 'art', 'none.png')):
+    raises(FileNotFoundError, loader.get_data, path)
+raises(ValueError, loader.get_data, beside + '\0')
+raises(TypeError, loader.get_data, 5)
+)"));
+}
+
+TEST_F(Importer, ASubmoduleThatNoFinderHasNamesTheFilesLookedFor) {
+  EXPECT_TRUE(Runs(R"(
+import importlib.machinery
+write('outer/__init__.py', '')
+write('outer/folder/mod.py', '')
+imported('outer')
+
+class Late:
+    def find_spec(self, name, path, target=None):
+        if name == 'outer.late':
+            return importlib.machinery.ModuleSpec(name, importlib.machinery.BuiltinImporter)
+late = Late()
+sys.meta_path[:0], sys.meta_path[len(sys.meta_path):] = [finder], [late]
+try:
+    assert finder.find_spec('outer.late').loader is importlib.machinery.BuiltinImporter
+finally:
+    sys.meta_path.remove(finder)
+    sys.meta_path.remove(late)
+text = raises(ModuleNotFoundError, imported, 'outer.folder.mod')
+assert text == ("No module named 'outer.folder': there is neither pkg:/outer/folder.py nor "
+                "pkg:/outer/folder/__init__.py (nor their .pyc), and a folder without __init__.py is no package"), text
+assert raised(ModuleNotFoundError, imported, 'outer.folder').name == 'outer.folder'
+assert finder.find_spec('folder') is None and finder.find_spec('os.nothing') is None
+)"));
+}
+
 }  // namespace
 }  // namespace halvo::hvio3

@@ -10,6 +10,8 @@
 namespace halvo::python {
 namespace {
 
+using binding::Ref;
+
 constexpr std::size_t kLineReserve = 1024;
 
 struct LogOutput {
@@ -64,8 +66,31 @@ PyObject* Write(PyObject* object, PyObject* arguments) {
   return PyLong_FromSsize_t(PyUnicode_GET_LENGTH(text));
 }
 
+/// Each item as `write` takes it, as a text stream's `writelines` does.
+PyObject* WriteLines(PyObject* object, PyObject* lines) {
+  const Ref items(PyObject_GetIter(lines));
+  if (!items) return nullptr;
+  while (const Ref item{PyIter_Next(items.Get())}) {
+    const Ref arguments(PyTuple_Pack(1, item.Get()));
+    if (!arguments || !Ref(Write(object, arguments.Get()))) return nullptr;
+  }
+  if (PyErr_Occurred()) return nullptr;
+  Py_RETURN_NONE;
+}
+
 /// A log has only whole lines, so a partial one keeps waiting.
 PyObject* Flush(PyObject*, PyObject*) { Py_RETURN_NONE; }
+
+PyObject* False(PyObject*, PyObject*) { Py_RETURN_FALSE; }
+PyObject* True(PyObject*, PyObject*) { Py_RETURN_TRUE; }
+
+/// The log has no descriptor, which is what io's own streams say when they have none.
+PyObject* Fileno(PyObject*, PyObject*) {
+  const Ref io(PyImport_ImportModule("io"));
+  const Ref unsupported(io ? PyObject_GetAttrString(io.Get(), "UnsupportedOperation") : nullptr);
+  if (unsupported) PyErr_SetString(unsupported.Get(), "fileno");
+  return nullptr;
+}
 
 PyObject* GetSoftspace(PyObject* object, void*) { return PyLong_FromLong(Self(object).softspace); }
 
@@ -75,8 +100,30 @@ int SetSoftspace(PyObject* object, PyObject* value, void*) {
   return -1;
 }
 
-PyMethodDef methods[] = {{"write", Write, METH_VARARGS, "write"}, {"flush", Flush, METH_VARARGS, "flush"}, {}};
-PyGetSetDef attributes[] = {{"softspace", GetSoftspace, SetSoftspace, "softspace", nullptr}, {}};
+/// What lines the writer logs: UTF-8, and a text that cannot be encoded is refused.
+PyObject* GetEncoding(PyObject*, void*) { return PyUnicode_FromString("utf-8"); }
+PyObject* GetErrors(PyObject*, void*) { return PyUnicode_FromString("strict"); }
+/// The log stays open as long as the process.
+PyObject* GetClosed(PyObject*, void*) { Py_RETURN_FALSE; }
+
+PyMethodDef methods[] = {
+    {"write", Write, METH_VARARGS, "write"},
+    {"writelines", WriteLines, METH_O, "writelines"},
+    {"flush", Flush, METH_VARARGS, "flush"},
+    {"isatty", False, METH_NOARGS, "isatty"},
+    {"readable", False, METH_NOARGS, "readable"},
+    {"writable", True, METH_NOARGS, "writable"},
+    {"seekable", False, METH_NOARGS, "seekable"},
+    {"fileno", Fileno, METH_NOARGS, "fileno"},
+    {},
+};
+PyGetSetDef attributes[] = {
+    {"softspace", GetSoftspace, SetSoftspace, "softspace", nullptr},
+    {"encoding", GetEncoding, nullptr, "encoding", nullptr},
+    {"errors", GetErrors, nullptr, "errors", nullptr},
+    {"closed", GetClosed, nullptr, "closed", nullptr},
+    {},
+};
 char doc[] = "Halvo LogOutput";
 
 PyType_Slot slots[] = {

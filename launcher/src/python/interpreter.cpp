@@ -97,6 +97,9 @@ constexpr struct {
 };
 
 constexpr char kRefusedStart[] = R"(
+__all__ = ['Popen']
+
+
 class Popen:
     """Refuses at once what would otherwise wait for a child that cannot start."""
 
@@ -126,7 +129,7 @@ bool RefuseNewInterpreterStarts() {
 }  // namespace
 
 bool StartInterpreter(const std::string& script_root) {
-  platform::IgnoreBrokenPipes();  // Scripts expect an exception, as in the stock program.
+  platform::IgnoreFailedWriteSignals();  // Scripts expect an exception, as in the stock program.
   // The second phase appends the path finder, so an importer that is installed between the two comes before it.
   return Preinitialize() && InitializeCore(SearchPath(script_root)) && InstallImporter() &&
          Succeeded(_Py_InitializeMain()) && RefuseNewInterpreterStarts();
@@ -155,16 +158,44 @@ void ProvideArgv() {
   PySys_SetObject("argv", list.Get());
 }
 
+namespace {
+
+/// What `PyErr_Print` leaves for a debugger after an uncaught exception.
+void KeepAsLast(PyObject* type, PyObject* value, PyObject* traceback) {
+  PySys_SetObject("last_type", type);
+  PySys_SetObject("last_value", value);
+  PySys_SetObject("last_traceback", traceback ? traceback : Py_None);
+}
+
+/// A hook that a script installed, or else the module traceback, which reads each line through the module's loader.
+/// The interpreter's own printer would look for a file of the module's name in sys.path instead, and show a line of
+/// whichever file it finds there.
+bool Show(PyObject* type, PyObject* value, PyObject* traceback) {
+  PyObject* const hook = PySys_GetObject("excepthook");
+  PyObject* const original = PySys_GetObject("__excepthook__");
+  if (hook && hook != original) {
+    return static_cast<bool>(Ref(PyObject_CallFunctionObjArgs(hook, type, value, traceback, nullptr)));
+  }
+  const Ref module(PyImport_ImportModule("traceback"));
+  return module && Ref(PyObject_CallMethod(module.Get(), "print_exception", "OOO", type, value, traceback));
+}
+
+}  // namespace
+
 void PrintException() {
   if (!PyErr_Occurred()) return;
-  if (!PyErr_ExceptionMatches(PyExc_SystemExit)) return PyErr_Print();
-
-  // PyErr_Print would end the process without a word.
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);
   PyErr_NormalizeException(&type, &value, &traceback);
   const Ref owned[] = {Ref(type), Ref(value), Ref(traceback)};
-  PyErr_Display(type, value, traceback);
+  if (!value) return;
+  KeepAsLast(type, value, traceback);
+  if (Show(type, value, traceback ? traceback : Py_None)) return;
+
+  // The exception alone, since the interpreter's printer would show the wrong lines of its traceback.
+  PyErr_Clear();
+  PySys_FormatStderr("%s: %S\n", reinterpret_cast<PyTypeObject*>(type)->tp_name, value);
+  PyErr_Clear();
 }
 
 std::string ToText(PyObject* object) {

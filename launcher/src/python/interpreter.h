@@ -19,7 +19,9 @@ bool ExtendInterpreter(const std::string& script_root);
 /// Copies the command line into sys.argv if there is none. A stock interpreter always has one.
 void ProvideArgv();
 
-/// Writes the pending exception, if any, to sys.stderr and clears it. SystemExit is shown like any other.
+/// Writes the pending exception, if any, to sys.stderr and clears it: through sys.excepthook when a script set one,
+/// else through the module traceback, which shows the lines of modules in packages. SystemExit is shown like any
+/// other.
 void PrintException();
 
 /// str(object) as UTF-8, or "?" when that fails.

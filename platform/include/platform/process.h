@@ -25,7 +25,8 @@ PLATFORM_API void OutputDebugStringA(const char* text);
 
 namespace halvo::platform {
 
-/// From now on a write to a pipe or socket that nobody reads only fails, as on Windows, instead of ending the process.
-PLATFORM_API void IgnoreBrokenPipes();
+/// From now on a write to a pipe or socket that nobody reads, or past the file-size limit, only fails (with EPIPE or
+/// EFBIG), as on Windows, instead of ending the process.
+PLATFORM_API void IgnoreFailedWriteSignals();
 
 }  // namespace halvo::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,10 @@
 namespace halvo::hvio3 {
 
 /// The finder, "HvioImporter". For the module a.b it tries a/b/__init__.py, a/b/__init__.pyc, a/b.py and a/b.pyc under
-/// its prefix, in that order. A package's `__path__` plays no part.
+/// its prefix, in that order. A package's `__path__` plays no part, and a folder without `__init__` is no package.
+///
+/// A submodule of a package that it found, which neither it nor a finder after it in `sys.meta_path` finds, raises
+/// ModuleNotFoundError with the files that it looked for.
 class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter> {
  public:
   static binding::Type* Class();
@@ -36,6 +40,8 @@ class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter>
 
  private:
   binding::Ref ParseAndFindSpec(PyObject* arguments, PyObject* keywords);
+  /// The spec that a later finder gives, or null with ModuleNotFoundError.
+  binding::Ref AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target);
 
   std::string prefix_;
   std::vector<std::string> extensions_;
@@ -60,10 +66,20 @@ class PYHVIO3_API PyHvioLoader : public binding::PyScriptClass<PyHvioLoader> {
   /// The text of the module's ".py" file, also when a compiled one was found; None when there is none.
   binding::Ref GetSource();
 
+  /// The module's `__file__`.
+  std::string GetFilename() const;
+  bool IsPackage() const { return is_package_; }
+  /// The bytes of a file of the module's device, named by a path under the folder of the module's `__file__` (the
+  /// package or the script folder that holds it, as `os.path` joins onto it) or by a path of the device. The device
+  /// reads it, as it reads modules: no other file can be named. FileNotFoundError when there is no such file.
+  binding::Ref GetData(PyObject* path);
+
  private:
   friend PyHvioImporter;
 
   binding::Ref Compile(const std::string& source);
+  /// The device path of a file that `GetData` names, or nothing.
+  std::optional<std::string> DevicePathOf(std::string_view path) const;
 
   std::string name_;
   std::string path_;  ///< With its device.

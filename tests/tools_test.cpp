@@ -61,6 +61,8 @@ TEST_F(Tools, RefuseWhatTheyDoNotKnowWithTheirUsage) {
       {"fuzz", {"-max_len=9"}, "unknown option: -max_len=9"},
       {"format", {"--fix"}, "unknown argument: --fix"},
       {"format", {"--check", "x.cpp"}, "unknown argument: --check x.cpp"},
+      {"shuffled", {"--repeat"}, "unknown option: --repeat"},
+      {"shuffled", {"release", "x"}, "the seed is a number: x"},
       {"doccheck", {"--all"}, "unknown option: --all"},
       {"doccheck", {"docs/nothing.md"}, "no such page: docs/nothing.md"},
   };

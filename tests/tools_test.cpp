@@ -116,6 +116,9 @@ testkit::Outcome Pack(const std::string& folder, const std::string& package) {
 }
 
 TEST(PackScript, RefusesAFolderThatHoldsNothingToPack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the system's interpreter cannot load a sanitised library";
+#endif
   const testkit::TempDir scratch;
   fs::create_directories(scratch / "empty/notes");
   scratch.Write("empty/notes/readme.txt", "not a module");

@@ -14,7 +14,11 @@ ZSTD, NO_CIPHER = 4, 0
 
 
 def pack(folder, package):
+    if not pathlib.Path(folder).is_dir():
+        sys.exit(f"pack.py: there is no folder {folder}")
     files = sorted(pathlib.Path(folder).rglob("*.py"))
+    if not files:
+        sys.exit(f"pack.py: {folder} holds no .py file, so there is nothing to pack")
     pathlib.Path(package).parent.mkdir(parents=True, exist_ok=True)
     writer = hvio3.HpkWriter()
     if not writer.open(package, len(files)):  # room for one index record a file

@@ -160,6 +160,27 @@ TEST_F(Start, WhateverGoesWrongWithInitIsInTheLog) {
   }
 }
 
+TEST_F(Start, AGameWithoutInitSaysWhereModulesAreLookedFor) {
+  for (const char* misnamed : {"game.hpk", "Launcher.hpk", "launcher.zip", "Documents/Patch.hpk"}) {
+    Pack(misnamed, {{"init.py", "def init(_): pass"}});
+  }
+  Pack("update.hpk", {{"other.py", ""}});
+  const std::string line =
+      "[launcher] Modules are looked for in " + root_ +
+      ": Documents/patch.hpk (missing), launcher.hpk (missing), update.hpk (there), script/ (there)."
+      " A game needs a module init there: init.py at the top of a package or in script/, with a "
+      "function init(argument). Not read, for their names: Launcher.hpk, game.hpk, launcher.zip, "
+      "Documents/Patch.hpk.";
+  const Lines log = Run();
+  EXPECT_THAT(
+      log, testing::IsSupersetOf(Lines{"[SCRIPT] ModuleNotFoundError: No module named 'init'",
+                                       "Load init module failed!", line, "[launcher] Failed to Initialize Engine!"}));
+
+  // Only when init itself is missing: a module that it imports is another matter.
+  Write("script/init.py", "import menu");
+  EXPECT_THAT(Run(), Not(testing::Contains(HasSubstr("Modules are looked for"))));
+}
+
 TEST_F(Start, ThreadsThatOutlastInitDoNotDisturbTheExit) {
   const Lines printed = RunScript(R"(import atexit, threading, C_file, game3d
 def work(busy):

@@ -1,4 +1,5 @@
 #include "game_directory.h"
+#include "testkit/port.h"
 
 // Last, because its macros collide with GoogleTest's names.
 #include <X11/Xatom.h>
@@ -52,6 +53,20 @@ TEST_F(Windows, TheExampleLogsItsFactsWithoutADisplay) {
   Run();
   EXPECT_THAT(Printed(), testing::IsSupersetOf(Lines{"Game id: q58", "Root directory: " + root_,
                                                      "Documents: " + Path("Documents"), "Packages: launcher.hpk"}));
+}
+
+TEST_F(Windows, TheExampleSaysSoWhenItsDisplayDoesNotAnswer) {
+  InstallExample();
+  // A loopback port where nobody listens, as the display that it stands for.
+  const testkit::Port nobody;
+  ASSERT_GT(nobody.Number(), 6000u);
+  const std::string display = "127.0.0.1:" + std::to_string(nobody.Number() - 6000);
+  testkit::Command command = Launcher();
+  command.environment["DISPLAY"] = display;
+  Run(command);
+  EXPECT_THAT(Printed(),
+              Contains("Display " + display + " does not answer, so there is no window: start it, or unset DISPLAY."));
+  EXPECT_FALSE(std::filesystem::exists(Path("dumps")));
 }
 
 TEST_F(Windows, TheExampleOpensAWindowAndEndsWithIt) {

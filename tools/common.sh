@@ -17,6 +17,28 @@ if [[ ${1:-} == -h || ${1:-} == --help ]]; then
   exit 0
 fi
 
+# refuse WHY: ends a command that was called wrongly, with the reason and the usage line, and the status 2.
+refuse() {
+  echo "${0##*/}: $*" >&2
+  sed -n '2s/^# //p' "$0" >&2
+  exit 2
+}
+
+# refuse_options ARGUMENT...: these commands take no option but --help, so a word that starts with "-" is a mistake.
+refuse_options() {
+  local argument
+  for argument in "$@"; do
+    [[ $argument != -* ]] || refuse "unknown option: $argument"
+  done
+}
+
+# refuse_more_than COUNT ARGUMENT...
+refuse_more_than() {
+  local most=$1
+  shift
+  [ $# -le "$most" ] || refuse "too many arguments: $*"
+}
+
 is_debian_12() {
   [ -r /etc/os-release ] && (. /etc/os-release && [ "${ID:-} ${VERSION_ID:-}" = "debian 12" ])
 }
@@ -91,8 +113,25 @@ install_packages() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq install --no-install-recommends "${missing[@]}" >&2
 }
 
-# configure PRESET [CMAKE OPTION...]
+# lock_build PRESET: holds the build folder until unlock_build, so that two commands never build in it at once (the
+# linker of one would read what the other is writing). The second says so and waits. What starts while the lock is
+# held shares it, so nothing that outlives the build may start before unlock_build.
+lock_build() {
+  mkdir -p "$root/build/$1"
+  exec {build_lock}>"$root/build/$1/.lock"
+  if ! flock --nonblock "$build_lock"; then
+    echo "${0##*/}: another command is building in build/$1; waiting for it to end" >&2
+    flock "$build_lock"
+  fi
+}
+
+unlock_build() {
+  exec {build_lock}>&-
+}
+
+# configure PRESET [CMAKE OPTION...]: takes the build folder's lock, which build lets go of.
 configure() {
+  lock_build "$1"
   cmake -S "$root" --log-level=WARNING --preset "$@" >/dev/null
 }
 
@@ -101,4 +140,5 @@ build() {
   local preset=$1
   shift
   cmake --build "$root/build/$preset" --parallel "$jobs" ${1:+--target "$@"} >&2
+  unlock_build
 }

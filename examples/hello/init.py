@@ -1,4 +1,5 @@
 """A game's first script. The launcher imports the module `init` and calls its function `init`."""
+import ctypes
 import os
 
 import game3d
@@ -10,6 +11,21 @@ def mounted_packages():
     loaders = hvio3.get_filesystem_config("script")
     files = [loader["root"] + ".hpk" for loader in loaders if loader["loader"] == "hpk"]
     return [os.path.relpath(file) for file in files if os.path.isfile(file)]
+
+
+def display_answers():
+    """Whether the X display that DISPLAY names lets this program in."""
+    try:
+        xlib = ctypes.CDLL("libX11.so.6")
+    except OSError:
+        return True  # Then Qt finds out for itself.
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if display:
+        xlib.XCloseDisplay(display)
+    return bool(display)
 
 
 def init(_argument):
@@ -25,6 +41,10 @@ def init(_argument):
 
     if not os.environ.get("DISPLAY"):
         print("There is no display, so there is no window.")
+        return
+    if not display_answers():
+        # Qt would end the process over it, with advice that does not fit.
+        print(f"Display {os.environ['DISPLAY']} does not answer, so there is no window: start it, or unset DISPLAY.")
         return
 
     import window  # Also from launcher.hpk.

@@ -162,7 +162,7 @@ void AddFileFunctions(binding::Module& module) {
                    "get_real_path(path)\n获取文件的真实路径。\n\nArgs:\n  path (str): 文件路径\n\nReturns:\n  str\n");
   module.AddMethod(
       "open", PyOpen,
-      "open(filename, mode=\"r\", buffering=0)\n打开文件，类似内置的 open，但使用引擎的文件系统。\n\n"
+      "open(filename, mode=\"rb\", buffering=0)\n打开文件，类似内置的 open，但使用引擎的文件系统。\n\n"
       "Args:\n  filename (str): 文件路径\n  mode (str): 只有 \"rb\" 和 \"wb\" 会打开文件，省略时为 \"rb\"\n"
       "  buffering (int): 不使用，仅为兼容而保留\n\nReturns:\n  HvFileIO\n");
   module.AddMethod("exists", kFunction<OnPath<bool, Exists>>,

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <boost/algorithm/string/replace.hpp>
+#include <cctype>
+#include <string_view>
 
 #include "hvio3/package_manager.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 #include "utils/directories.h"
+#include "utils/file_system.h"
 #include "utils/text.h"
 
 namespace halvo::game {
@@ -24,6 +28,35 @@ constexpr Loader kScriptLoaders[] = {
     {"hpk", "%WORK_DIR%\\update"},
     {"discrete", "%WORK_DIR%\\script"},
 };
+
+constexpr char kPackageTag[] = "hpk", kPackageExtension[] = ".hpk";
+
+/// Other endings that a packed game may be given by mistake.
+constexpr std::string_view kArchiveEndings[] = {".hpk", ".zip"};
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+/// A path below the working directory as it is written there, with '/'.
+std::string Shown(const std::string& path, const std::string& work_dir) {
+  std::string shown = path.starts_with(work_dir + '\\') ? path.substr(work_dir.size() + 1) : path;
+  std::ranges::replace(shown, '\\', '/');
+  return shown;
+}
+
+/// Whether an entry's name looks like one of `read` but is none of them.
+bool LooksLikeASource(const std::string& path, const std::set<std::string>& read) {
+  if (read.contains(path)) return false;
+  const std::string name = Lower(FileName(path));
+  for (const std::string& source : read) {
+    if (Lower(FileName(source)) == name) return true;
+  }
+  return std::ranges::any_of(kArchiveEndings, [&](std::string_view ending) { return name.ends_with(ending); });
+}
 
 bool CanRead(const io::Opener& opener, std::string path) {
   std::FILE* const file =
@@ -69,6 +102,34 @@ std::string FindScriptRoot(const filesystem::HVFileSystem& scripts) {
     }
   }
   return "script";
+}
+
+std::string DescribeScriptSources(const std::string& work_dir, const std::string& app_dir) {
+  std::set<std::string> read;
+  std::string places;
+  for (const filesystem::HVFileLoaderConfig& loader : ScriptLoaders(work_dir, app_dir).loaders) {
+    const bool package = loader.loader == kPackageTag;
+    const std::string path = package ? loader.root + kPackageExtension : loader.root;
+    const bool there = package ? utils::PathExists(path) && !utils::IsDirectory(path) : utils::IsDirectory(path);
+    read.insert(path);
+    places += (places.empty() ? "" : ", ") + Shown(path, work_dir) + (package ? "" : "/") +
+              (there ? " (there)" : " (missing)");
+  }
+
+  std::string unread;
+  for (const std::string& folder : {work_dir, utils::DocumentsDirectory(work_dir)}) {
+    std::vector<std::string> entries;
+    utils::ListDirectory(folder, entries);
+    for (const std::string& entry : entries) {
+      if (LooksLikeASource(entry, read)) unread += (unread.empty() ? "" : ", ") + Shown(entry, work_dir);
+    }
+  }
+
+  std::string line = "Modules are looked for in " + platform::HostPath(work_dir) + ": " + places +
+                     ". A game needs a module init there: init.py at the top of a package or in script/, with a "
+                     "function init(argument).";
+  if (!unread.empty()) line += " Not read, for their names: " + unread + ".";
+  return line;
 }
 
 ScriptPathGroup& ScriptPathGroup::Instance() {

@@ -25,6 +25,11 @@ filesystem::HVFileSystemConfig ScriptLoaders(const std::string& work_dir, const 
 /// The first loader root with a loose "init.py" or "engine\init.py", or else "script". Packages are not looked into.
 std::string FindScriptRoot(const filesystem::HVFileSystem& scripts);
 
+/// For a game whose module init is not found: one line that names where modules are looked for and which of those are
+/// there, what lies beside them but is not read for its name (another name, case or kind of archive), and what a game
+/// needs. Paths are in the host's form, below the working directory.
+std::string DescribeScriptSources(const std::string& work_dir, const std::string& app_dir);
+
 /// A named set of script folders. The launcher's own start-up does not use it.
 struct ScriptPathGroup {
   /// The group "script_discrete".

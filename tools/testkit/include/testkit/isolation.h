@@ -39,4 +39,7 @@ Command WithSmallDisk(Command command, const std::string& directory, std::size_t
 /// machine's own loopback holds.
 Command InOwnNetwork(Command command);
 
+/// Moves this process into a network namespace of its own whose loopback is up. Throws when it cannot.
+void EnterOwnNetwork();
+
 }  // namespace halvo::testkit

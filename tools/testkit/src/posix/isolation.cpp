@@ -87,6 +87,11 @@ Command WithSmallDisk(Command command, const std::string& directory, std::size_t
                   "mount -t tmpfs -o " + options + " tmpfs " + Quoted(directory), command);
 }
 
+Command WithReadOnlyFolder(Command command, const std::string& directory) {
+  return Prefixed({"unshare", "--mount", "--propagation", "private"},
+                  "mount --bind -o ro " + Quoted(directory) + ' ' + Quoted(directory), command);
+}
+
 Command InOwnNetwork(Command command) { return Prefixed({"unshare", "--net"}, "ip link set lo up", command); }
 
 void EnterOwnNetwork() {

@@ -171,7 +171,8 @@ TEST_F(HvlogTest, TheLogIsANewFileOfTheUsersAloneWhateverWasPlantedAtItsName) {
   };
   fs::permissions(dir.Path(), fs::perms::others_exec, fs::perm_options::add);
   StartFile();  // So that the new file's first line can say why it has the name it has.
-  for (const auto& [kind, plant] : kCases) {
+  for (const auto& row : kCases) {
+    const std::string kind = row.kind;
     const std::string shared = dir / kind;
     fs::create_directory(shared);
     fs::permissions(shared, fs::perms::all);
@@ -183,7 +184,7 @@ TEST_F(HvlogTest, TheLogIsANewFileOfTheUsersAloneWhateverWasPlantedAtItsName) {
     }
     ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
                               [&] {
-                                for (const std::string& name : planted) plant(name);
+                                for (const std::string& name : planted) row.plant(name);
                                 return 0;
                               }),
               0);
@@ -195,9 +196,9 @@ TEST_F(HvlogTest, TheLogIsANewFileOfTheUsersAloneWhateverWasPlantedAtItsName) {
     ASSERT_EQ(lstat(log.c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 0777) == 0600) << kind;
     EXPECT_THAT(File(), testing::HasSubstr("token=abc123"));
-    EXPECT_THAT(File(), testing::HasSubstr("was there already (a " + std::string(kind) + " of user 61001)"));
+    EXPECT_THAT(File(), testing::HasSubstr("was there already (a " + kind + " of user 61001)"));
     for (const std::string& name : planted)
-      EXPECT_EQ(testkit::ReadFile(name), kind == std::string("file") ? "" : "the victim's own\n");
+      EXPECT_EQ(testkit::ReadFile(name), kind == "file" ? "" : "the victim's own\n");
   }
 }
 

@@ -1,8 +1,7 @@
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "game_directory.h"
-#include "platform/descriptor.h"
+#include "testkit/isolation.h"
 
 namespace halvo {
 namespace {
@@ -112,16 +111,34 @@ def init(_): print(part.which.source, C_file.get_file('part/which.py', ''), sep=
 
 TEST_F(Start, SaysSoWhenTheLogPortIsTaken) {
   if (HALVO_LOG_PORT == 0) GTEST_SKIP() << "this build serves no log";
-  // Other tests' launchers hold the port now and then, and may let it go at any moment: so it is held here.
-  platform::Descriptor holder;
-  for (int attempt = 0; attempt < 600 && !holder; ++attempt) {
-    holder = platform::ListenOnLoopback(HALVO_LOG_PORT);
-    if (!holder) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(holder) << "the port stayed taken for a minute";
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
   Write("script/init.py", "def init(_): pass");
-  EXPECT_THAT(Run(), testing::Contains("[launcher] The log is not served: port " + std::to_string(HALVO_LOG_PORT) +
-                                       " of 127.0.0.1 is taken."));
+  // On a loopback of its own, whatever the machine's holds, the launcher inherits a listener that has the port.
+  const testkit::Command launcher = Launcher();
+  testkit::Command holder = testkit::Python({"-c", R"(import os, socket, sys
+listener = socket.create_server(("127.0.0.1", int(sys.argv[1])))
+os.set_inheritable(listener.fileno(), True)
+os.execv(sys.argv[2], sys.argv[2:]))",
+                                             std::to_string(HALVO_LOG_PORT), launcher.arguments.at(0)});
+  holder.directory = launcher.directory;
+  holder.environment = launcher.environment;
+  EXPECT_THAT(Run(testkit::InOwnNetwork(holder)),
+              testing::Contains("[launcher] The log is not served: port " + std::to_string(HALVO_LOG_PORT) +
+                                " of 127.0.0.1 is taken."));
+}
+
+TEST_F(Start, SaysOnceOnStandardErrorWhereTheLogWouldHaveBeenWhenItCannotBeMade) {
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  Write("script/init.py", "def init(_): print('ran')");
+  for (const bool only_the_log_folder : {false, true}) {
+    const testkit::Command launcher = Launcher();
+    if (only_the_log_folder) std::filesystem::create_directory(Path("log"));
+    const testkit::Outcome outcome =
+        testkit::Run(testkit::WithReadOnlyFolder(launcher, only_the_log_folder ? Path("log") : root_));
+    EXPECT_EQ(outcome.exit_code, 0) << only_the_log_folder;
+    EXPECT_EQ(outcome.errors, "No log file: cannot make one in " + Path("log") +
+                                  " (Read-only file system). The log is not written anywhere.\n");
+  }
 }
 
 TEST_F(Start, AGameMayBeNothingButAPackageAtAPathOfAnyLength) {

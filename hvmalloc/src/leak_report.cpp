@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
-#include <memory>
+#include <utility>
 
 #include "pathtext/pathtext.h"
+#include "platform/descriptor.h"
 #include "platform/paths.h"
 
 namespace halvo::hvmalloc {
@@ -36,37 +35,44 @@ std::string WithSuffix(std::string path, const char* suffix) {
   return path.insert(std::min(pathtext::ExtensionStart(path), path.size()), suffix);
 }
 
+/// Written when it goes, into a new file that only the user may read: whatever had the name before, such as a link
+/// that another user planted, is replaced and not followed.
 class ReportFile {
  public:
   /// `subject` begins the titles.
-  ReportFile(const std::string& path, std::string subject, const std::vector<LeakGroup>& groups)
-      : file_(std::fopen(platform::HostPath(path).c_str(), "we"), std::fclose), subject_(std::move(subject)) {
-    if (!file_) return;
+  ReportFile(std::string path, std::string subject, const std::vector<LeakGroup>& groups)
+      : path_(std::move(path)), subject_(std::move(subject)) {
     std::int64_t size = 0, count = 0;
     for (const LeakGroup& group : groups) {
       size += group.size;
       count += group.count;
     }
     WriteTitle(subject_ + " Summury");
-    std::fprintf(file_.get(), "Total Leak Size: %s \nTotal Leak Count: %" PRId64 "\n", FormatSize(size).c_str(), count);
+    text_ += "Total Leak Size: " + FormatSize(size) + " \nTotal Leak Count: " + std::to_string(count) + '\n';
     WriteTitle("Memory Leak List");
+  }
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  ~ReportFile() {
+    const platform::Descriptor file = platform::CreatePrivateFile(platform::HostPath(path_).c_str());
+    if (file) platform::WriteAll(file.Get(), text_);
   }
 
   void WriteList(const std::vector<LeakGroup>& groups, const char* order) {
-    for (std::size_t i = 0; file_ && i < groups.size(); ++i) {
+    for (std::size_t i = 0; i < groups.size(); ++i) {
       WriteTitle(subject_ + ' ' + std::to_string(i) + " Sort By " + order);
-      std::fprintf(file_.get(), "Size: %s \nCount: %" PRId64 " \nCallStack:\n%s \n", FormatSize(groups[i].size).c_str(),
-                   groups[i].count, groups[i].text.c_str());
+      text_ += "Size: " + FormatSize(groups[i].size) + " \nCount: " + std::to_string(groups[i].count) +
+               " \nCallStack:\n" + groups[i].text + " \n";
     }
   }
 
  private:
-  void WriteTitle(const std::string& title) {
-    std::fprintf(file_.get(), "----------------------%s----------------------\n", title.c_str());
-  }
+  void WriteTitle(const std::string& title) { text_ += "----------------------" + title + "----------------------\n"; }
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
+  std::string path_;
   std::string subject_;
+  std::string text_;
 };
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include "hvmalloc/memory_manager.h"
 #include "hvmalloc/memory_profiler.h"
 #include "testkit/files.h"
+#include "testkit/isolation.h"
 #include "testkit/process.h"
 
 namespace halvo::hvmalloc {
@@ -100,6 +103,35 @@ TEST_F(LeaksTest, TheSuffixGoesIntoTheFileNameAndSizesDoNotWrap) {
 
   LoadSound(9, 3'000'000'000);
   EXPECT_EQ(profiler.Diff(1, "").at(0).second.first, INT_MAX);
+}
+
+TEST_F(LeaksTest, ReportsAreNewFilesOfTheUsersAloneWhateverWasPlantedAtTheirNames) {
+  namespace fs = std::filesystem;
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  const std::string victims = dir.Write("victims", "the victim's own\n");
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  fs::permissions(dir.Path(), fs::perms::others_exec, fs::perm_options::add);
+  // In a folder that anybody may write into, another user has put a link to a file of ours, and a file of its own.
+  const std::string by_count = shared + "/leaks_by_count.log", by_size = shared + "/leaks_by_size.log";
+  ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                            [&] {
+                              fs::create_symlink(victims, by_count);
+                              testkit::WriteFile(by_size, "");
+                              return chmod(by_size.c_str(), 0666);
+                            }),
+            0);
+
+  LoadMesh(0, 100);
+  profiler.ReportLeaks(shared + "/leaks.log");
+  EXPECT_EQ(testkit::ReadFile(victims), "the victim's own\n");
+  for (const std::string& report : {by_count, by_size}) {
+    struct stat status;
+    ASSERT_EQ(lstat(report.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 0777) == 0600) << report;
+    EXPECT_THAT(testkit::ReadFile(report), HasSubstr("Total Leak Count: 1\n"));
+  }
 }
 
 TEST_F(LeaksTest, SizesReadInTheLargestUnitBelowThem) {

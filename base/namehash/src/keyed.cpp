@@ -1,8 +1,12 @@
 #include "namehash/keyed.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <random>
+
+#include "posix/system_random.h"
 
 namespace halvo {
 namespace {
@@ -61,12 +65,27 @@ std::uint64_t KeyedNameCheck(const NameCheckKey& key, const char* data, std::siz
   return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
 }
 
-const NameCheckKey& ProcessNameCheckKey() {
-  static const NameCheckKey key = [] {
+NameCheckKey NewNameCheckKey() {
+  try {
     std::random_device source;
     const auto word = [&] { return std::uint64_t{source()} << 32 | source(); };
     return NameCheckKey{word(), word()};
-  }();
+  } catch (const std::exception&) {  // A system without the source that the standard library knows.
+  }
+  NameCheckKey key;
+  if (FillFromSystemRandom(key.data(), sizeof key)) return key;
+
+  // Neither call nor device: what differs between runs has to do, since a reader that cannot open is worse.
+  const NameCheckKey seed = {
+      static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()),
+      reinterpret_cast<std::uintptr_t>(&key) ^ reinterpret_cast<std::uintptr_t>(&NewNameCheckKey)};
+  const std::uint64_t more = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return {KeyedNameCheck(seed, reinterpret_cast<const char*>(&more), sizeof more),
+          KeyedNameCheck(seed, reinterpret_cast<const char*>(seed.data()), sizeof seed)};
+}
+
+const NameCheckKey& ProcessNameCheckKey() {
+  static const NameCheckKey key = NewNameCheckKey();
   return key;
 }
 

@@ -1,8 +1,51 @@
 #include "namehash/keyed.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <random>
+#include <stdexcept>
 #include <string>
+
+#include "testkit/process_state.h"
+
+// While these are set, the random sources fail one after the other, as on a system that has none of them: the
+// functions below take the place of the system's own in this program.
+namespace {
+bool standard_source_fails = false;
+bool kernel_call_fails = false;
+bool device_fails = false;
+
+template <typename Function>
+Function* Real(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+void std::random_device::_M_init(const std::string& token) {
+  if (standard_source_fails) throw std::runtime_error("random_device: device not available");
+  using Init = void(std::random_device*, const std::string&);
+  Real<Init>("_ZNSt13random_device7_M_initERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")(this, token);
+}
+
+extern "C" ssize_t getrandom(void* bytes, std::size_t size, unsigned flags) {
+  if (kernel_call_fails) return errno = ENOSYS, -1;
+  return Real<ssize_t(void*, std::size_t, unsigned)>("getrandom")(bytes, size, flags);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  if (device_fails && std::strcmp(path, "/dev/urandom") == 0) return errno = ENOENT, -1;
+  va_list arguments;
+  va_start(arguments, flags);
+  const auto mode = static_cast<mode_t>(flags & (O_CREAT | O_TMPFILE) ? va_arg(arguments, int) : 0);
+  va_end(arguments);
+  return Real<int(const char*, int, ...)>("open")(path, flags, mode);
+}
 
 namespace halvo {
 namespace {
@@ -25,6 +68,25 @@ TEST(KeyedNameCheck, TheProcessKeyIsDrawnOnce) {
   const NameCheckKey& key = ProcessNameCheckKey();
   EXPECT_EQ(&key, &ProcessNameCheckKey());
   EXPECT_NE(key, (NameCheckKey{0, 0}));
+}
+
+TEST(KeyedNameCheck, AKeyIsMadeWhicheverRandomSourcesFail) {
+  testkit::InAFreshProcess([] {  // The process's key is drawn at its first use.
+    standard_source_fails = true;
+    EXPECT_THROW(std::random_device(), std::exception);
+    EXPECT_NO_THROW(ProcessNameCheckKey());
+  });
+
+  bool* const kSources[] = {&standard_source_fails, &kernel_call_fails, &device_fails};
+  for (bool* const failing : kSources) {
+    *failing = true;
+    NameCheckKey first, second;
+    EXPECT_NO_THROW(first = NewNameCheckKey());
+    EXPECT_NO_THROW(second = NewNameCheckKey());
+    EXPECT_NE(first, second) << failing - kSources[0];
+    EXPECT_NE(first, (NameCheckKey{0, 0}));
+  }
+  for (bool* const failing : kSources) *failing = false;
 }
 
 }  // namespace

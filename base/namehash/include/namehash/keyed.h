@@ -13,7 +13,12 @@ using NameCheckKey = std::array<std::uint64_t, 2>;
 /// two names that give one value, with a better chance than guessing: 2^-64 a try.
 std::uint64_t KeyedNameCheck(const NameCheckKey& key, const char* data, std::size_t size);
 
-/// A key drawn from the system's random source once for each process.
+/// A key from the standard library's random source, or, where that fails, from the kernel's call or its device. Where
+/// all of them fail, it is made from the clocks and the process's addresses, which differ between runs but can be
+/// guessed. Never throws.
+NameCheckKey NewNameCheckKey();
+
+/// `NewNameCheckKey` once for each process.
 const NameCheckKey& ProcessNameCheckKey();
 
 }  // namespace halvo

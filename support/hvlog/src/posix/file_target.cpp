@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "hvlogbase/log.h"
 #include "platform/descriptor.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -17,36 +23,92 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Sorts by time, and differs between processes that start together.
-std::string NewFileName() {
+constexpr char kExtension[] = ".log";
+
+/// Sorts by time, and differs between processes that start together. Without the extension.
+std::string NewFileStem() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   char name[64];
-  std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_%u.log", now.wYear, now.wMonth, now.wDay, now.wHour,
+  std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_%u", now.wYear, now.wMonth, now.wDay, now.wHour,
                 now.wMinute, now.wSecond, GetCurrentProcessId());
   return name;
+}
+
+/// What took a name, in a few words for the log.
+std::string WhatIsAt(const fs::path& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return "something that has gone since";
+  const char* kind = S_ISLNK(status.st_mode)   ? "a link"
+                     : S_ISREG(status.st_mode) ? "a file"
+                     : S_ISDIR(status.st_mode) ? "a directory"
+                                               : "a special file";
+  return std::string(kind) + " of user " + std::to_string(status.st_uid);
+}
+
+struct NewFile {
+  int descriptor = -1;
+  fs::path path;
+  int error = 0;
+  /// For the log, when the name that the file should have had was taken.
+  std::string note;
+};
+
+/// The log goes with every crash report, which is the user's alone. So it is always a new file that only the user may
+/// read, never one that was there before: whoever can write into the folder could have made that one, or a link.
+/// When the name is taken, a name that nobody can guess is taken instead.
+NewFile CreateNewFile(const fs::path& folder) {
+  const std::string stem = NewFileStem();
+  NewFile file;
+  file.path = folder / (stem + kExtension);
+  file.descriptor =
+      open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  file.error = errno;
+  if (file.descriptor >= 0 || errno != EEXIST) return file;
+
+  const fs::path taken = std::exchange(file.path, {});
+  std::string unguessable = (folder / (stem + "-XXXXXX" + kExtension)).native();
+  file.descriptor = mkostemps(unguessable.data(), sizeof kExtension - 1, O_APPEND | O_CLOEXEC);
+  file.error = errno;
+  if (file.descriptor < 0) return file;
+  file.path = unguessable;
+  file.note = platform::WindowsPath(taken.native()) + " was there already (" + WhatIsAt(taken) + "): the log is " +
+              platform::WindowsPath(file.path.native()) + " instead.";
+  return file;
+}
+
+/// Once a process: nothing else tells a user whose folder cannot hold the log that it is not kept.
+void SayThereIsNoLog(const fs::path& folder, const std::string& reason) {
+  static std::atomic<bool> said = false;
+  if (said.exchange(true)) return;
+  const std::string line =
+      "No log file: cannot make one in " + folder.native() + " (" + reason + "). The log is not written anywhere.\n";
+  platform::WriteAll(STDERR_FILENO, line);
 }
 
 }  // namespace
 
 bool FileTarget::CreateIn(const char* directory) {
   std::error_code error;
-  const fs::path folder = fs::absolute(platform::HostPath(directory), error);
+  fs::path folder = fs::absolute(platform::HostPath(directory), error).lexically_normal();
   if (!error) fs::create_directories(folder, error);
-  if (error) return false;
-
-  const fs::path path = (folder / NewFileName()).lexically_normal();
-  // It goes with every crash report, which is the user's alone, and a planted link must not lead it elsewhere.
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (file < 0) return false;
-
-  const std::lock_guard lock(mutex_);
-  if (descriptor_ < 0) {
-    descriptor_ = file;
-  } else if (const platform::Descriptor replacement(file); dup3(file, descriptor_, O_CLOEXEC) < 0) {
+  const NewFile file = error ? NewFile() : CreateNewFile(folder);
+  if (file.descriptor < 0) {
+    if (descriptor_ < 0) SayThereIsNoLog(folder, error ? error.message() : std::strerror(file.error));
     return false;
   }
-  paths_.push_front(platform::WindowsPath(path.native()));
+
+  {
+    const std::lock_guard lock(mutex_);
+    if (descriptor_ < 0) {
+      descriptor_ = file.descriptor;
+    } else if (const platform::Descriptor replacement(file.descriptor);
+               dup3(file.descriptor, descriptor_, O_CLOEXEC) < 0) {
+      return false;
+    }
+    paths_.push_front(platform::WindowsPath(file.path.native()));
+  }
+  if (!file.note.empty()) CLogWarning(0, file.note.c_str());
   return true;
 }
 

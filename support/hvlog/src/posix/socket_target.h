@@ -9,7 +9,8 @@
 
 namespace halvo::log {
 
-/// Serves the log on loopback. It has no thread: each line accepts new readers and sends what they can take.
+/// Serves the log on loopback to readers of the user who runs the process; others are closed at once, with a line in
+/// the log. It has no thread: each line accepts new readers and sends what they can take.
 class SocketTarget final : public TextTarget {
  public:
   void SetPort(unsigned port);
@@ -22,12 +23,14 @@ class SocketTarget final : public TextTarget {
   };
 
   void Put(std::string_view text) override;
-  void AcceptReaders();
+  /// Gives the lines that say whom it refused.
+  void AcceptReaders(std::vector<std::string>& refusals);
 
   std::mutex mutex_;
   unsigned port_ = 0;
   platform::Descriptor listener_;
   std::vector<Reader> readers_;
+  int refusals_ = 0;
 };
 
 }  // namespace halvo::log

@@ -35,8 +35,14 @@ Command AsUserCommand(uid_t uid, Command command);
 /// with mode 0755 and owned by `owner`. Nothing of it is seen outside, and it goes with the command.
 Command WithSmallDisk(Command command, const std::string& directory, std::size_t bytes, uid_t owner = 0);
 
+/// The command, run in a mount namespace of its own in which `directory` cannot be written to, not even by root.
+Command WithReadOnlyFolder(Command command, const std::string& directory);
+
 /// The command, run in a network namespace of its own whose loopback is up: a port there is free whatever the
 /// machine's own loopback holds.
 Command InOwnNetwork(Command command);
+
+/// Moves this process into a network namespace of its own whose loopback is up. Throws when it cannot.
+void EnterOwnNetwork();
 
 }  // namespace halvo::testkit

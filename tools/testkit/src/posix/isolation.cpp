@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +87,23 @@ Command WithSmallDisk(Command command, const std::string& directory, std::size_t
                   "mount -t tmpfs -o " + options + " tmpfs " + Quoted(directory), command);
 }
 
+Command WithReadOnlyFolder(Command command, const std::string& directory) {
+  return Prefixed({"unshare", "--mount", "--propagation", "private"},
+                  "mount --bind -o ro " + Quoted(directory) + ' ' + Quoted(directory), command);
+}
+
 Command InOwnNetwork(Command command) { return Prefixed({"unshare", "--net"}, "ip link set lo up", command); }
+
+void EnterOwnNetwork() {
+  if (unshare(CLONE_NEWNET) != 0) throw std::runtime_error(std::string("unshare: ") + std::strerror(errno));
+  const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq request = {};
+  std::strcpy(request.ifr_name, "lo");
+  const bool up = control >= 0 && ioctl(control, SIOCGIFFLAGS, &request) == 0 &&
+                  (request.ifr_flags |= IFF_UP, ioctl(control, SIOCSIFFLAGS, &request) == 0);
+  const int error = errno;
+  if (control >= 0) close(control);
+  if (!up) throw std::runtime_error(std::string("loopback: ") + std::strerror(error));
+}
 
 }  // namespace halvo::testkit

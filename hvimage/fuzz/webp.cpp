@@ -2,4 +2,4 @@
 #include "hvimage/image_webp.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageWEBP::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageWEBP::Create, halvo::image::ImageWEBP::kReadMemory)

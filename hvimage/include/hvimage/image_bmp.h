@@ -30,7 +30,8 @@ class HVIMAGE_API ImageBMP final : public ImageDecoded {
 
   /// A read takes the store, at most 32 bytes for each stored byte or 510 for each byte of run lengths, two bytes of
   /// which write at most 255 pixels, and for run lengths a plane of indices. Pixels that run lengths skip, and those of
-  /// a file that ends at its pixels, may add at most `kMostBlankBytes` to the store.
+  /// a file that ends at its pixels, may add at most `kMostBlankBytes` to the store and the plane together, whole
+  /// rows counted.
   static constexpr ReadMemory kReadMemory = {640, kMostBlankBytes + (5 << 20)};
 
   explicit ImageBMP(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}

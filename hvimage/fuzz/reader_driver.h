@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -31,12 +32,20 @@ inline const bool cap_is_set = (SetLargestDecodedImage(kFuzzingCap), true);
 
 using Reader = std::shared_ptr<Image> (*)(std::shared_ptr<char>, std::size_t);
 
-/// Reads the file, and aborts when the read holds more heap at once than `bound` states for a file of its size. The
-/// buffer is kept meanwhile, so that a reader that lets go of its share frees nothing that would hide what it takes.
-inline std::shared_ptr<Image> ReadWithin(Reader reader, const ReadMemory& bound, const std::shared_ptr<char>& file,
+/// The most heap that a read of the input may hold at once, by what its reader's header states.
+using Bound = std::function<std::uint64_t(std::string_view input)>;
+
+/// The bound of a reader whose header states it per byte of the file.
+inline Bound Within(const ReadMemory& memory) {
+  return [memory](std::string_view input) { return memory.For(input.size()); };
+}
+
+/// Reads the file, and aborts when the read holds more heap at once than `bound` bytes. The buffer is kept meanwhile,
+/// so that a reader that lets go of its share frees nothing that would hide what it takes.
+inline std::shared_ptr<Image> ReadWithin(Reader reader, std::uint64_t bound, const std::shared_ptr<char>& file,
                                          std::size_t size) {
   std::shared_ptr<Image> image;
-  testkit::CheckPeakHeap(bound.For(size), "a read", [&] { image = reader(file, size); });
+  testkit::CheckPeakHeap(bound, "a read", [&] { image = reader(file, size); });
   return image;
 }
 
@@ -78,7 +87,7 @@ inline unsigned UsePyramid(const std::shared_ptr<Pyramid>& pyramid, Reader reade
     std::uint64_t size = 0;
     if (const auto file = pyramid->ToImage(format, &size, 0)) {
       sum += Touch(file.get(), size);
-      if (reader != nullptr) ReadWithin(reader, ImageTexture::kReadMemory, file, size);
+      if (reader != nullptr) ReadWithin(reader, ImageTexture::kReadMemory.For(size), file, size);
     }
   }
   return sum;
@@ -90,11 +99,11 @@ inline std::shared_ptr<Image> FromFactory(std::shared_ptr<char> buffer, std::siz
 
 /// Hands the reader a buffer of exactly the input's size, checking the heap it takes against `bound`, and what the
 /// writers make of the image to the factory.
-inline void ReadAndUse(Reader reader, const ReadMemory& bound, std::string_view input) {
+inline void ReadAndUse(Reader reader, const Bound& bound, std::string_view input) {
   const Reader rereader = &FromFactory;
   std::shared_ptr<char> buffer(new char[input.size()], array_deleter<char>());
   input.copy(buffer.get(), input.size());
-  const std::shared_ptr<Image> image = ReadWithin(reader, bound, buffer, input.size());
+  const std::shared_ptr<Image> image = ReadWithin(reader, bound(input), buffer, input.size());
   buffer.reset();
   if (!image) return;
   unsigned sum = static_cast<unsigned>(image->Width() + image->Height()) + static_cast<unsigned>(image->Type());
@@ -109,4 +118,4 @@ inline void ReadAndUse(Reader reader, const ReadMemory& bound, std::string_view 
 
 /// The whole of a reader's fuzz target: the reader, and the bound of memory that its header states.
 #define HALVO_IMAGE_READER_FUZZER(reader, bound) \
-  HALVO_FUZZ_TARGET(input) { halvo::image::fuzz::ReadAndUse(reader, bound, input); }
+  HALVO_FUZZ_TARGET(input) { halvo::image::fuzz::ReadAndUse(reader, halvo::image::fuzz::Within(bound), input); }

@@ -10,8 +10,8 @@ namespace halvo::image {
 namespace {
 
 /// The header's bound: a few bytes can describe any picture, so beside its fixed part a read may hold the store
-/// that the picture's size asks for, when the decoded-size cap lets it be made, and a lossless file's working copy
-/// of four bytes a pixel.
+/// that the picture's size asks for, when the decoded-size cap lets it be made, and the working copy of four bytes a
+/// pixel of a lossless file or of a lossy one's alpha.
 std::uint64_t Bound(std::string_view input) {
   constexpr int kLossless = 2;
   const auto* file = reinterpret_cast<const std::uint8_t*>(input.data());
@@ -22,7 +22,7 @@ std::uint64_t Bound(std::string_view input) {
     const std::uint64_t height = static_cast<std::uint64_t>(features.height);
     store = BytesTotal(features.has_alpha ? "A8R8G8B8"_format : "R8G8B8"_format, width, height, kFourByteRows);
     if (store <= LargestDecodedImage()) {
-      copy = features.format == kLossless ? 4 * width * height : 0;
+      copy = features.format == kLossless || features.has_alpha ? 4 * width * height : 0;
     } else {
       store = 0;
     }

@@ -467,15 +467,13 @@ FileLayout FileLayoutFor(const scanline::Layout& source) {
   switch (source.bytes) {
     case 2:
       file.compression = kBitFields;
+      // The writer takes 5-6-5 and 1-5-5-5 with an alpha bit.
       if (source.fields[1].bits == 6) {
         file.pixels = scanline::kR5G6B5;
         file.masks = kMasks565;
-      } else if (alpha) {
-        file.pixels = scanline::kX1R5G5B5.Opaque();
-        file.masks = Masks{{0x7C00, 0x03E0, 0x001F, 0x8000}, true};
       } else {
-        file.pixels = {2, {{{Channel::None, 1}, {Channel::R, 5}, {Channel::G, 5}, {Channel::B, 5}}}};
-        file.masks = kMasks555;
+        file.pixels = scanline::kX1R5G5B5.Opaque();
+        file.masks = Masks{{kMasks555.rgba[0], kMasks555.rgba[1], kMasks555.rgba[2], 0x8000}, true};
       }
       break;
     case 3: file.pixels = scanline::kR8G8B8; break;

@@ -2,4 +2,4 @@
 #include "hvimage/image_astc.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageASTC::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageASTC::Create, halvo::image::ImageASTC::kReadMemory)

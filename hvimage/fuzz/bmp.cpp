@@ -2,4 +2,4 @@
 #include "hvimage/image_bmp.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageBMP::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageBMP::Create, halvo::image::ImageBMP::kReadMemory)

@@ -10,4 +10,4 @@ std::shared_ptr<halvo::image::Image> Read(std::shared_ptr<char> buffer, std::siz
 
 }  // namespace
 
-HALVO_IMAGE_READER_FUZZER(&Read)
+HALVO_IMAGE_READER_FUZZER(&Read, halvo::image::ImageCompBlks::kReadMemory)

@@ -2,4 +2,4 @@
 #include "hvimage/image_dds.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageDDS::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageDDS::Create, halvo::image::ImageDDS::kReadMemory)

@@ -2,4 +2,4 @@
 #include "hvimage/image_exr.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageEXR::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageEXR::Create, halvo::image::ImageEXR::kReadMemory)

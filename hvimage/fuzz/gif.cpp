@@ -2,4 +2,4 @@
 #include "hvimage/image_gif.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageGIF::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageGIF::Create, halvo::image::ImageGIF::kReadMemory)

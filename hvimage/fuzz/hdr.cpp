@@ -2,4 +2,4 @@
 #include "hvimage/image_hdr.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageHDR::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageHDR::Create, halvo::image::ImageHDR::kReadMemory)

@@ -2,4 +2,4 @@
 #include "hvimage/image_jpg.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageJPG::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageJPG::Create, halvo::image::ImageJPG::kReadMemory)

@@ -2,4 +2,4 @@
 #include "hvimage/image_ktx.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageKTX::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageKTX::Create, halvo::image::ImageKTX::kReadMemory)

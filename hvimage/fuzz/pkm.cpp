@@ -2,4 +2,4 @@
 #include "hvimage/image_pkm.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImagePKM::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImagePKM::Create, halvo::image::ImagePKM::kReadMemory)

@@ -2,4 +2,4 @@
 #include "hvimage/image_png.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImagePNG::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImagePNG::Create, halvo::image::ImagePNG::kReadMemory)

@@ -19,6 +19,6 @@ std::shared_ptr<halvo::image::Image> Read(std::shared_ptr<char> buffer, std::siz
 }  // namespace
 
 HALVO_FUZZ_TARGET(input) {
-  halvo::image::fuzz::ReadAndUse(&Read, input);
-  halvo::image::fuzz::ReadAndUse(&ReadPart, input);
+  halvo::image::fuzz::ReadAndUse(&Read, halvo::image::fuzz::Within(halvo::image::ImagePVR::kReadMemory), input);
+  halvo::image::fuzz::ReadAndUse(&ReadPart, halvo::image::fuzz::Within(halvo::image::ImagePVR::kReadMemory), input);
 }

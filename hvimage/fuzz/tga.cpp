@@ -2,4 +2,4 @@
 #include "hvimage/image_tga.h"
 #include "reader_driver.h"
 
-HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageTGA::Create)
+HALVO_IMAGE_READER_FUZZER(&halvo::image::ImageTGA::Create, halvo::image::ImageTGA::kReadMemory)

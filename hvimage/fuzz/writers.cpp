@@ -1,8 +1,16 @@
 // Any bytes, as a small store of a format chosen from them, maybe converted to another, through a writer and save
-// flags chosen from them; what the writer makes goes back through the factory.
+// flags chosen from them; what the writer makes goes back through the factory, within its reader's bound of memory.
 #include "choices.h"
+#include "hvimage/image_bmp.h"
+#include "hvimage/image_exr.h"
 #include "hvimage/image_factory.h"
+#include "hvimage/image_gif.h"
+#include "hvimage/image_hdr.h"
+#include "hvimage/image_jpg.h"
 #include "hvimage/image_png.h"
+#include "hvimage/image_texture.h"
+#include "hvimage/image_tga.h"
+#include "hvimage/image_webp.h"
 #include "hvimage/surface_data.h"
 #include "testkit/fuzz.h"
 
@@ -32,6 +40,21 @@ int Flags(Choices& choose) {
   }
 }
 
+/// The bound that the header of the reader of each written format states.
+ReadMemory BoundOf(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::BMP: return ImageBMP::kReadMemory;
+    case ImageFormat::JPG: return ImageJPG::kReadMemory;
+    case ImageFormat::PNG: return ImagePNG::kReadMemory;
+    case ImageFormat::TGA: return ImageTGA::kReadMemory;
+    case ImageFormat::GIF: return ImageGIF::kReadMemory;
+    case ImageFormat::WEBP: return ImageWEBP::kReadMemory;
+    case ImageFormat::EXR: return ImageEXR::kReadMemory;
+    case ImageFormat::HDR: return ImageHDR::kReadMemory;
+    default: return ImageTexture::kReadMemory;
+  }
+}
+
 void Exercise(bytes::View input) {
   Choices choose(input);
   const PixelFormatDescriptor format = AnyFormat(choose);
@@ -50,7 +73,9 @@ void Exercise(bytes::View input) {
   if (!file) return;
   unsigned sum = 0;
   for (std::uint64_t i = 0; i < size; ++i) sum += static_cast<unsigned char>(file.get()[i]);
-  const std::shared_ptr<Image> image = ImageFactory::Instance()->Create(file, size);
+  std::shared_ptr<Image> image;
+  testkit::CheckPeakHeap(BoundOf(writer).For(size), "reading back what a writer made",
+                         [&] { image = ImageFactory::Instance()->Create(file, size); });
   if (image) sum += static_cast<unsigned>(image->Width() + image->Height());
   sink = sum;
 }

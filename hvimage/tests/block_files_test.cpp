@@ -86,13 +86,22 @@ TEST(AstcReader, MakesAVolumeOfNoSlicesForDepthZero) {
   EXPECT_EQ(image->CreatePyramid(false)->GetBaseMipmap()->Type(), MipmapType::Volume);
 }
 
-TEST(AstcReader, GivesAPictureOfNoPixelsABlockOfItsOwn) {
-  const auto image = Load(AstcFile(4, 4, 1, 0, 0, 1));
+TEST(AstcReader, ViewsTheBlocksOfAPictureOfNoPixelsOrRefusesIt) {
+  // The size of a picture of no pixels still counts a row of blocks, which the file has to hold as any other.
+  const auto image = Load(AstcFile(4, 4, 1, 0, 0, 1).Counting(16));
   ASSERT_TRUE(image);
   EXPECT_EQ(image->Width(), 0u);
   const auto surface = image->CreatePyramid(false)->GetSurface(0);
   ASSERT_EQ(surface->Size(), 16u);
-  EXPECT_EQ(std::string(surface->Buffer(), 16), std::string(16, '\0'));
+  EXPECT_EQ(surface->Buffer()[15], 15);
+  // Found by a fuzz harness that measures the heap: 16 bytes that asked for a blank row of 16 MiB.
+  for (const FileBytes& file :
+       {AstcFile(4, 4, 1, 0, 0, 1), AstcFile(4, 4, 1, 0, 1 << 22, 1), AstcFile(4, 4, 1, 1 << 22, 0, 1)}) {
+    EXPECT_EQ(RefusalOf(file), Refusal::Truncated);
+  }
+  // The magic is the reader's to check too.
+  FileBytes wrong = FileBytes().U32(0x5CA1AB14).Text(AstcFile(4, 4, 1, 4, 4, 1).Counting(16).String().substr(4));
+  EXPECT_EQ(ImageASTC::Read(wrong.Buffer(), wrong.Size()).refusal, Refusal::Corrupt);
 }
 
 TEST(AstcReader, LoadsTheCorpus) {
@@ -200,9 +209,12 @@ TEST(PkmReader, ViewsOneLevelOfEtc1Blocks) {
   };
   for (const Case& test : refused) EXPECT_EQ(RefusalOf(test.file), test.reason) << test.name;
 
-  const auto empty = Load(PkmFile(0, 0, 0, 0, 0));
+  // A picture of no pixels views the block that its size counts, or is refused when the file does not hold it.
+  const auto empty = Load(PkmFile(0, 0, 0, 0, 0).Counting(8));
   ASSERT_TRUE(empty);
-  EXPECT_EQ(std::string(empty->CreatePyramid(false)->GetSurface(0)->Buffer(), 8), std::string(8, '\0'));
+  EXPECT_EQ(empty->CreatePyramid(false)->GetSurface(0)->Buffer()[7], 7);
+  EXPECT_EQ(RefusalOf(PkmFile(0, 0, 0, 0, 0)), Refusal::Truncated);
+  EXPECT_EQ(RefusalOf(PkmFile(0, 0, 0xFFFC, 0, 0xFFFC)), Refusal::Truncated);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -225,6 +225,27 @@ TEST(BmpReader, RefusesFilesThatCannotHoldTheirPixels) {
   EXPECT_THAT(log.Lines(), LogsLine("Unknown compression"));
 }
 
+TEST(BmpReader, RefusesCompressionsOfDirectPixelsThatItDoesNotDecode) {
+  // Read as plain pixels, each of these came out black or as noise and was taken for a good picture.
+  const Bytes runs = {3, 10, 20, 30, 0, 0, 0, 1};  // RLE24: three pixels of one colour, end of line, end of bitmap
+  const struct {
+    const char* name;
+    FileBytes file;
+  } cases[] = {
+      {"OS/2 RLE24", Bitmap(3, 1, 24, 4, {}, runs, 64)},
+      {"OS/2 alpha bit fields, which only Windows has", Bitmap(1, 1, 32, 6, {}, Bytes(16, 0), 64)},
+      {"JPEG inside", Bitmap(3, 1, 24, 4, {}, runs)},
+      {"PNG inside", Bitmap(3, 1, 24, 5, {}, runs)},
+      {"RLE8 of 24 bits", Bitmap(3, 1, 24, 1, {}, runs)},
+      {"RLE4 of 16 bits", Bitmap(3, 1, 16, 2, {}, runs)},
+  };
+  for (const auto& c : cases) {
+    const testkit::LogCapture log;
+    EXPECT_EQ(RefusalOf(c.file), Refusal::NotSupported) << c.name;
+    EXPECT_THAT(log.Lines(), LogsLine("Unknown compression")) << c.name;
+  }
+}
+
 TEST(BmpWriter, WritesBottomUpFilesInTheirOwnChannelOrder) {
   const Store b5g6r5 = RowOf("B5G6R5"_format, U16(std::vector<std::uint16_t>(16, 0x001F)));
   const std::string file = Written(b5g6r5, ImageFormat::BMP);

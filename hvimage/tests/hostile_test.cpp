@@ -8,7 +8,14 @@
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
 
+// The library's header needs the types of the C library first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "hvimage/format_literal.h"
@@ -221,6 +228,55 @@ std::string HdrHeaderAlone() {
   return file.Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n").Zeros(64).String();
 }
 
+// Found by a fuzz harness that measures each input's heap: a side of 0 and the other long asked for a blank row of
+// blocks that the file does not hold.
+std::string AstcOfNoRows() {
+  FileBytes file;
+  return file.U32(0x5CA1AB13).U8(4).U8(4).U8(1).U24(1 << 22).U24(0).U24(1).String();
+}
+
+std::string PkmOfNoColumns() {
+  FileBytes file;
+  return file.Text("PKM 10").U16Big(0).U16Big(0).U16Big(0xFFFC).U16Big(0).U16Big(0xFFFC).String();
+}
+
+/// One row of `width` grey pixels, coded by libjpeg with their one component sampled 4 x 4, so that the decoder keeps
+/// rows of blocks 32 pixels high; arithmetic coding stores each block in less than a bit.
+std::string JpegOfOneRowInTallMcus(JDIMENSION width, bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* output = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &output, &size);
+  info.image_width = width;
+  info.image_height = 1;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.arith_code = TRUE;
+  info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 4;
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(width, 0x80);
+  JSAMPROW rows[] = {row.data()};
+  jpeg_write_scanlines(&info, rows, 1);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string file(reinterpret_cast<const char*>(output), size);
+  std::free(output);
+  return file;
+}
+
+/// 60 bytes: an RLE8 picture of one column of 2^22 pixels, whose data ends the bitmap at once. The store and the
+/// plane of indices take four bytes a row each.
+std::string BmpOfOneLongColumnOfNoRuns() {
+  FileBytes file;
+  file.Text("BM").U32(60).U32(0).U32(58).U32(40).U32(1).U32(1 << 22).U16(1).U16(8).U32(1).U32(0).U32(0).U32(0);
+  return file.U32(1).U32(0).U8(1).U8(2).U8(3).U8(0).U8(0).U8(1).String();
+}
+
 /// Bytes from their hexadecimal digits.
 std::string Unhex(std::string_view digits) {
   std::string bytes;
@@ -274,6 +330,15 @@ const Case kCases[] = {
     {"an ASTC header alone", AstcHeaderAlone, false, ImageTexture::kReadMemory},
     {"an ASTC picture of no rows", AstcOfNoRowsAndMillionsOfColumns, false, ImageTexture::kReadMemory},
     {"a CompBlks header alone", CompBlksHeaderAlone, false, ImageCompBlks::kReadMemory},
+    {"an ASTC picture of no rows in 16 bytes", AstcOfNoRows, false, ImageTexture::kReadMemory},
+    {"a PKM picture of no columns in 16 bytes", PkmOfNoColumns, false, ImageTexture::kReadMemory},
+    {"a progressive JPEG row in MCUs of 32 rows", [] { return JpegOfOneRowInTallMcus(65500, true); }, false,
+     ImageJPG::kReadMemory},
+    {"a JPEG row in MCUs of 32 rows", [] { return JpegOfOneRowInTallMcus(65500, false); }, false,
+     ImageJPG::kReadMemory},
+    {"a progressive JPEG row in MCUs of 32 rows that its bits cover", [] { return JpegOfOneRowInTallMcus(3200, true); },
+     true, ImageJPG::kReadMemory},
+    {"a BMP of one long column and no runs", BmpOfOneLongColumnOfNoRuns, false, ImageBMP::kReadMemory},
     // Files that their codecs pack as tightly as they can.
     {"a PNG of zeros in deflate", PngOfZeros, true, ImagePNG::kReadMemory},
     {"a GIF of one colour", [] { return WrittenFlat(ImageFormat::GIF, "B8G8R8"_format, 2048); }, true,

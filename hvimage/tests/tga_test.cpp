@@ -104,9 +104,10 @@ TEST(TgaWriter, WritesHeadersAndRowsBottomUp) {
   ASSERT_EQ(file.size(), 34u);
   EXPECT_EQ(file[2], 2);
   EXPECT_EQ(file[16], 32);
-  EXPECT_EQ(file[17], 8);
-  EXPECT_EQ(ByteString(file.substr(18, 4)), (Bytes{9, 10, 11, 12}));
-  EXPECT_EQ(PixelsOf(Decoded(file)), PixelsOf(surface));
+  // Padding counts no alpha bits and is written opaque, so that every reader takes the picture for opaque.
+  EXPECT_EQ(file[17], 0);
+  EXPECT_EQ(ByteString(file.substr(18, 4)), (Bytes{9, 10, 11, 255}));
+  EXPECT_EQ(PixelsOf(Decoded(file)), (Bytes{1, 2, 3, 255, 5, 6, 7, 255, 9, 10, 11, 255, 13, 14, 15, 255}));
 
   const std::string grey = Written(RowOf("A8"_format, {1, 2}), ImageFormat::TGA, ISF_TARGA_SAVE_RLE);
   EXPECT_EQ(grey[2], 11);
@@ -158,12 +159,16 @@ TEST(TgaWriter, RefusesFormatsAndSizesItCannotWrite) {
 }
 
 TEST(TgaWriter, CountsTheAlphaBitOfSixteenBits) {
-  for (const PixelFormatDescriptor format : {"A1R5G5B5"_format, "X1R5G5B5"_format}) {
-    const Store store = RowOf(format, {0x34, 0x12, 0x56, 0x92});
-    const Store back = Decoded(Written(store, ImageFormat::TGA));
-    ASSERT_TRUE(back) << ToString(format);
-    EXPECT_EQ(back->Format(), format);
-    EXPECT_EQ(PixelsOf(back), PixelsOf(store)) << ToString(format);
+  // The padding bit is written set, as opaque, whatever the source held there.
+  const struct {
+    PixelFormatDescriptor format;
+    Bytes back;
+  } cases[] = {{"A1R5G5B5"_format, {0x34, 0x12, 0x56, 0x92}}, {"X1R5G5B5"_format, {0x34, 0x92, 0x56, 0x92}}};
+  for (const auto& c : cases) {
+    const Store back = Decoded(Written(RowOf(c.format, {0x34, 0x12, 0x56, 0x92}), ImageFormat::TGA));
+    ASSERT_TRUE(back) << ToString(c.format);
+    EXPECT_EQ(back->Format(), c.format);
+    EXPECT_EQ(PixelsOf(back), c.back) << ToString(c.format);
   }
 }
 

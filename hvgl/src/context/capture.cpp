@@ -1,6 +1,9 @@
 // Reading the presented frame back, whatever pack and framebuffer state the renderer left behind.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "gl_constants.h"
@@ -25,6 +28,32 @@ GLint Query(GLenum name) {
   return value;
 }
 
+GLfloat QueryFloat(GLenum name) {
+  GLfloat value = 0;
+  GetFloatv(name, &value);
+  return value;
+}
+
+/// Whether the driver names the extension, in either form of the list.
+bool HasExtension(const char* wanted) {
+  const std::string_view name = wanted;
+  if (CurrentInterface == GLInterface::GL && CurrentProfile == GLProfile::Core) {
+    const GLint count = GetStringi ? Query(GL_NUM_EXTENSIONS) : 0;
+    for (GLint index = 0; index < count; ++index) {
+      const auto* text = reinterpret_cast<const char*>(GetStringi(GL_EXTENSIONS, static_cast<GLuint>(index)));
+      if (text && name == text) return true;
+    }
+    return false;
+  }
+  const auto* list = GetString ? reinterpret_cast<const char*>(GetString(GL_EXTENSIONS)) : nullptr;
+  for (std::string_view rest = list ? list : ""; !rest.empty();) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (rest.substr(0, end) == name) return true;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return false;
+}
+
 /// Whether each piece of the read state exists in the current interface and version. A query or a setting of a
 /// piece that does not exist would leave a GL error behind for the renderer.
 struct ReadStateKinds {
@@ -32,14 +61,26 @@ struct ReadStateKinds {
   bool pack_buffer;       ///< GL_PIXEL_PACK_BUFFER
   bool read_framebuffer;  ///< GL_READ_FRAMEBUFFER apart from the draw framebuffer
   bool read_buffer;       ///< glReadBuffer
+  bool swap_and_lsb;      ///< GL_PACK_SWAP_BYTES and GL_PACK_LSB_FIRST, desktop GL's
+  bool pixel_transfer;    ///< the compatibility profile's scale, bias and colour maps
+  bool pack_invert;       ///< GL_PACK_INVERT_MESA
 
   static ReadStateKinds Current() {
     if (CurrentInterface == GLInterface::GL) {
-      return {true, SupportPBO() && BindBuffer, BlitFramebuffer != nullptr, ReadBuffer != nullptr};
+      const bool compatibility = CurrentProfile != GLProfile::Core && PixelTransferf && PixelTransferi && GetFloatv;
+      return {
+          true,          SupportPBO() && BindBuffer,         BlitFramebuffer != nullptr, ReadBuffer != nullptr, true,
+          compatibility, HasExtension("GL_MESA_pack_invert")};
     }
     // A renderer reaches whatever the driver's version offers, also through a table loaded for an older one.
     const bool es3 = DriverESVersion() >= kES3;
-    return {es3, es3 && BindBuffer, es3 || BlitFramebuffer != nullptr, ReadBuffer != nullptr};
+    return {es3,
+            es3 && BindBuffer,
+            es3 || BlitFramebuffer != nullptr,
+            ReadBuffer != nullptr,
+            false,
+            false,
+            HasExtension("GL_MESA_pack_invert")};
   }
 
  private:
@@ -54,8 +95,43 @@ struct ReadStateKinds {
   }
 };
 
+/// The compatibility profile's pixel transfer: each colour's scale and bias, and whether the colour maps apply.
+/// Every one changes the pixels that a read gives; their defaults leave them as they are.
+class PixelTransferScope {
+ public:
+  PixelTransferScope() {
+    for (std::size_t i = 0; i < kScalesAndBiases.size(); ++i) saved_[i] = QueryFloat(kScalesAndBiases[i].name);
+    map_colour_ = Query(GL_MAP_COLOR);
+    for (const Setting& setting : kScalesAndBiases) PixelTransferf(setting.name, setting.initial);
+    PixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  }
+  PixelTransferScope(const PixelTransferScope&) = delete;
+  PixelTransferScope& operator=(const PixelTransferScope&) = delete;
+  ~PixelTransferScope() {
+    for (std::size_t i = 0; i < kScalesAndBiases.size(); ++i) PixelTransferf(kScalesAndBiases[i].name, saved_[i]);
+    PixelTransferi(GL_MAP_COLOR, map_colour_);
+  }
+
+ private:
+  struct Setting {
+    GLenum name;
+    GLfloat initial;
+  };
+  static constexpr std::array<Setting, 8> kScalesAndBiases = {{{GL_RED_SCALE, 1},
+                                                               {GL_GREEN_SCALE, 1},
+                                                               {GL_BLUE_SCALE, 1},
+                                                               {GL_ALPHA_SCALE, 1},
+                                                               {GL_RED_BIAS, 0},
+                                                               {GL_GREEN_BIAS, 0},
+                                                               {GL_BLUE_BIAS, 0},
+                                                               {GL_ALPHA_BIAS, 0}}};
+  std::array<GLfloat, kScalesAndBiases.size()> saved_ = {};
+  GLint map_colour_ = GL_FALSE;
+};
+
 /// The pack state and read source of the current context: saved and set up for a tightly packed read of the window's
-/// back buffer while the scope lasts, and put back when it ends.
+/// back buffer while the scope lasts, and put back when it ends. Both framebuffer bindings go to the window's for
+/// the read: whether the window is double-buffered belongs to the draw framebuffer's state.
 class ReadStateScope {
  public:
   ReadStateScope() : kinds_(ReadStateKinds::Current()) {
@@ -65,10 +141,17 @@ class ReadStateScope {
       skip_pixels_ = Query(GL_PACK_SKIP_PIXELS);
       skip_rows_ = Query(GL_PACK_SKIP_ROWS);
     }
+    if (kinds_.swap_and_lsb) {
+      swap_bytes_ = Query(GL_PACK_SWAP_BYTES);
+      lsb_first_ = Query(GL_PACK_LSB_FIRST);
+    }
+    if (kinds_.pack_invert) pack_invert_ = Query(GL_PACK_INVERT_MESA);
     if (kinds_.pack_buffer) pack_buffer_ = Query(GL_PIXEL_PACK_BUFFER_BINDING);
     if (BindFramebuffer) {
-      framebuffer_ = Query(kinds_.read_framebuffer ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING);
+      draw_framebuffer_ = Query(GL_FRAMEBUFFER_BINDING);  // the draw framebuffer where the two are apart
+      if (kinds_.read_framebuffer) read_framebuffer_ = Query(GL_READ_FRAMEBUFFER_BINDING);
     }
+    if (kinds_.pixel_transfer) pixel_transfer_.emplace();
     SetForWindowRead();
   }
 
@@ -77,13 +160,23 @@ class ReadStateScope {
 
   ~ReadStateScope() {
     if (kinds_.read_buffer) ReadBuffer(static_cast<GLenum>(window_read_buffer_));
-    if (BindFramebuffer && framebuffer_) BindFramebuffer(FramebufferTarget(), static_cast<GLuint>(framebuffer_));
+    if (BindFramebuffer && kinds_.read_framebuffer) {
+      if (draw_framebuffer_) BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_framebuffer_));
+      if (read_framebuffer_) BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer_));
+    } else if (BindFramebuffer && draw_framebuffer_) {
+      BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(draw_framebuffer_));
+    }
     if (kinds_.pack_buffer && pack_buffer_) BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer_));
     if (kinds_.row_and_skip) {
       PixelStorei(GL_PACK_ROW_LENGTH, row_length_);
       PixelStorei(GL_PACK_SKIP_PIXELS, skip_pixels_);
       PixelStorei(GL_PACK_SKIP_ROWS, skip_rows_);
     }
+    if (kinds_.swap_and_lsb) {
+      PixelStorei(GL_PACK_SWAP_BYTES, swap_bytes_);
+      PixelStorei(GL_PACK_LSB_FIRST, lsb_first_);
+    }
+    if (kinds_.pack_invert) PixelStorei(GL_PACK_INVERT_MESA, pack_invert_);
     PixelStorei(GL_PACK_ALIGNMENT, alignment_);
   }
 
@@ -93,9 +186,14 @@ class ReadStateScope {
     if (kinds_.row_and_skip) {
       for (const GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS}) PixelStorei(name, 0);
     }
+    if (kinds_.swap_and_lsb) {
+      PixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+      PixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+    }
+    if (kinds_.pack_invert) PixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     // A bound pack buffer would turn the destination pointer into an offset into it.
     if (kinds_.pack_buffer && pack_buffer_) BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    if (BindFramebuffer && framebuffer_) BindFramebuffer(FramebufferTarget(), 0);
+    if (BindFramebuffer && (draw_framebuffer_ || read_framebuffer_)) BindFramebuffer(GL_FRAMEBUFFER, 0);
     // The read buffer belongs to the framebuffer: the window's own may have been pointed elsewhere as well.
     if (kinds_.read_buffer) {
       window_read_buffer_ = Query(GL_READ_BUFFER);
@@ -103,9 +201,8 @@ class ReadStateScope {
     }
   }
 
-  GLenum FramebufferTarget() const { return kinds_.read_framebuffer ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER; }
-
-  /// The frame that the coming swap presents; a single-buffered desktop window shows its front buffer.
+  /// The frame that the coming swap presents; a single-buffered desktop window shows its front buffer. Asked with the
+  /// window's framebuffer bound for drawing, which the answer describes.
   static GLenum BackBuffer() {
     if (CurrentInterface != GLInterface::GL || !GetBooleanv) return GL_BACK;
     GLboolean double_buffered = 1;
@@ -115,7 +212,9 @@ class ReadStateScope {
 
   const ReadStateKinds kinds_;
   GLint alignment_ = kPackAlignment, row_length_ = 0, skip_pixels_ = 0, skip_rows_ = 0;
-  GLint pack_buffer_ = 0, framebuffer_ = 0, window_read_buffer_ = 0;
+  GLint swap_bytes_ = 0, lsb_first_ = 0, pack_invert_ = 0;
+  GLint pack_buffer_ = 0, draw_framebuffer_ = 0, read_framebuffer_ = 0, window_read_buffer_ = 0;
+  std::optional<PixelTransferScope> pixel_transfer_;
 };
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace halvo::image {
 
 class HVIMAGE_API ImageASTC final : public ImageTexture {
  public:
-  /// The reader. Gives `Image::Null` for a block size without a format and for blocks that the file does not hold.
+  /// The reader. Gives `Image::Null` for a wrong magic, a block size without a format and for blocks that the file
+  /// does not hold, also those that a side of 0 still counts.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);

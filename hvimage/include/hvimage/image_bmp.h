@@ -30,7 +30,8 @@ class HVIMAGE_API ImageBMP final : public ImageDecoded {
 
   /// A read takes the store, at most 32 bytes for each stored byte or 510 for each byte of run lengths, two bytes of
   /// which write at most 255 pixels, and for run lengths a plane of indices. Pixels that run lengths skip, and those of
-  /// a file that ends at its pixels, may add at most `kMostBlankBytes` to the store.
+  /// a file that ends at its pixels, may add at most `kMostBlankBytes` to the store and the plane together, whole
+  /// rows counted.
   static constexpr ReadMemory kReadMemory = {640, kMostBlankBytes + (5 << 20)};
 
   explicit ImageBMP(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
@@ -40,7 +41,8 @@ class HVIMAGE_API ImageBMP final : public ImageDecoded {
 /// The file, or an empty pointer for a format it cannot write.
 /// An uncompressed bottom-up file of 16, 24 or 32 bits, from A1R5G5B5, A1B5G5R5, R5G6B5, B5G6R5, R8G8B8, B8G8R8,
 /// A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8 and the sRGB A8R8G8B8, A8B8G8R8 and X8R8G8B8; an empty pointer, logged,
-/// for any other format or a file above 4 GiB.
+/// for any other format or a file above 4 GiB. Pixels with alpha get the version 4 header with an alpha mask, so that
+/// their alpha reads back also where it is 0 everywhere; the others the plain header, their unused bits 0.
 HVIMAGE_API std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size);
 
 }  // namespace halvo::image

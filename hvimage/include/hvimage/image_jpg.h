@@ -26,8 +26,9 @@ class HVIMAGE_API ImageJPG final : public ImageDecoded {
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);
 
-  /// A read takes at most 64 pixels for each bit of the file, which the size test checks right after the header, and
-  /// for each of them its output and the coefficients of four components; no file passes 100 scans.
+  /// A read takes at most 64 pixels for each bit of the file, counted in whole MCUs as the decoder takes memory for
+  /// them, which the size tests check right after the header, and for each of them its output and the coefficients
+  /// of four components; no file passes 100 scans.
   static constexpr ReadMemory kReadMemory = {6 * 1024, 2 << 20};
 
   explicit ImageJPG(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}

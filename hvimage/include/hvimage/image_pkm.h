@@ -11,7 +11,8 @@ namespace halvo::image {
 
 class HVIMAGE_API ImagePKM final : public ImageTexture {
  public:
-  /// The reader. Gives `Image::Null`, silently, for a header it refuses or blocks that the file does not hold.
+  /// The reader. Gives `Image::Null`, silently, for a header it refuses or blocks that the file does not hold, also
+  /// those that a side of 0 still counts.
   static std::shared_ptr<Image> Create(std::shared_ptr<char> buffer, std::size_t size);
   /// The same, with the reason when it gives no image.
   static ImageRead Read(std::shared_ptr<char> buffer, std::size_t size);

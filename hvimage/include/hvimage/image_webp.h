@@ -21,8 +21,9 @@ class HVIMAGE_API ImageWEBP final : public ImageDecoded {
 
   /// A few bytes of a lossless file can describe any picture, so the store is bounded by the decoded-size cap alone;
   /// the decoder reads all the headers before the store is made. Beside the store, a read takes a working copy of
-  /// four bytes a pixel for a lossless file, and this for either kind.
-  static constexpr ReadMemory kReadMemory = {0, 4 << 20};
+  /// four bytes a pixel for a lossless file or a lossy one's alpha, and this for either kind: the lossy decoder's rows
+  /// of a picture 16383 pixels wide take 4.5 MB.
+  static constexpr ReadMemory kReadMemory = {0, 8 << 20};
 
   explicit ImageWEBP(std::shared_ptr<SurfaceData> pixels) : ImageDecoded(std::move(pixels)) {}
   ImageFormat Format() const override { return ImageFormat::WEBP; }

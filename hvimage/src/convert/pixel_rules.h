@@ -11,6 +11,7 @@
 #include "bytes/bytes.h"
 #include "convert/row_converter.h"
 #include "format/half_float.h"
+#include "format/widen.h"
 
 namespace halvo::image::rules {
 
@@ -26,11 +27,11 @@ inline constexpr Byte kOpaque = 0xFF;
 /// NaN becomes 0, and both infinities become 1.
 inline float Sanitise(float value) { return std::isnan(value) ? 0.0f : std::isinf(value) ? 1.0f : value; }
 
-/// Truncates, so 0.5 gives 127.
+/// Rounds to the nearest, so 0.5 gives 128 and 1.0 the largest value.
 template <class Integer>
 Integer FromUnitFloat(float value) {
   constexpr float kMax = std::numeric_limits<Integer>::max();
-  return static_cast<Integer>(std::clamp(Sanitise(value) * kMax, 0.0f, kMax));
+  return static_cast<Integer>(std::clamp(Sanitise(value) * kMax, 0.0f, kMax) + 0.5f);
 }
 
 /// Moves the range of a signed element onto that of an unsigned one, or back.
@@ -44,10 +45,10 @@ Byte ShortToByte(Short value) {
   return Offset<isSigned>(value) >> 8;
 }
 
-/// Does not replicate the bits, so 255 gives 65280.
+/// Repeats the byte, so 255 gives 65535.
 template <bool isSigned>
 Short ByteToShort(Byte value) {
-  return Offset<isSigned>(value << 8);
+  return Offset<isSigned>(static_cast<Short>(Widen(value, 8, 16)));
 }
 
 template <bool isSigned>
@@ -68,9 +69,9 @@ T Copy(T value) {
   return value;
 }
 
-template <unsigned kFactor>
-Byte Times(unsigned value) {
-  return static_cast<Byte>(value * kFactor);
+template <unsigned kBits>
+Byte WidenToByte(unsigned value) {
+  return static_cast<Byte>(Widen(value, kBits));
 }
 
 // A whole pixel
@@ -118,14 +119,16 @@ std::array<Byte, 4> AddAlpha(std::array<Byte, 3> pixel) {
 
 inline Short ReverseNibbles(Short pixel) { return bytes::Swap<Short>((pixel & 0x0F0F) << 4 | (pixel >> 4 & 0x0F0F)); }
 
-/// Leaves the low bits zero, as `Widen565` does: white comes out as 240.
+/// Each field of four bits becomes the byte at its place: white stays white.
 inline Word Widen4444(Short pixel) {
-  const Word word = pixel;
-  return (word & 0xF000) << 16 | (word & 0x0F00) << 12 | (word & 0x00F0) << 8 | (word & 0x000F) << 4;
+  Word word = 0;
+  for (unsigned field = 0; field < 4; ++field) word |= Widen(pixel >> 4 * field & 0xF, 4) << 8 * field;
+  return word;
 }
 
 inline std::array<Byte, 3> Widen565(Short pixel) {
-  return {static_cast<Byte>(pixel << 3), static_cast<Byte>(pixel >> 5 << 2), static_cast<Byte>(pixel >> 11 << 3)};
+  return {static_cast<Byte>(Widen(pixel & 0x1F, 5)), static_cast<Byte>(Widen(pixel >> 5 & 0x3F, 6)),
+          static_cast<Byte>(Widen(pixel >> 11, 5))};
 }
 
 /// To the left, or to the right when negative.

@@ -232,12 +232,16 @@ class RunLengthPlane {
   unsigned bits_;
 };
 
-/// The pixels that run-length data of `bytes` leaves unwritten at the least: two bytes write at most one run of 255.
-std::uint64_t RunLengthBlank(const Header& header, std::uint64_t bytes) {
+/// The bytes of the store and of the plane of indices that run-length data of `bytes` leaves unwritten at the least:
+/// two bytes write at most one run of 255 pixels, each of which takes a pixel of the store and an index of the plane.
+/// Rows count whole, with their padding, and so do the rows that the data skips.
+std::uint64_t RunLengthBlankBytes(const Header& header, std::uint64_t bytes, PixelFormatDescriptor format) {
   constexpr std::uint64_t kLongestRun = 255;
-  const std::uint64_t pixels = bytes::Product(header.width, header.rows).value_or(~std::uint64_t{0});
-  const std::uint64_t written = bytes / 2 * kLongestRun;
-  return pixels > written ? pixels - written : 0;
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const std::uint64_t store = BytesTotal(format, header.width, header.rows, kFourByteRows);
+  const std::uint64_t taken = bytes::Sum<std::uint64_t>(store == 0 ? kAll : store, header.StoredBytes()).value_or(kAll);
+  const std::uint64_t written = bytes / 2 * kLongestRun * (BytesPerPixel(format) + 1);
+  return taken > written ? taken - written : 0;
 }
 
 /// Looks each index of the stored rows up in the palette.
@@ -274,7 +278,7 @@ Outcome<std::shared_ptr<SurfaceData>> ReadIndexed(bytes::View file, const Header
   std::uint64_t end = file.size();
   if (header.file_size > header.pixel_offset && header.file_size < end) end = header.file_size;
   const PixelFormatDescriptor format = entry_size == 4 ? "A8R8G8B8"_format : "R8G8B8"_format;
-  if (compressed && RunLengthBlank(header, end - header.pixel_offset) > kMostBlankBytes / BytesPerPixel(format)) {
+  if (compressed && RunLengthBlankBytes(header, end - header.pixel_offset, format) > kMostBlankBytes) {
     return Refusal::TooLarge;
   }
 
@@ -386,12 +390,27 @@ Outcome<std::shared_ptr<SurfaceData>> ReadDirect(bytes::View file, const Header&
   return store;
 }
 
+/// Whether the pixels of 16, 24 or 32 bits are stored in a way that the reader decodes: plainly, or by masks.
+bool DecodedDirectly(const Header& header) {
+  switch (header.compression) {
+    case kUncompressed:
+    case kBitFields: return true;
+    case kAlphaBitFields: return !header.Os2();
+  }
+  return false;
+}
+
 Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
   const auto header = ReadHeader(file);
   if (!header) return header.Reason();
   if (header->pixel_offset > file.size()) return Refusal::Truncated;
   const bool direct = header->bits == 16 || header->bits == 24 || header->bits == 32;
   if (!header->Indexed() && !direct) return Refusal::NotSupported;
+  if (direct && !DecodedDirectly(*header)) {
+    // Such as OS/2's RLE24, or a JPEG or PNG inside: read as plain pixels they would come out as noise or black.
+    log::CLogError(LogChannel, "Unknown compression");
+    return Refusal::NotSupported;
+  }
 
   if (header->file_size == header->pixel_offset) {
     // The header says that the file ends where its pixels would start: an image of the stated size, all zero.
@@ -412,24 +431,63 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
 
 // Writing.
 
-/// What the writer takes, in the order of the file's pixels: the 16-bit formats lie as the masks that it writes
-/// say, and the others blue, green, red and a fourth byte that is carried as it stands.
+/// What the writer takes. The file's pixels lie as its masks say, or blue, green, red and a fourth byte of alpha or of
+/// zero.
 constexpr PixelFormatDescriptor kWritable[] = {
     "A1R5G5B5"_format,   "A1B5G5R5"_format,   "R5G6B5"_format,     "B5G6R5"_format,   "R8G8B8"_format,
     "B8G8R8"_format,     "A8R8G8B8"_format,   "A8B8G8R8"_format,   "X8R8G8B8"_format, "X8B8G8R8"_format,
     "s_A8R8G8B8"_format, "s_A8B8G8R8"_format, "s_X8R8G8B8"_format,
 };
 
-constexpr std::uint32_t kWrittenHeaderSize = kFileHeaderSize + kInfoHeaderSize;
+constexpr std::uint32_t kVersion4HeaderSize = 108;
 constexpr std::uint32_t kWrittenMasksSize = 12;
+constexpr std::uint32_t kSrgbColourSpace = 0x73524742;  // "sRGB"
+constexpr std::uint64_t kColourSpaceOffset = kMasksOffset + 16;
 
-/// The layout of the file's pixels for a source of `layout`.
-scanline::Layout FileLayout(const scanline::Layout& layout) {
-  switch (layout.bytes) {
-    case 2: return layout.fields[1].bits == 6 ? scanline::kR5G6B5 : scanline::kX1R5G5B5;
-    case 3: return scanline::kR8G8B8;
-    default: return scanline::kX8R8G8B8;
+/// How the file lays out the pixels of a source, and what its header says of them. Pixels with alpha get the
+/// version 4 header, whose alpha mask every reader knows; those without keep the plain header that the writer has
+/// always made, their unused bits zero (a field of no channel) so that every reader takes them for no alpha.
+struct FileLayout {
+  scanline::Layout pixels;
+  std::uint32_t header_size = kInfoHeaderSize;
+  std::uint32_t compression = kUncompressed;
+  std::optional<Masks> masks;  ///< with an alpha mask for the version 4 header
+
+  std::uint32_t PixelOffset() const {
+    const bool three_masks = masks && header_size == kInfoHeaderSize;
+    return static_cast<std::uint32_t>(kFileHeaderSize + header_size + (three_masks ? kWrittenMasksSize : 0));
   }
+};
+
+FileLayout FileLayoutFor(const scanline::Layout& source) {
+  using scanline::Channel;
+  const bool alpha = std::any_of(source.fields.begin(), source.fields.end(),
+                                 [](const scanline::Field& field) { return field.channel == Channel::A; });
+  FileLayout file;
+  switch (source.bytes) {
+    case 2:
+      file.compression = kBitFields;
+      // The writer takes 5-6-5 and 1-5-5-5 with an alpha bit.
+      if (source.fields[1].bits == 6) {
+        file.pixels = scanline::kR5G6B5;
+        file.masks = kMasks565;
+      } else {
+        file.pixels = scanline::kX1R5G5B5.Opaque();
+        file.masks = Masks{{kMasks555.rgba[0], kMasks555.rgba[1], kMasks555.rgba[2], 0x8000}, true};
+      }
+      break;
+    case 3: file.pixels = scanline::kR8G8B8; break;
+    default:
+      if (alpha) {
+        file.pixels = scanline::kX8R8G8B8.Opaque();
+        file.compression = kBitFields;
+        file.masks = Masks{{kMasks888.rgba[0], kMasks888.rgba[1], kMasks888.rgba[2], 0xFF000000}, true};
+      } else {
+        file.pixels = {4, {{{Channel::None, 8}, {Channel::R, 8}, {Channel::G, 8}, {Channel::B, 8}}}};
+      }
+  }
+  if (file.masks && file.masks->alpha_declared) file.header_size = kVersion4HeaderSize;
+  return file;
 }
 
 }  // namespace
@@ -449,7 +507,8 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
   const auto layout = scanline::LayoutOf(format);
   const std::uint64_t pixel_bytes = BytesPerPixel(format);
   const std::uint64_t pitch = (data->Width() * pixel_bytes + 3) / 4 * 4;
-  const std::uint32_t pixel_offset = kWrittenHeaderSize + (pixel_bytes == 2 ? kWrittenMasksSize : 0);
+  const FileLayout file_layout = layout ? FileLayoutFor(*layout) : FileLayout{};
+  const std::uint32_t pixel_offset = file_layout.PixelOffset();
   const auto file_size = bytes::Sum<std::uint32_t>(pixel_offset, bytes::Product(pitch, data->Height()).value_or(~0u));
   std::shared_ptr<char> file;
   if (writable && layout && file_size && std::in_range<std::int32_t>(data->Width()) &&
@@ -461,25 +520,27 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
     return nullptr;
   }
 
-  const scanline::Layout file_layout = FileLayout(*layout);
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   std::memset(out, 0, pixel_offset);
   std::memcpy(out, "BM", 2);
   bytes::Store(out + 2, *file_size);
   bytes::Store(out + 10, pixel_offset);
-  bytes::Store(out + 14, kInfoHeaderSize);
+  bytes::Store(out + 14, file_layout.header_size);
   bytes::Store(out + 18, static_cast<std::int32_t>(data->Width()));
   bytes::Store(out + 22, static_cast<std::int32_t>(data->Height()));
   bytes::Store(out + 26, std::uint16_t{1});
   bytes::Store(out + 28, static_cast<std::uint16_t>(8 * pixel_bytes));
-  bytes::Store(out + 30, pixel_bytes == 2 ? kBitFields : kUncompressed);
+  bytes::Store(out + 30, file_layout.compression);
   bytes::Store(out + 34, static_cast<std::uint32_t>(*file_size - pixel_offset));
-  if (pixel_bytes == 2) {
-    const Masks& masks = file_layout == scanline::kR5G6B5 ? kMasks565 : kMasks555;
-    bytes::Store(out + kMasksOffset, std::array<std::uint32_t, 3>{masks.rgba[0], masks.rgba[1], masks.rgba[2]});
+  if (const auto& masks = file_layout.masks) {
+    bytes::Store(out + kMasksOffset, std::array<std::uint32_t, 3>{masks->rgba[0], masks->rgba[1], masks->rgba[2]});
+    if (masks->alpha_declared) {
+      bytes::Store(out + kMasksOffset + kWrittenMasksSize, masks->rgba[3]);
+      bytes::Store(out + kColourSpaceOffset, kSrgbColourSpace);
+    }
   }
 
-  const scanline::Copy copy(*layout, file_layout);
+  const scanline::Copy copy(*layout, file_layout.pixels);
   const std::uint64_t row_bytes = data->Width() * pixel_bytes;
   for (std::uint64_t y = 0; y < data->Height(); ++y) {
     std::uint8_t* row = out + pixel_offset + (data->Height() - 1 - y) * pitch;

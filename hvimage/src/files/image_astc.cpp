@@ -16,6 +16,7 @@ namespace {
 using enum CompressFormat;
 
 constexpr std::size_t kHeaderSize = 16;
+constexpr std::uint32_t kMagic = 0x5CA1AB13;
 constexpr unsigned kSmallestSide = 3;
 constexpr unsigned kLargestSide = 12;
 
@@ -51,16 +52,12 @@ std::uint32_t Read24(bytes::View bytes) {
          std::to_integer<std::uint32_t>(bytes[2]) << 16;
 }
 
-/// The level over the blocks behind the header; a picture of no pixels gets a zeroed block of its own, and a depth
-/// of 0 a volume of no slices.
+/// The level over the blocks behind the header, and a depth of 0 a volume of no slices. A picture of no pixels
+/// views the blocks that its size still counts, as any other; a file that does not hold them is refused.
 std::shared_ptr<Mipmap> ViewBlocks(const std::shared_ptr<char>& buffer, std::size_t size, PixelFormatDescriptor format,
                                    const LevelExtent& extent) {
   LevelCursor cursor(buffer, size, kHeaderSize);
   if (extent.depth == 1) {
-    if (extent.width == 0 || extent.height == 0) {
-      auto zeros = ZeroedStore(format, extent.width, extent.height);
-      return zeros ? std::make_shared<Surface>(std::move(zeros)) : Mipmap::Null;
-    }
     if (IsThreeDimensional(format)) {
       // A store has no size for blocks that span slices, so the file is measured by the blocks of one slice.
       const std::uint64_t blocks = BytesTotal(format, extent.width, extent.height, 1, kPackedRows);
@@ -89,6 +86,7 @@ std::shared_ptr<Image> ImageASTC::Create(std::shared_ptr<char> buffer, std::size
 ImageRead ImageASTC::Read(std::shared_ptr<char> buffer, std::size_t size) {
   if (!buffer || size < kHeaderSize) return Refusal::Truncated;
   const bytes::View header = bytes::AsBytes(buffer.get(), kHeaderSize);
+  if (bytes::Load<std::uint32_t>(header.data()) != kMagic) return Refusal::Corrupt;
   const auto block_width = std::to_integer<unsigned>(header[4]);
   const auto block_height = std::to_integer<unsigned>(header[5]);
   const auto block_depth = std::to_integer<unsigned>(header[6]);
@@ -112,10 +110,7 @@ ImageRead ImageASTC::Read(std::shared_ptr<char> buffer, std::size_t size) {
 
 namespace {
 
-bool IsAstcFile(const char* data, std::size_t size) {
-  constexpr std::uint32_t kMagic = 0x5CA1AB13;
-  return size >= 4 && bytes::Load<std::uint32_t>(data) == kMagic;
-}
+bool IsAstcFile(const char* data, std::size_t size) { return size >= 4 && bytes::Load<std::uint32_t>(data) == kMagic; }
 
 }  // namespace
 

@@ -50,12 +50,8 @@ ImageRead ImagePKM::Read(std::shared_ptr<char> buffer, std::size_t size) {
   }
 
   const PixelFormatDescriptor format = CompressedDescriptor(CompressFormat::ETC1);
-  std::shared_ptr<SurfaceDataSharedMemory> store;
-  if (header->width == 0 || header->height == 0) {
-    store = ZeroedStore(format, header->width, header->height);
-  } else {
-    store = LevelCursor(buffer, size, kHeaderSize).TakeStore(format, header->width, header->height, kPackedRows);
-  }
+  // Also a picture of no pixels views the blocks that its size counts, which the file has to hold.
+  auto store = LevelCursor(buffer, size, kHeaderSize).TakeStore(format, header->width, header->height, kPackedRows);
   if (!store) return Refusal::Truncated;
 
   const Description description{header->width, header->height, 1, false, format, MipmapType::Surface};

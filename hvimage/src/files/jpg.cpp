@@ -149,6 +149,15 @@ Refusal ReasonOf(const jpeg_decompress_struct& info) {
   return Refusal::Corrupt;
 }
 
+/// The pixels of the MCUs that cover the picture: the decoder's buffers of rows, and of coefficients for a file of
+/// many scans, hold whole MCUs across and down.
+std::uint64_t PixelsOfWholeMcus(const jpeg_decompress_struct& info) {
+  const auto whole = [](std::uint64_t side, std::uint64_t mcu) { return (side + mcu - 1) / mcu * mcu; };
+  const std::uint64_t mcu_width = std::uint64_t{DCTSIZE} * std::max(info.max_h_samp_factor, 1);
+  const std::uint64_t mcu_height = std::uint64_t{DCTSIZE} * std::max(info.max_v_samp_factor, 1);
+  return whole(info.image_width, mcu_width) * whole(info.image_height, mcu_height);
+}
+
 Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size_t size) {
   Decompressor decompressor;
   const jpeg_decompress_struct& info = decompressor.info;
@@ -161,6 +170,10 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size
   if (std::uint64_t{info.output_width} * info.output_height / kPixelsPerBlock > std::uint64_t{size} * 8) {
     return Refusal::Truncated;
   }
+  // What the decoder takes memory for is whole MCUs, up to 32 x 32 pixels: a file of one row in MCUs of 32 rows
+  // costs as much as one of 32 rows. Arithmetic coding can store a block in less than a bit, so the file may still be
+  // whole; it would pass the bound.
+  if (PixelsOfWholeMcus(info) / kPixelsPerBlock > std::uint64_t{size} * 8) return Refusal::TooLarge;
   if (!raster::WithinCap(BytesTotal("B8G8R8"_format, info.output_width, info.output_height, kFourByteRows))) {
     return Refusal::TooLarge;
   }

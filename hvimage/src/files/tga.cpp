@@ -207,16 +207,23 @@ bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
 }
 
 /// How the file's colour pixels lie for a source of `format`: blue, green, red and alpha from the lowest bits up.
+/// A source without alpha gets opaque padding, which every reader then takes for opaque whatever the header says.
 /// Nothing where the pixels go as they stand: grey, and components that are no colour.
 std::optional<scanline::Copy> FileOrder(PixelFormatDescriptor format) {
   const auto layout = scanline::LayoutOf(format);
   if (!layout || layout->fields[1].bits == 0) return std::nullopt;
   switch (layout->bytes) {
-    case 2: return scanline::Copy(*layout, scanline::kX1R5G5B5);
+    case 2: return scanline::Copy(*layout, scanline::kX1R5G5B5.Opaque());
     case 3: return scanline::Copy(*layout, scanline::kR8G8B8);
-    case 4: return scanline::Copy(*layout, scanline::kX8R8G8B8);
+    case 4: return scanline::Copy(*layout, scanline::kX8R8G8B8.Opaque());
   }
   return std::nullopt;
+}
+
+bool HasAlpha(const PixelFormatMeta& meta) {
+  return std::any_of(meta.components.begin(), meta.components.end(), [](const ComponentMeta& component) {
+    return component.bits != 0 && component.type == ComponentType::A;
+  });
 }
 
 /// Copies a row in the file's channel order.
@@ -236,11 +243,9 @@ Header FileHeader(PixelFormatDescriptor format, const PixelFormatMeta& meta, std
   header.width = static_cast<std::uint16_t>(width);
   header.height = static_cast<std::uint16_t>(height);
   header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
-  header.descriptor = header.pixel_bits == 32 || count == 1 ? kEightAlphaBits : 0;
-  // So that the alpha bit of 16 bits reads back as alpha, and the padding bit as padding.
-  if (count == 4 && meta.components[0].bits == 1 && meta.components[0].type == ComponentType::A) {
-    header.descriptor = kOneAlphaBit;
-  }
+  // The alpha bits that the pixels carry: padding counts none, so that it reads back as padding.
+  header.descriptor = count == 1 || (header.pixel_bits == 32 && HasAlpha(meta)) ? kEightAlphaBits : 0;
+  if (header.pixel_bits == 16 && count == 4 && HasAlpha(meta)) header.descriptor = kOneAlphaBit;
   return header;
 }
 

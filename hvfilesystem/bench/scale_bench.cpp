@@ -86,7 +86,7 @@ HALVO_BENCHMARK(MountingAtScale) {
   const auto time_for_each_entry = [](std::uint32_t count) {
     return benchkit::Time([count] { ArchiveOfSize(count).Mount(); }) / count;
   };
-  const double small = time_for_each_entry(kSmall);
+  const benchkit::Figure small = time_for_each_entry(kSmall);
   for (const std::uint32_t count : {kMiddle, kLarge}) {
     benchkit::Report("mount time for each entry at " + Entries(count) + " entries / at 10,000",
                      time_for_each_entry(count), small, benchkit::AtMost(1.25));

@@ -65,7 +65,7 @@ std::string Written(const Store& store, ImageFormat format, int flags = 0) {
   return std::string(file.get(), size);
 }
 
-double TimeReading(const std::string& file) {
+benchkit::Figure TimeReading(const std::string& file) {
   const std::shared_ptr<char> buffer = Shared(file);
   return benchkit::Time([&] {
     const auto image = ImageFactory::Instance()->Create(buffer, file.size());
@@ -74,7 +74,7 @@ double TimeReading(const std::string& file) {
   });
 }
 
-double TimeStb(const std::string& file, bool floats = false) {
+benchkit::Figure TimeStb(const std::string& file, bool floats = false) {
   const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
   return benchkit::Time([&] {
     int width = 0, height = 0, channels = 0;
@@ -108,7 +108,7 @@ double TimePillowWriting(const Store& store, const std::string& format, const st
   return std::stod(testkit::OutputOf(testkit::Python(command)));
 }
 
-double TimeWriting(const Store& store, ImageFormat format, int flags = 0) {
+benchkit::Figure TimeWriting(const Store& store, ImageFormat format, int flags = 0) {
   return benchkit::Time([&] {
     std::uint64_t size = 0;
     const auto file = store->ToImage(format, &size, flags);
@@ -158,8 +158,8 @@ HALVO_BENCHMARK(Write) {
     for (std::size_t i = 0; i < halves.size(); i += 7) halves[i] = FloatToSF16(static_cast<float>(i % 977));
     return StoreOf("A16fB16fG16fR16f"_format, side, side, U16(halves));
   };
-  const double small = TimeWriting(half_float(kSide / 2), ImageFormat::EXR, ISF_OPENEXR_ZIP);
-  const double large = TimeWriting(half_float(kSide), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  const benchkit::Figure small = TimeWriting(half_float(kSide / 2), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  const benchkit::Figure large = TimeWriting(half_float(kSide), ImageFormat::EXR, ISF_OPENEXR_ZIP);
   benchkit::Report("write OpenEXR, 2048 x 2048 / 4 x 1024 x 1024", large, 4 * small, AtMost(1.25));
 }
 

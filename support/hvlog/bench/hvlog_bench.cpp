@@ -29,7 +29,7 @@ HALVO_BENCHMARK(Lines) {
   };
 
   const auto [written, peer] = benchkit::Race([&] { log_lines(0); }, log_peer_lines);
-  const double filtered = benchkit::Time([&] { log_lines(-10); });
+  const benchkit::Figure filtered = benchkit::Time([&] { log_lines(-10); });
   benchkit::Report("a line to the file / spdlog", written / kLines, peer / kLines, benchkit::TimesAsFast(1));
   benchkit::Report("a filtered line / a written one", filtered / kLines, written / kLines, benchkit::AtMost(0.01));
 }

@@ -88,6 +88,7 @@ std::pair<Figure, Figure> Race(const Work& ours, const Work& peer) {
 
 void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal goal, Unit unit) {
   const bool at_most = goal.kind == Goal::Kind::kAtMost;
+  const bool informs = goal.kind == Goal::Kind::kInformation;
   const auto ratio_of = [at_most](double our_figure, double peer_figure) {
     return at_most ? our_figure / peer_figure : peer_figure / our_figure;
   };
@@ -96,11 +97,15 @@ void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal 
   const bool has_medians = ours.runs > 1 && peer.runs > 1;
   char median_ratio[16] = "-";
   if (has_medians) std::snprintf(median_ratio, sizeof median_ratio, "%.3g", ratio_of(ours.median, peer.median));
-  std::printf("%-13s %-54s %11s %11s %8.3g %11s %11s %8s %s %6g  %s\n", library_name.c_str(), std::string(name).c_str(),
+  char goal_text[16] = "";
+  if (!informs) std::snprintf(goal_text, sizeof goal_text, "%s %6g", at_most ? "<=" : ">=", goal.ratio);
+  std::printf("%-13s %-54s %11s %11s %8.3g %11s %11s %8s %9s  %s\n", library_name.c_str(), std::string(name).c_str(),
               Describe(ours.best, unit).c_str(), Describe(peer.best, unit).c_str(), ratio,
               has_medians ? Describe(ours.median, unit).c_str() : "-",
-              has_medians ? Describe(peer.median, unit).c_str() : "-", median_ratio, at_most ? "<=" : ">=", goal.ratio,
-              met ? "met" : "SHORT");
+              has_medians ? Describe(peer.median, unit).c_str() : "-", median_ratio, goal_text,
+              informs ? "information"
+              : met   ? "met"
+                      : "SHORT");
   std::fflush(stdout);
 }
 

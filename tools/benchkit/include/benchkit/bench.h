@@ -44,7 +44,7 @@ std::pair<Figure, Figure> Race(const Work& ours, const Work& peer);
 double PeakMemory(const Work& work);
 
 struct Goal {
-  enum class Kind { kTimesAsFast, kAtMost };
+  enum class Kind { kTimesAsFast, kAtMost, kInformation };
   Kind kind;
   double ratio;
 };
@@ -54,6 +54,9 @@ constexpr Goal TimesAsFast(double ratio) { return {Goal::Kind::kTimesAsFast, rat
 
 /// Our figure divided by the peer's, or by a stated limit, is at most `ratio`.
 constexpr Goal AtMost(double ratio) { return {Goal::Kind::kAtMost, ratio}; }
+
+/// A row that shows where we stand beside a peer, with no goal to meet: it counts neither as met nor as short.
+constexpr Goal Information() { return {Goal::Kind::kInformation, 0}; }
 
 enum class Unit { kSeconds, kBytes };
 

@@ -97,7 +97,7 @@ HALVO_BENCHMARK(IndexMemoryAtScale) {
   const Archive& archive = ArchiveOfSize(kLarge);
   const double before = HeapInUse();
   const auto fs = archive.Mount();
-  benchkit::Report("heap for each entry at 1,000,000 entries / limit", (HeapInUse() - before) / kLarge, 32,
+  benchkit::Report("heap for each entry at 1,000,000 entries / budget", (HeapInUse() - before) / kLarge, 32,
                    benchkit::AtMost(1), benchkit::Unit::kBytes);
 }
 

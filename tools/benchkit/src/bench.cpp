@@ -88,7 +88,7 @@ std::pair<Figure, Figure> Race(const Work& ours, const Work& peer) {
 
 void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal goal, Unit unit) {
   const bool at_most = goal.kind == Goal::Kind::kAtMost;
-  const bool informs = goal.kind == Goal::Kind::kInformation;
+  const bool informs = goal.informs;
   const auto ratio_of = [at_most](double our_figure, double peer_figure) {
     return at_most ? our_figure / peer_figure : peer_figure / our_figure;
   };

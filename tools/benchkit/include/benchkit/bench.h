@@ -44,9 +44,10 @@ std::pair<Figure, Figure> Race(const Work& ours, const Work& peer);
 double PeakMemory(const Work& work);
 
 struct Goal {
-  enum class Kind { kTimesAsFast, kAtMost, kInformation };
+  enum class Kind { kTimesAsFast, kAtMost };
   Kind kind;
   double ratio;
+  bool informs = false;
 };
 
 /// The peer's figure divided by ours is at least `ratio`.
@@ -55,8 +56,9 @@ constexpr Goal TimesAsFast(double ratio) { return {Goal::Kind::kTimesAsFast, rat
 /// Our figure divided by the peer's, or by a stated limit, is at most `ratio`.
 constexpr Goal AtMost(double ratio) { return {Goal::Kind::kAtMost, ratio}; }
 
-/// A row that shows where we stand beside a peer, with no goal to meet: it counts neither as met nor as short.
-constexpr Goal Information() { return {Goal::Kind::kInformation, 0}; }
+/// A row that shows where we stand beside a peer, with no goal to meet: it counts neither as met nor as short. Its
+/// ratio is the peer's figure divided by ours, or with `kAtMost` ours divided by the peer's.
+constexpr Goal Information(Goal::Kind kind = Goal::Kind::kTimesAsFast) { return {kind, 0, true}; }
 
 enum class Unit { kSeconds, kBytes };
 

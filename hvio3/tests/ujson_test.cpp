@@ -279,6 +279,20 @@ print(json.dumps([x for x in numbers if isinstance(x, float) or abs(x) > 2**53])
   original.Write("numbers", text);
   written.Write("numbers.json", to_string(Parse(text).root));
   EXPECT_EQ(testkit::OutputOf(testkit::Python({"-c", kCompareInPython, original.Path(), written.Path()})), "");
+
+  // Each double in as few digits as Python's own shortest form, which are the same digits.
+  EXPECT_EQ(testkit::OutputOf(testkit::Python({"-c", R"(
+import json, re, sys
+def digits(text):
+    return re.split('[eE]', text.lstrip('-'))[0].replace('.', '').strip('0')
+numbers = json.loads(open(sys.argv[1]).read())
+texts = json.loads(open(sys.argv[2]).read(), parse_float=str, parse_int=str)
+for number, text in zip(numbers, texts):
+    if isinstance(number, float) and digits(text) != digits(repr(number)):
+        print(text, repr(number))
+)",
+                                               original / "numbers", written / "numbers.json"})),
+            "");
 }
 
 }  // namespace

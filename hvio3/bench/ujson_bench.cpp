@@ -18,14 +18,21 @@ HALVO_BENCHMARK(JsonValues) {
   const auto [parsing, nlohmann_parsing] =
       benchkit::Race(ours_parse, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
   benchkit::Report("ujson parse 12 MB / nlohmann parse", parsing, nlohmann_parsing, benchkit::TimesAsFast(1.5));
-  // A tree of its own for each text, as ours is; its default flags keep the numbers as exact as our parser does
-  // only for integers, and check no UTF-8, so its work is a little less than ours.
+  // A tree of its own for each text, as ours is. Its default flags round some reals to a neighbour of the nearest
+  // double and check no UTF-8, so that its work is less than ours; the row with its strict flags shows by how much.
   const auto [parsing_again, rapidjson_parsing] = benchkit::Race(ours_parse, [&] {
     rapidjson::Document document;
     benchmark::DoNotOptimize(document.Parse(text.c_str()).HasParseError());
   });
   benchkit::Report("ujson parse 12 MB / RapidJSON DOM, default flags", parsing_again, rapidjson_parsing,
                    benchkit::TimesAsFast(1));
+  const auto [parsing_once_more, strict_parsing] = benchkit::Race(ours_parse, [&] {
+    constexpr unsigned kAsStrictAsOurs = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+    rapidjson::Document document;
+    benchmark::DoNotOptimize(document.Parse<kAsStrictAsOurs>(text.c_str()).HasParseError());
+  });
+  benchkit::Report("ujson parse 12 MB / RapidJSON DOM, as strict as ours", parsing_once_more, strict_parsing,
+                   benchkit::Information());
 
   const value tree = parse(text.data(), text.size()).root;
   const auto ours_write = [&] { benchmark::DoNotOptimize(to_string(tree, {.indent = 0})); };

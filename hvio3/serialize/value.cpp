@@ -100,7 +100,7 @@ void block_pool::deallocate(void* block) noexcept { release(slab_of(block), 1); 
 void block_pool::release(slab_header* slab, std::int64_t count) noexcept {
   if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
     slab->~slab_header();
-    ::operator delete(slab, kSlabSize, std::align_val_t(kSlabSize));
+    ::operator delete(slab, std::align_val_t(kSlabSize));
   }
 }
 

@@ -165,7 +165,7 @@ class Parser {
       case Token::kTrue:
       case Token::kFalse: return tokens_.Take() == Token::kTrue;
       case Token::kNumber: return ParseNumber();
-      case Token::kString: tokens_.Take(); return value_builder::string(Decoded(tokens_.String()), pool_);
+      case Token::kString: tokens_.Take(); return value_internals::string(Decoded(tokens_.String()), pool_);
       case Token::kOpenArray: return Open(depth) ? ParseArray(depth + 1) : value();
       case Token::kOpenObject: return Open(depth) ? ParseObject(depth + 1) : value();
       default:
@@ -189,7 +189,7 @@ class Parser {
   value ParseArray(int depth) {
     const std::size_t first = items_.size();
     while (HasEntry(Token::kCloseArray, items_.size() == first)) items_.push_back(ParseValue(depth));
-    return value_builder::array(TakeTail(items_, first), pool_);
+    return value_internals::array(TakeTail(items_, first), pool_);
   }
 
   value ParseObject(int depth) {
@@ -199,7 +199,7 @@ class Parser {
       tokens_.Expect(Token::kColon);
       members_.emplace_back(std::move(key), ParseValue(depth));
     }
-    return value_builder::object(TakeTail(members_, first), pool_);
+    return value_internals::object(TakeTail(members_, first), pool_);
   }
 
   /// Passes the opening bracket; false when the container would lie too deep.

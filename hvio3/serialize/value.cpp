@@ -242,20 +242,20 @@ const object_members* value::to_object() const {
   return object ? &object->content() : nullptr;
 }
 
-value value_builder::string(std::string&& text, block_pool& pool) {
+value value_internals::string(std::string&& text, block_pool& pool) {
   if (text.size() <= value::sso_max_length) return value(std::move(text));
   value made;  // Null, which needs no ending.
   made.construct<value::long_string_impl_t>(std::move(text), pool);
   return made;
 }
 
-value value_builder::array(array_items&& items, block_pool& pool) {
+value value_internals::array(array_items&& items, block_pool& pool) {
   value made;
   made.construct<value::array_impl_t>(std::move(items), pool);
   return made;
 }
 
-value value_builder::object(object_members&& members, block_pool& pool) {
+value value_internals::object(object_members&& members, block_pool& pool) {
   value made;
   made.construct<value::object_impl_t>(std::move(members), pool);
   return made;

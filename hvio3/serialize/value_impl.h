@@ -252,12 +252,38 @@ class value::object_impl_t final : public basic_impl_t<object_impl_t, value_type
 
 namespace halvo::ujson {
 
-/// Makes the values of the parser, whose heap parts come from its pool.
-class value_builder {
+/// What the parser and the writer reach below the operations of a value: the parser makes its values' heap parts from
+/// its pool, and the writer, which has asked a value for its type once, reads what it holds without asking again.
+class value_internals {
  public:
   static value string(std::string&& text, block_pool& pool);
   static value array(array_items&& items, block_pool& pool);
   static value object(object_members&& members, block_pool& pool);
+
+  // For a value of that type only.
+  static bool boolean_of(const value& item) {
+    return static_cast<const value::boolean_impl_t*>(impl_of(item))->content();
+  }
+  template <class Number>
+  static Number number_of(const value& item) {
+    return static_cast<const value::number_impl_t*>(impl_of(item))->convert<Number>();
+  }
+  static string_view string_of(const value& item) {
+    const value::impl_t* const impl = impl_of(item);
+    return impl->kind() == kind_t::kShortString ? static_cast<const value::short_string_impl_t*>(impl)->content()
+                                                : static_cast<const value::long_string_impl_t*>(impl)->content();
+  }
+  static const array_items& array_of(const value& item) {
+    return static_cast<const value::array_impl_t*>(impl_of(item))->content();
+  }
+  static const object_members& object_of(const value& item) {
+    return static_cast<const value::object_impl_t*>(impl_of(item))->content();
+  }
+
+ private:
+  static const value::impl_t* impl_of(const value& item) {
+    return std::launder(reinterpret_cast<const value::impl_t*>(item.storage_));
+  }
 };
 
 }  // namespace halvo::ujson

@@ -84,18 +84,21 @@ void PeerRead() {
   }
 }
 
-/// The least work that gives the same files: each entry decompressed straight from one copy of the archive in memory,
-/// by one decoder, into one buffer.
+/// The least work that gives the same files, as the format asks for it: each entry decompressed straight from one copy
+/// of the archive in memory, by one decoder, into one buffer, and its contents checked against the record's hash.
 class Limit {
  public:
-  Limit() : archive_(testkit::ReadFile(TheGame().root + ".hpk")) {
+  enum class Check { kHash, kNone };
+
+  explicit Limit(const std::string& path, Check check = Check::kHash)
+      : archive_(testkit::ReadFile(path)), check_(check) {
     HalvoHeader header;
     std::memcpy(&header, archive_.data(), sizeof header);
     records_.resize(header.entry_count);
     std::memcpy(records_.data(), archive_.data() + header.index_offset, records_.size() * sizeof(HalvoIndex));
     for (const HalvoIndex& record : records_)
       buffer_.resize(std::max<std::size_t>(buffer_.size(), record.uncompress_size));
-    Require(records_.size() == kFileCount && decoder_);
+    Require(decoder_ != nullptr);
   }
   ~Limit() { ZSTD_freeDCtx(decoder_); }
   Limit(const Limit&) = delete;
@@ -111,12 +114,17 @@ class Limit {
       const std::size_t size =
           ZSTD_decompressDCtx(decoder_, buffer_.data(), record.uncompress_size, stored, record.compress_size);
       Require(size == record.uncompress_size);
+      if (check_ == Check::kHash) {
+        Require(static_cast<std::uint32_t>(NameHashMurmur3(buffer_.data(), record.uncompress_size)) ==
+                record.uncompress_hash);
+      }
     }
     benchmark::DoNotOptimize(buffer_.data());
   }
 
  private:
   std::string archive_;
+  Check check_;
   std::vector<HalvoIndex> records_;
   std::vector<char> buffer_;
   ZSTD_DCtx* decoder_ = ZSTD_createDCtx();
@@ -140,9 +148,49 @@ HALVO_BENCHMARK(Reading) {
 
 HALVO_BENCHMARK(ReadingAgainstTheLimit) {
   const auto fs = Mount("hpk", TheGame().root);
-  Limit limit;
+  Limit limit(TheGame().root + ".hpk");
   const auto [ours, least] = benchkit::Race([&] { Read(*fs); }, [&] { limit.Read(); });
-  benchkit::Report("read 20,000 files from hpk / limit", ours, least, benchkit::AtMost(1.25));
+  benchkit::Report("read 20,000 files from hpk / zstd and hash from memory", ours, least, benchkit::AtMost(1.1));
+  Limit without_hash(TheGame().root + ".hpk", Limit::Check::kNone);
+  const auto [ours_again, less] = benchkit::Race([&] { Read(*fs); }, [&] { without_hash.Read(); });
+  benchkit::Report("read 20,000 files from hpk / zstd alone, from memory", ours_again, less,
+                   benchkit::Information(benchkit::Goal::Kind::kAtMost));
+}
+
+/// Entries of `kLargeSize` bytes of program text, compressed with zstd, read whole.
+HALVO_BENCHMARK(ReadingLargeEntries) {
+  constexpr int kLargeCount = 4;
+  constexpr std::size_t kLargeSize = 32 << 20;
+  const testkit::TempDir dir;
+  const std::string root = dir / "films";
+  std::vector<std::string> names;
+  {
+    // The sources of the standard library, as the small files are, over and over.
+    const std::string sources = testkit::OutputOf(
+        testkit::Python({"-c",
+                         "import pathlib, sys, zipfile; sys.stdout.buffer.write(b''.join(path.read_bytes() for path in "
+                         "sorted(pathlib.Path(zipfile.__file__).parent.glob('*.py'))))"}));
+    std::string text;
+    while (text.size() < kLargeSize) text += sources;
+    text.resize(kLargeSize);
+    RegisterZSTD();  // Which the file system does at its first mount.
+    SetZSTDCompressLevel(6);
+    HpkWriter writer;
+    Require(writer.Open(io::GetOpener(io::OpenerType_Sys), root + ".hpk", nullptr, kLargeCount * sizeof(HalvoIndex)));
+    for (int i = 0; i < kLargeCount; ++i) {
+      names.push_back("film" + std::to_string(i));
+      text[i] = static_cast<char>('a' + i);
+      Require(writer.AddFile(names.back(), text, COMPRESS_TYPE_ZSTD));
+    }
+    Require(writer.Flush());
+  }
+  const auto fs = Mount("hpk", root);
+  Limit limit(root + ".hpk");
+  const auto read = [&] {
+    for (const std::string& name : names) Require(fs->Open(name, false) != nullptr);
+  };
+  const auto [ours, least] = benchkit::Race(read, [&] { limit.Read(); });
+  benchkit::Report("read 4 entries of 32 MiB, whole / zstd and hash, memory", ours, least, benchkit::AtMost(1.25));
 }
 
 HALVO_BENCHMARK(Threads) {
@@ -179,7 +227,7 @@ HALVO_BENCHMARK(IndexMemory) {
   const std::string& root = TheGame().root;
   const double before = HeapInUse();
   const auto fs = Mount("hpk", root);
-  benchkit::Report("heap for each entry of a mounted hpk / limit", (HeapInUse() - before) / kFileCount, 64,
+  benchkit::Report("heap for each entry of a mounted hpk / budget", (HeapInUse() - before) / kFileCount, 64,
                    benchkit::AtMost(1), benchkit::Unit::kBytes);
 }
 
@@ -200,7 +248,7 @@ HALVO_BENCHMARK(StreamingMemory) {
   char piece[64 * 1024];
   while (file->Read(piece, sizeof piece) > 0) peak = std::max(peak, HeapInUse());
   Require(file->Tell() == kSize);
-  benchkit::Report("heap while streaming a 1 GiB entry / limit", peak - before, 1 << 20, benchkit::AtMost(1),
+  benchkit::Report("heap streaming a 1 GiB uncompressed entry / budget", peak - before, 1 << 20, benchkit::AtMost(1),
                    benchkit::Unit::kBytes);
 }
 

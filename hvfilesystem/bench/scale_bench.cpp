@@ -86,7 +86,7 @@ HALVO_BENCHMARK(MountingAtScale) {
   const auto time_for_each_entry = [](std::uint32_t count) {
     return benchkit::Time([count] { ArchiveOfSize(count).Mount(); }) / count;
   };
-  const double small = time_for_each_entry(kSmall);
+  const benchkit::Figure small = time_for_each_entry(kSmall);
   for (const std::uint32_t count : {kMiddle, kLarge}) {
     benchkit::Report("mount time for each entry at " + Entries(count) + " entries / at 10,000",
                      time_for_each_entry(count), small, benchkit::AtMost(1.25));
@@ -97,7 +97,7 @@ HALVO_BENCHMARK(IndexMemoryAtScale) {
   const Archive& archive = ArchiveOfSize(kLarge);
   const double before = HeapInUse();
   const auto fs = archive.Mount();
-  benchkit::Report("heap for each entry at 1,000,000 entries / limit", (HeapInUse() - before) / kLarge, 32,
+  benchkit::Report("heap for each entry at 1,000,000 entries / budget", (HeapInUse() - before) / kLarge, 32,
                    benchkit::AtMost(1), benchkit::Unit::kBytes);
 }
 

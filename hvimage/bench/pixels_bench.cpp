@@ -26,7 +26,7 @@ void Keep(const Store& result) {
   benchmark::DoNotOptimize(result->Buffer());
 }
 
-double TimeConversion(const Store& source) {
+benchkit::Figure TimeConversion(const Store& source) {
   return benchkit::Time([&] { Keep(source->ConvertCopy(kRgba)); });
 }
 

@@ -1,5 +1,10 @@
-// Reading and writing 2048 x 2048 pixels of the raster formats on one thread, warm, against stb_image and Pillow.
+// Reading and writing 2048 x 2048 pixels of the raster formats on one thread, warm, against stb_image and Pillow, and
+// the readers against the libraries that they wrap, and libspng, called directly.
+#include <png.h>
+#include <spng.h>
 #include <stb/stb_image.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
 
 #include <cmath>
 
@@ -65,16 +70,23 @@ std::string Written(const Store& store, ImageFormat format, int flags = 0) {
   return std::string(file.get(), size);
 }
 
-double TimeReading(const std::string& file) {
-  const std::shared_ptr<char> buffer = Shared(file);
-  return benchkit::Time([&] {
-    const auto image = ImageFactory::Instance()->Create(buffer, file.size());
+benchkit::Work Reading(const std::string& file) {
+  return [buffer = Shared(file), size = file.size()] {
+    const auto image = ImageFactory::Instance()->Create(buffer, size);
     if (!image) throw std::runtime_error("the reader failed");
     benchmark::DoNotOptimize(image->CreatePyramid(false)->GetSurface(0)->Buffer());
-  });
+  };
 }
 
-double TimeStb(const std::string& file, bool floats = false) {
+benchkit::Figure TimeReading(const std::string& file) { return benchkit::Time(Reading(file)); }
+
+/// Our reader and a peer's, run in turns.
+void RaceReading(const std::string& name, const std::string& file, const benchkit::Work& peer) {
+  const auto [ours, theirs] = benchkit::Race(Reading(file), peer);
+  benchkit::Report(name, ours, theirs, AtMost(1));
+}
+
+benchkit::Figure TimeStb(const std::string& file, bool floats = false) {
   const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
   return benchkit::Time([&] {
     int width = 0, height = 0, channels = 0;
@@ -85,6 +97,64 @@ double TimeStb(const std::string& file, bool floats = false) {
     if (!pixels) throw std::runtime_error("stb_image failed");
     stbi_image_free(pixels);
   });
+}
+
+void RequireOf(bool done, const char* peer) {
+  if (!done) throw std::runtime_error(std::string(peer) + " failed");
+}
+
+// Each peer decodes into a buffer of its own in every run, as our reader does, in the file's own pixel format of 8-bit
+// RGB, and with the checks that it makes by default.
+
+benchkit::Work LibpngReading(const std::string& file) {
+  return [&file] {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    RequireOf(png_image_begin_read_from_memory(&image, file.data(), file.size()), "libpng");
+    image.format = PNG_FORMAT_RGB;
+    const auto pixels = std::make_unique_for_overwrite<png_byte[]>(PNG_IMAGE_SIZE(image));
+    RequireOf(png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr), "libpng");
+    benchmark::DoNotOptimize(pixels.get());
+  };
+}
+
+/// With its defaults, it checks the CRC of every chunk and the Adler-32 of the image data, as libpng does.
+benchkit::Work SpngReading(const std::string& file) {
+  return [&file] {
+    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(0), spng_ctx_free);
+    RequireOf(context && spng_set_png_buffer(context.get(), file.data(), file.size()) == 0, "libspng");
+    std::size_t size = 0;
+    RequireOf(spng_decoded_image_size(context.get(), SPNG_FMT_RGB8, &size) == 0, "libspng");
+    const auto pixels = std::make_unique_for_overwrite<unsigned char[]>(size);
+    RequireOf(spng_decode_image(context.get(), pixels.get(), size, SPNG_FMT_RGB8, 0) == 0, "libspng");
+    benchmark::DoNotOptimize(pixels.get());
+  };
+}
+
+benchkit::Work TurboJpegReading(const std::string& file) {
+  return [&file] {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
+    int width = 0, height = 0, subsampling = 0, colours = 0;
+    RequireOf(
+        decoder && tjDecompressHeader3(decoder.get(), bytes, file.size(), &width, &height, &subsampling, &colours) == 0,
+        "TurboJPEG");
+    const auto pixels = std::make_unique_for_overwrite<unsigned char[]>(std::size_t{3} * width * height);
+    RequireOf(tjDecompress2(decoder.get(), bytes, file.size(), pixels.get(), width, 0, height, TJPF_RGB, 0) == 0,
+              "TurboJPEG");
+    benchmark::DoNotOptimize(pixels.get());
+  };
+}
+
+benchkit::Work LibwebpReading(const std::string& file) {
+  return [&file] {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    int width = 0, height = 0;
+    const std::unique_ptr<std::uint8_t, void (*)(void*)> pixels(WebPDecodeRGB(bytes, file.size(), &width, &height),
+                                                                WebPFree);
+    RequireOf(pixels != nullptr, "libwebp");
+    benchmark::DoNotOptimize(pixels.get());
+  };
 }
 
 double TimePillowReading(const std::string& file) {
@@ -108,7 +178,7 @@ double TimePillowWriting(const Store& store, const std::string& format, const st
   return std::stod(testkit::OutputOf(testkit::Python(command)));
 }
 
-double TimeWriting(const Store& store, ImageFormat format, int flags = 0) {
+benchkit::Figure TimeWriting(const Store& store, ImageFormat format, int flags = 0) {
   return benchkit::Time([&] {
     std::uint64_t size = 0;
     const auto file = store->ToImage(format, &size, flags);
@@ -138,10 +208,14 @@ HALVO_BENCHMARK(ReadThroughLibraries) {
   const Store picture = Picture("R8G8B8"_format);
   const std::string webp = Written(picture, ImageFormat::WEBP);
   benchkit::Report("read WebP / Pillow", TimeReading(webp), TimePillowReading(webp), TimesAsFast(1.2));
+  RaceReading("read WebP / libwebp called directly", webp, LibwebpReading(webp));
   const std::string png = Written(picture, ImageFormat::PNG);
   benchkit::Report("read PNG / Pillow", TimeReading(png), TimePillowReading(png), TimesAsFast(0.95));
+  RaceReading("read PNG / libpng called directly", png, LibpngReading(png));
+  RaceReading("read PNG / libspng, the same checks", png, SpngReading(png));
   const std::string jpg = Written(picture, ImageFormat::JPG);
   benchkit::Report("read JPEG / Pillow", TimeReading(jpg), TimePillowReading(jpg), TimesAsFast(0.95));
+  RaceReading("read JPEG / TurboJPEG called directly", jpg, TurboJpegReading(jpg));
 }
 
 HALVO_BENCHMARK(Write) {
@@ -158,8 +232,8 @@ HALVO_BENCHMARK(Write) {
     for (std::size_t i = 0; i < halves.size(); i += 7) halves[i] = FloatToSF16(static_cast<float>(i % 977));
     return StoreOf("A16fB16fG16fR16f"_format, side, side, U16(halves));
   };
-  const double small = TimeWriting(half_float(kSide / 2), ImageFormat::EXR, ISF_OPENEXR_ZIP);
-  const double large = TimeWriting(half_float(kSide), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  const benchkit::Figure small = TimeWriting(half_float(kSide / 2), ImageFormat::EXR, ISF_OPENEXR_ZIP);
+  const benchkit::Figure large = TimeWriting(half_float(kSide), ImageFormat::EXR, ISF_OPENEXR_ZIP);
   benchkit::Report("write OpenEXR, 2048 x 2048 / 4 x 1024 x 1024", large, 4 * small, AtMost(1.25));
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/system.h"
+
 namespace halvo::io {
 
 InputMemory::InputMemory(std::string path, Opener* owner, std::shared_ptr<const char> bytes, std::uint64_t size)
@@ -41,6 +43,16 @@ std::uint64_t InputMemory::ReadAt(std::uint64_t offset, char* buffer, std::uint6
 
 std::shared_ptr<char> NewSharedBytes(std::uint64_t size) {
   if (size + 1 == 0) throw std::bad_alloc();
+  // Each first touch of a fresh small page costs a fault: a large entry, which is written through at once, lies on
+  // large pages of a mapping of its own.
+  constexpr std::uint64_t kLargeBytes = 4 << 20;
+  if (size + 1 >= kLargeBytes) {
+    auto block = std::make_shared<platform::LargePageBlock>(size + 1);
+    if (auto* const start = reinterpret_cast<char*>(block->Data())) {
+      start[size] = '\0';
+      return std::shared_ptr<char>(std::move(block), start);
+    }
+  }
   std::shared_ptr<char> bytes(new char[size + 1], std::default_delete<char[]>());
   bytes.get()[size] = '\0';
   return bytes;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -206,6 +207,21 @@ TEST(Paths, TheAsciiFormIsRelativeWithForwardSlashes) {
   for (const auto& [path, expected] : kCases) {
     std::string out;
     EXPECT_EQ(StandardizePathASCII(path, out) ? std::optional(out) : std::nullopt, expected) << path;
+  }
+}
+
+// Large buffers come from mappings of their own rather than the heap: each must still end with a zero and live for as
+// long as any owner holds it.
+TEST(SharedBytes, EndWithAZeroAndLiveWithTheirLastOwner) {
+  for (const std::uint64_t size : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{(4 << 20) - 2},
+                                   std::uint64_t{(4 << 20) - 1}, std::uint64_t{9 << 20}}) {
+    std::shared_ptr<char> bytes = NewSharedBytes(size);
+    ASSERT_NE(bytes, nullptr) << size;
+    EXPECT_EQ(bytes.get()[size], '\0') << size;
+    std::fill_n(bytes.get(), size, 'x');
+    const std::shared_ptr<char> other_owner = bytes;
+    bytes.reset();
+    EXPECT_EQ(std::count(other_owner.get(), other_owner.get() + size, 'x'), static_cast<std::ptrdiff_t>(size)) << size;
   }
 }
 

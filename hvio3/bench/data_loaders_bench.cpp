@@ -1,4 +1,5 @@
 #include <rapidjson/document.h>
+#include <simdjson.h>
 
 #include <stdexcept>
 
@@ -27,9 +28,27 @@ HALVO_BENCHMARK(JsonDataTree) {
   };
 
   const auto [ours, peer] = bench::RaceOnFreshMemory(load, peer_load);
-  benchkit::Report("JsonDataLoader 12 MB / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1.5));
+  benchkit::Report("JsonDataLoader 12 MB, fresh memory / RapidJSON DOM", ours, peer, benchkit::TimesAsFast(1.5));
   benchkit::Report("JsonDataLoader peak memory / RapidJSON DOM", benchkit::PeakMemory(load),
                    benchkit::PeakMemory(peer_load), benchkit::AtMost(2), benchkit::Unit::kBytes);
+
+  // The peer reads only padded text, which it is given ready-made; it checks UTF-8 and keeps integers exact as we do.
+  const simdjson::padded_string padded(text);
+  const auto peer_fresh_load = [&] {
+    simdjson::dom::parser parser;
+    Require(parser.parse(padded).error() == simdjson::SUCCESS);
+  };
+  const auto [ours_fresh, peer_fresh] = bench::RaceOnFreshMemory(load, peer_fresh_load);
+  benchkit::Report("JsonDataLoader, fresh memory / simdjson DOM, new parser", ours_fresh, peer_fresh,
+                   benchkit::TimesAsFast(1));
+
+  JsonDataLoader loader;
+  simdjson::dom::parser parser;
+  const auto [ours_again, peer_again] =
+      benchkit::Race([&] { Require(loader.LoadFromString(text.data(), text.size())); },
+                     [&] { Require(parser.parse(padded).error() == simdjson::SUCCESS); });
+  benchkit::Report("JsonDataLoader, one loader / simdjson DOM, one parser", ours_again, peer_again,
+                   benchkit::TimesAsFast(0.75));
 }
 
 HALVO_BENCHMARK(BinaryDataTree) {

@@ -1,3 +1,5 @@
+#include <pugixml.hpp>
+
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,13 @@ struct Scene {
     Require(XmlData().Load(stream) == 0);
   }
 
+  void LoadText() {
+    MemoryStream stream(text.data(), static_cast<int>(text.size()));
+    Require(XmlData().Load(stream) == 0);
+  }
+
+  void ParseTextWithPugixml() const { Require(pugi::xml_document().load_buffer(text.data(), text.size())); }
+
   void DecodeBinary() const { Require(tagbin::TagbinDecoder().ReadFromBuffer(binary.data(), binary.size())); }
   void ParseText() const { Require(tinyxml2::XMLDocument().Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS); }
 
@@ -64,6 +73,17 @@ HALVO_BENCHMARK(BinaryXml) {
   // TinyXML-2 parses in place, but allocates a copy of every name and value that is set through its interface.
   const auto [loading, parsing_again] = benchkit::Race([&] { large.LoadBinary(); }, [&] { large.ParseText(); });
   benchkit::Report("binary XML into XmlData / TinyXML-2 on the text", loading, parsing_again, benchkit::TimesAsFast(1));
+
+  // The text road is TinyXML-2's own parser, and the binary one is bounded by what its interface lets us set; these
+  // show how far a parser that owns its whole document gets, with no goal.
+  const auto [loading_text, pugixml_parsing] =
+      benchkit::Race([&] { large.LoadText(); }, [&] { large.ParseTextWithPugixml(); });
+  benchkit::Report("text XML into XmlData / pugixml on the text", loading_text, pugixml_parsing,
+                   benchkit::Information());
+  const auto [loading_binary, pugixml_again] =
+      benchkit::Race([&] { large.LoadBinary(); }, [&] { large.ParseTextWithPugixml(); });
+  benchkit::Report("binary XML into XmlData / pugixml on the text", loading_binary, pugixml_again,
+                   benchkit::Information());
 
   const auto [many, few] = bench::RaceOnFreshMemory([&] { large.LoadBinary(); }, [&] { small.LoadBinary(); });
   benchkit::Report("binary XML into XmlData, 160,000 / 40,000 nodes", many, few, benchkit::AtMost(5));

@@ -1,8 +1,7 @@
 #include "number_text.h"
 
-#include <double-conversion/double-to-string.h>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -10,7 +9,8 @@
 namespace halvo::ujson {
 namespace {
 
-using Converter = double_conversion::DoubleToStringConverter;
+/// The significant digits of a double are at most 17, and its exponent has at most three.
+constexpr std::size_t kScientificLength = 32;
 
 // The powers of ten that are written without an exponent.
 constexpr int kLowestPlainExponent = -10;
@@ -48,16 +48,27 @@ void AppendExponential(std::string& out, Decimal number) {
   AppendInteger(out, number.Exponent());
 }
 
+/// Reads the digits and the point out of the shortest text that reads back as `magnitude`, such as "1.2345e-07". The
+/// standard library's shortest form chooses, of the shortest digits, those nearest to the number, as the shortest mode
+/// of the usual algorithms does, ties to even.
+Decimal ShortestDigits(double magnitude, char (&digits)[kScientificLength]) {
+  char text[kScientificLength];
+  const char* const end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+  const char* const exponent = std::find(static_cast<const char*>(text), end, 'e');
+  char* digit = digits;
+  *digit++ = text[0];
+  if (text + 1 != exponent) digit = std::copy(static_cast<const char*>(text + 2), exponent, digit);  // Past the point.
+  int power = 0;
+  std::from_chars(exponent + (exponent[1] == '+' ? 2 : 1), end, power);
+  return {std::string_view(digits, digit - digits), power + 1};
+}
+
 /// For all finite numbers but the integers below `kPlainLimit`.
 void AppendFinite(std::string& out, double number, int max_decimals) {
-  char digits[Converter::kBase10MaximalLength + 1];
-  bool negative = false;
-  int length = 0;
-  int point = 0;
-  Converter::DoubleToAscii(number, Converter::SHORTEST, 0, digits, sizeof digits, &negative, &length, &point);
-  const Decimal decimal = Cut({std::string_view(digits, length), point}, max_decimals);
+  char digits[kScientificLength];
+  const Decimal decimal = Cut(ShortestDigits(std::abs(number), digits), max_decimals);
 
-  if (negative) out += '-';
+  if (std::signbit(number)) out += '-';
   const bool plain = decimal.Exponent() >= kLowestPlainExponent && decimal.Exponent() <= kHighestPlainExponent;
   if (plain || decimal.digits.empty()) {
     AppendPlain(out, decimal);

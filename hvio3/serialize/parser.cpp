@@ -6,6 +6,7 @@
 #include "hvio3/limits.h"
 #include "hvio3/ujson.h"
 #include "json/scan.h"
+#include "value_impl.h"
 
 namespace halvo::ujson {
 namespace {
@@ -164,7 +165,7 @@ class Parser {
       case Token::kTrue:
       case Token::kFalse: return tokens_.Take() == Token::kTrue;
       case Token::kNumber: return ParseNumber();
-      case Token::kString: tokens_.Take(); return Decoded(tokens_.String());
+      case Token::kString: tokens_.Take(); return value_internals::string(Decoded(tokens_.String()), pool_);
       case Token::kOpenArray: return Open(depth) ? ParseArray(depth + 1) : value();
       case Token::kOpenObject: return Open(depth) ? ParseObject(depth + 1) : value();
       default:
@@ -188,7 +189,7 @@ class Parser {
   value ParseArray(int depth) {
     const std::size_t first = items_.size();
     while (HasEntry(Token::kCloseArray, items_.size() == first)) items_.push_back(ParseValue(depth));
-    return TakeTail(items_, first);
+    return value_internals::array(TakeTail(items_, first), pool_);
   }
 
   value ParseObject(int depth) {
@@ -198,7 +199,7 @@ class Parser {
       tokens_.Expect(Token::kColon);
       members_.emplace_back(std::move(key), ParseValue(depth));
     }
-    return TakeTail(members_, first);
+    return value_internals::object(TakeTail(members_, first), pool_);
   }
 
   /// Passes the opening bracket; false when the container would lie too deep.
@@ -220,6 +221,7 @@ class Parser {
   }
 
   Tokenizer tokens_;
+  block_pool pool_;
   // The entries of all open containers, the innermost last.
   array_items items_;
   object_members members_;

@@ -21,42 +21,42 @@ auto FindMember(Members& members, string_view key) {
 /// What the outermost `deferred_delete` of a thread has still to free.
 class Reclaimer {
  public:
-  template <class Items>
-  static void Free(Items* items) noexcept {
-    if (active_) return active_->Queue(items);
+  template <class List>
+  static void Free(List&& list) noexcept {
+    if (active_) return active_->Queue(std::move(list));
     Reclaimer reclaimer;
     active_ = &reclaimer;
-    reclaimer.Queue(items);
+    List(std::move(list)).clear();
     reclaimer.Drain();
     active_ = nullptr;
   }
 
  private:
-  template <class Items>
-  void Queue(Items* items) noexcept {
-    std::unique_ptr<Items> owned(items);
+  template <class List>
+  void Queue(List&& list) noexcept {
     try {
-      QueueOf<Items>().push_back(std::move(owned));
+      QueueOf<List>().push_back(std::move(list));
     } catch (const std::bad_alloc&) {
       // Without room in the queue, freed at once; on the stack, but only as deep as memory is short.
+      List(std::move(list)).clear();
     }
   }
 
   void Drain() noexcept {
     while (!arrays_.empty() || !objects_.empty()) {
       if (!arrays_.empty()) {
-        const std::unique_ptr<array_items> items = std::move(arrays_.back());
+        const array_items items = std::move(arrays_.back());
         arrays_.pop_back();
       } else {
-        const std::unique_ptr<object_members> members = std::move(objects_.back());
+        const object_members members = std::move(objects_.back());
         objects_.pop_back();
       }
     }
   }
 
-  template <class Items>
-  std::vector<std::unique_ptr<Items>>& QueueOf() {
-    if constexpr (std::is_same_v<Items, array_items>) {
+  template <class List>
+  std::vector<List>& QueueOf() {
+    if constexpr (std::is_same_v<List, array_items>) {
       return arrays_;
     } else {
       return objects_;
@@ -66,16 +66,49 @@ class Reclaimer {
   /// A pointer alone, which a thread's end has nothing to destroy of.
   static thread_local Reclaimer* active_;
 
-  std::vector<std::unique_ptr<array_items>> arrays_;
-  std::vector<std::unique_ptr<object_members>> objects_;
+  std::vector<array_items> arrays_;
+  std::vector<object_members> objects_;
 };
 
 thread_local Reclaimer* Reclaimer::active_ = nullptr;
 
 }  // namespace
 
-void deferred_delete::operator()(array_items* items) const noexcept { Reclaimer::Free(items); }
-void deferred_delete::operator()(object_members* members) const noexcept { Reclaimer::Free(members); }
+void deferred_delete(array_items&& items) noexcept { Reclaimer::Free(std::move(items)); }
+void deferred_delete(object_members&& members) noexcept { Reclaimer::Free(std::move(members)); }
+
+// The pool of the parser's blocks
+
+void* block_pool::allocate(std::size_t size) {
+  constexpr std::size_t kAlignment = alignof(std::max_align_t);
+  size = (size + kAlignment - 1) & ~(kAlignment - 1);
+  if (static_cast<std::size_t>(end_ - next_) < size) {
+    close();
+    slab_ = new (::operator new(kSlabSize, std::align_val_t(kSlabSize))) slab_header{kOpen};
+    next_ = reinterpret_cast<std::byte*>(slab_ + 1);
+    end_ = reinterpret_cast<std::byte*>(slab_) + kSlabSize;
+    handed_out_ = 0;
+  }
+  void* const block = next_;
+  next_ += size;
+  ++handed_out_;
+  return block;
+}
+
+void block_pool::deallocate(void* block) noexcept { release(slab_of(block), 1); }
+
+void block_pool::release(slab_header* slab, std::int64_t count) noexcept {
+  if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    slab->~slab_header();
+    ::operator delete(slab, std::align_val_t(kSlabSize));
+  }
+}
+
+void block_pool::close() noexcept {
+  if (slab_) release(slab_, kOpen - handed_out_);
+  slab_ = nullptr;
+  next_ = end_ = nullptr;
+}
 
 const value null;
 
@@ -207,6 +240,25 @@ const array_items* value::to_array() const {
 const object_members* value::to_object() const {
   const auto* object = impl_as<object_impl_t>();
   return object ? &object->content() : nullptr;
+}
+
+value value_internals::string(std::string&& text, block_pool& pool) {
+  if (text.size() <= value::sso_max_length) return value(std::move(text));
+  value made;  // Null, which needs no ending.
+  made.construct<value::long_string_impl_t>(std::move(text), pool);
+  return made;
+}
+
+value value_internals::array(array_items&& items, block_pool& pool) {
+  value made;
+  made.construct<value::array_impl_t>(std::move(items), pool);
+  return made;
+}
+
+value value_internals::object(object_members&& members, block_pool& pool) {
+  value made;
+  made.construct<value::object_impl_t>(std::move(members), pool);
+  return made;
 }
 
 object_members::iterator find(object_members& members, const char* key) { return FindMember(members, key); }

@@ -1,6 +1,8 @@
 // The objects that live in the storage of a value. None points into itself, so each may be moved as plain bytes.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -23,13 +25,98 @@ enum class kind_t : std::int32_t {
   kUInt64 = 9,
 };
 
-/// Frees the heap part of an array or an object when its last owner lets go. Its items may hold containers in turn,
-/// whose ends would come back here; those only join a queue, which the outermost call empties, so that the depth of a
-/// value costs no stack. Any thread may call it.
-struct deferred_delete {
-  void operator()(array_items* items) const noexcept;
-  void operator()(object_members* members) const noexcept;
+/// Ends the list of an array or an object when its last owner lets go. Its items may hold containers in turn, whose
+/// ends would come back here; those only join a queue, which the outermost call empties, so that the depth of a value
+/// costs no stack. Any thread may call it.
+void deferred_delete(array_items&& items) noexcept;
+void deferred_delete(object_members&& members) noexcept;
+
+/// The heap block of an array or an object: the owners' counts and the list, in one block.
+template <class List>
+struct shared_list {
+  explicit shared_list(List&& items) : list(std::move(items)) {}
+  shared_list(const shared_list&) = delete;
+  shared_list& operator=(const shared_list&) = delete;
+  ~shared_list() {
+    if (list.capacity() > 0) deferred_delete(std::move(list));
+  }
+
+  List list;
 };
+
+/// Hands out the heap blocks of the counts of owners, with what they own in place, for the values of one parse: cut
+/// one after the other from slabs, and given back by an atomic count of the slab, which frees it with its last
+/// block. A tree is made and freed in a few large steps instead of one for each node; what is left of it keeps whole
+/// slabs, at most `kSlabSize` bytes for each value that outlives its neighbours. The pool itself is for one thread;
+/// its blocks may be given back on any.
+class block_pool {
+ public:
+  block_pool() = default;
+  block_pool(const block_pool&) = delete;
+  block_pool& operator=(const block_pool&) = delete;
+  ~block_pool() { close(); }
+
+  static constexpr std::size_t kLargestBlock = 256;
+
+  /// At most `kLargestBlock` bytes.
+  void* allocate(std::size_t size);
+  static void deallocate(void* block) noexcept;
+
+ private:
+  static constexpr std::size_t kSlabSize = 16 * 1024;
+
+  struct alignas(std::max_align_t) slab_header {
+    /// The blocks handed out and not given back, plus `kOpen` while the pool still cuts from the slab.
+    std::atomic<std::int64_t> live;
+  };
+  static constexpr std::int64_t kOpen = std::int64_t{1} << 40;
+
+  static slab_header* slab_of(void* block) noexcept {
+    return reinterpret_cast<slab_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
+  }
+  static void release(slab_header* slab, std::int64_t count) noexcept;
+  void close() noexcept;
+
+  slab_header* slab_ = nullptr;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::int64_t handed_out_ = 0;
+};
+
+/// For `std::allocate_shared` from a `block_pool`.
+template <class T>
+class pool_allocator {
+ public:
+  using value_type = T;
+
+  explicit pool_allocator(block_pool& pool) noexcept : pool_(&pool) {}
+  template <class U>
+  pool_allocator(const pool_allocator<U>& other) noexcept : pool_(other.pool()) {}
+
+  static_assert(sizeof(T) <= block_pool::kLargestBlock);
+
+  /// One at a time, as `std::allocate_shared` asks.
+  T* allocate(std::size_t count) {
+    if (count != 1) throw std::bad_array_new_length();
+    return static_cast<T*>(pool_->allocate(sizeof(T)));
+  }
+  /// Needs no pool, which may be gone.
+  void deallocate(T* block, std::size_t) noexcept { block_pool::deallocate(block); }
+
+  block_pool* pool() const noexcept { return pool_; }
+  friend bool operator==(const pool_allocator& a, const pool_allocator& b) noexcept { return a.pool_ == b.pool_; }
+
+ private:
+  block_pool* pool_;
+};
+
+/// A list in a block of its own, seen as the list.
+template <class List, class Allocator>
+std::shared_ptr<List> make_shared_list(const Allocator& allocator, List&& items) {
+  auto block = std::allocate_shared<shared_list<List>>(allocator, std::move(items));
+  List* const list = &block->list;
+  return std::shared_ptr<List>(std::move(block), list);
+}
 
 class value::impl_t {
  public:
@@ -129,6 +216,8 @@ class value::long_string_impl_t final
     : public basic_impl_t<long_string_impl_t, value_type::string, kind_t::kLongString> {
  public:
   explicit long_string_impl_t(std::string text) : text_(std::make_shared<std::string>(std::move(text))) {}
+  long_string_impl_t(std::string text, block_pool& pool)
+      : text_(std::allocate_shared<std::string>(pool_allocator<std::string>(pool), std::move(text))) {}
   string_view content() const { return *text_; }
 
  private:
@@ -137,7 +226,10 @@ class value::long_string_impl_t final
 
 class value::array_impl_t final : public basic_impl_t<array_impl_t, value_type::array, kind_t::kArray> {
  public:
-  explicit array_impl_t(array_items items) : items_(new array_items(std::move(items)), deferred_delete()) {}
+  explicit array_impl_t(array_items items)
+      : items_(make_shared_list(std::allocator<array_items>(), std::move(items))) {}
+  array_impl_t(array_items items, block_pool& pool)
+      : items_(make_shared_list(pool_allocator<array_items>(pool), std::move(items))) {}
   array_items& content() const { return *items_; }
 
  private:
@@ -147,11 +239,51 @@ class value::array_impl_t final : public basic_impl_t<array_impl_t, value_type::
 class value::object_impl_t final : public basic_impl_t<object_impl_t, value_type::object, kind_t::kObject> {
  public:
   explicit object_impl_t(object_members members)
-      : members_(new object_members(std::move(members)), deferred_delete()) {}
+      : members_(make_shared_list(std::allocator<object_members>(), std::move(members))) {}
+  object_impl_t(object_members members, block_pool& pool)
+      : members_(make_shared_list(pool_allocator<object_members>(pool), std::move(members))) {}
   object_members& content() const { return *members_; }
 
  private:
   std::shared_ptr<object_members> members_;
+};
+
+}  // namespace halvo::ujson
+
+namespace halvo::ujson {
+
+/// What the parser and the writer reach below the operations of a value: the parser makes its values' heap parts from
+/// its pool, and the writer, which has asked a value for its type once, reads what it holds without asking again.
+class value_internals {
+ public:
+  static value string(std::string&& text, block_pool& pool);
+  static value array(array_items&& items, block_pool& pool);
+  static value object(object_members&& members, block_pool& pool);
+
+  // For a value of that type only.
+  static bool boolean_of(const value& item) {
+    return static_cast<const value::boolean_impl_t*>(impl_of(item))->content();
+  }
+  template <class Number>
+  static Number number_of(const value& item) {
+    return static_cast<const value::number_impl_t*>(impl_of(item))->convert<Number>();
+  }
+  static string_view string_of(const value& item) {
+    const value::impl_t* const impl = impl_of(item);
+    return impl->kind() == kind_t::kShortString ? static_cast<const value::short_string_impl_t*>(impl)->content()
+                                                : static_cast<const value::long_string_impl_t*>(impl)->content();
+  }
+  static const array_items& array_of(const value& item) {
+    return static_cast<const value::array_impl_t*>(impl_of(item))->content();
+  }
+  static const object_members& object_of(const value& item) {
+    return static_cast<const value::object_impl_t*>(impl_of(item))->content();
+  }
+
+ private:
+  static const value::impl_t* impl_of(const value& item) {
+    return std::launder(reinterpret_cast<const value::impl_t*>(item.storage_));
+  }
 };
 
 }  // namespace halvo::ujson

@@ -6,6 +6,7 @@
 #include "json/scan.h"
 #include "number_text.h"
 #include "transcode/code_point.h"
+#include "value_impl.h"
 
 namespace halvo::ujson {
 namespace {
@@ -51,13 +52,15 @@ class Writer {
   void WriteValue(const value& item, std::size_t level) {
     switch (item.type()) {
       case value_type::null: out_ += "null"; break;
-      case value_type::boolean: out_ += item.to_boolean() ? "true" : "false"; break;
-      case value_type::number: AppendDouble(out_, item.to_double(), options_.max_decimals); break;
-      case value_type::int64: AppendInteger(out_, item.to_int64()); break;
-      case value_type::uint64: AppendInteger(out_, item.to_uint64()); break;
-      case value_type::string: WriteString(item.to_string()); break;
-      case value_type::array: StartArray(*item.to_array(), level); break;
-      case value_type::object: StartObject(*item.to_object(), level); break;
+      case value_type::boolean: out_ += value_internals::boolean_of(item) ? "true" : "false"; break;
+      case value_type::number:
+        AppendDouble(out_, value_internals::number_of<double>(item), options_.max_decimals);
+        break;
+      case value_type::int64: AppendInteger(out_, value_internals::number_of<std::int64_t>(item)); break;
+      case value_type::uint64: AppendInteger(out_, value_internals::number_of<std::uint64_t>(item)); break;
+      case value_type::string: WriteString(value_internals::string_of(item)); break;
+      case value_type::array: StartArray(value_internals::array_of(item), level); break;
+      case value_type::object: StartObject(value_internals::object_of(item), level); break;
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "testkit/files.h"
 #include "testkit/process.h"
@@ -33,6 +34,31 @@ TEST(JsonValue, SharesContainersBetweenCopies) {
   EXPECT_EQ(source, null);
   EXPECT_EQ(moved.to_array(), copy.to_array());
   EXPECT_NE(value(*copy.to_array()).to_array(), copy.to_array());
+}
+
+// The parser cuts the heap parts of a tree's nodes from shared slabs: a part must live on for as long as any value
+// holds it, wherever the rest of the tree and the parser have gone, and may be let go of on any thread.
+TEST(JsonValue, KeepsWhatOutlivesTheParsedTree) {
+  std::string text = "[";
+  for (int i = 0; i < 5000; ++i) text += R"({"name": "a name of more than fifteen bytes", "list": [1, 2]},)";
+  text += "{}]";
+
+  std::vector<value> kept;
+  std::vector<value> on_a_thread;
+  {
+    const value root = Parse(text).root;
+    const array_items& items = *root.to_array();
+    for (std::size_t i = 0; i < items.size(); i += 997) kept.push_back(items[i]);
+    for (std::size_t i = 1; i < items.size(); i += 2) on_a_thread.push_back(items[i]);
+  }
+  std::thread([released = std::move(on_a_thread)] {}).join();
+
+  ASSERT_EQ(kept.size(), 6u);
+  for (const value& item : kept) {
+    const object_members& members = *item.to_object();
+    EXPECT_EQ(find(members, "name")->second.to_string(), "a name of more than fifteen bytes");
+    EXPECT_EQ(to_string(find(members, "list")->second, kCompact), "[1,2]");
+  }
 }
 
 TEST(JsonValue, TakesAssignmentsFromInsideItself) {
@@ -253,6 +279,20 @@ print(json.dumps([x for x in numbers if isinstance(x, float) or abs(x) > 2**53])
   original.Write("numbers", text);
   written.Write("numbers.json", to_string(Parse(text).root));
   EXPECT_EQ(testkit::OutputOf(testkit::Python({"-c", kCompareInPython, original.Path(), written.Path()})), "");
+
+  // Each double in as few digits as Python's own shortest form, which are the same digits.
+  EXPECT_EQ(testkit::OutputOf(testkit::Python({"-c", R"(
+import json, re, sys
+def digits(text):
+    return re.split('[eE]', text.lstrip('-'))[0].replace('.', '').strip('0')
+numbers = json.loads(open(sys.argv[1]).read())
+texts = json.loads(open(sys.argv[2]).read(), parse_float=str, parse_int=str)
+for number, text in zip(numbers, texts):
+    if isinstance(number, float) and digits(text) != digits(repr(number)):
+        print(text, repr(number))
+)",
+                                               original / "numbers", written / "numbers.json"})),
+            "");
 }
 
 }  // namespace

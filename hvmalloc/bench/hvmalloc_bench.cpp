@@ -42,8 +42,8 @@ void RecordedFree(void* block) {
   std::free(block);
 }
 
-double SecondsForAPair(int thread_count, void (*churn)()) {
-  const double seconds = benchkit::Time([&] {
+benchkit::Figure SecondsForAPair(int thread_count, void (*churn)()) {
+  const benchkit::Figure seconds = benchkit::Time([&] {
     std::vector<std::jthread> threads;
     for (int i = 0; i < thread_count; ++i) threads.emplace_back(churn);
   });
@@ -51,17 +51,21 @@ double SecondsForAPair(int thread_count, void (*churn)()) {
 }
 
 /// This program again, timing the plain loop in its own process.
-double UnderHeaptrack(int thread_count) {
+benchkit::Figure UnderHeaptrack(int thread_count) {
   const testkit::TempDir dir;
   const std::string output = testkit::OutputOf({{"heaptrack", testkit::BuiltFile("hvmalloc_bench"), "PlainLoop"},
                                                 dir.Path(),
                                                 {{kThreadsVariable, std::to_string(thread_count)}}});
-  return std::stod(output.substr(output.find("seconds=") + 8));
+  const auto field = [&output](const std::string& name) {
+    return std::stod(output.substr(output.find(name + "=") + name.size() + 1));
+  };
+  return {field("seconds"), field("median"), static_cast<int>(field("runs"))};
 }
 
 HALVO_BENCHMARK(PlainLoopForThePeer) {
   if (const char* threads = std::getenv(kThreadsVariable)) {
-    std::printf("seconds=%g\n", SecondsForAPair(std::atoi(threads), Churn<malloc, free>));
+    const benchkit::Figure seconds = SecondsForAPair(std::atoi(threads), Churn<malloc, free>);
+    std::printf("runs=%d median=%.9g seconds=%.9g\n", seconds.runs, seconds.median, seconds.best);
   }
 }
 
@@ -77,7 +81,7 @@ HALVO_BENCHMARK(Entries) {
 
 HALVO_BENCHMARK(Recording) {
   for (const int threads : {1, 4}) {
-    const double peer = UnderHeaptrack(threads);
+    const benchkit::Figure peer = UnderHeaptrack(threads);
     for (const auto& [mode, goal] : {std::pair(RecordMode_Tags, 0.6), std::pair(RecordMode_Stacks, 1.5)}) {
       MemoryManager::StaticInitialize();
       MemoryProfiler::Instance().SetRecordMode(mode);

@@ -33,7 +33,8 @@ class HVIO_API InputMemory : public Input {
   std::uint64_t position_ = 0;
 };
 
-/// `size` bytes to fill and a zero behind them, released with `delete[]`. Throws `std::bad_alloc`.
+/// `size` bytes to fill and a zero behind them, released with the last owner: from the heap, or for 4 MiB and more, on
+/// large pages of a mapping of their own. Throws `std::bad_alloc`.
 HVIO_API std::shared_ptr<char> NewSharedBytes(std::uint64_t size);
 
 }  // namespace halvo::io

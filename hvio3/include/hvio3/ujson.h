@@ -108,6 +108,7 @@ class HVIO3_API value {
   static constexpr std::size_t sso_max_length = 15;
 
   // The representation is the library's own: none of it is exported.
+  friend class value_internals;
   class HVIO3_NO_EXPORT impl_t;
   template <class Impl, value_type, auto kind_code>
   class HVIO3_NO_EXPORT basic_impl_t;

@@ -33,18 +33,22 @@ class Stopwatch {
     const auto start = std::chrono::steady_clock::now();
     work();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best_ = std::min(best_, seconds);
+    runs_.push_back(seconds);
     total_ += seconds;
-    ++runs_;
   }
 
-  bool HasEnough() const { return runs_ >= kLeastRuns && total_ >= kLeastSeconds; }
-  double Best() const { return best_; }
+  bool HasEnough() const { return runs_.size() >= kLeastRuns && total_ >= kLeastSeconds; }
+
+  Figure Figures() {
+    std::sort(runs_.begin(), runs_.end());
+    const std::size_t middle = runs_.size() / 2;
+    const double median = runs_.size() % 2 == 1 ? runs_[middle] : (runs_[middle - 1] + runs_[middle]) / 2;
+    return {runs_.front(), median, static_cast<int>(runs_.size())};
+  }
 
  private:
-  double best_ = std::numeric_limits<double>::infinity();
+  std::vector<double> runs_;
   double total_ = 0;
-  int runs_ = 0;
 };
 
 struct Scale {
@@ -67,28 +71,41 @@ std::string Describe(double figure, Unit unit) {
 
 }  // namespace
 
-double Time(const Work& work) {
+Figure Time(const Work& work) {
   Stopwatch watch;
   while (!watch.HasEnough()) watch.Run(work);
-  return watch.Best();
+  return watch.Figures();
 }
 
-std::pair<double, double> Race(const Work& ours, const Work& peer) {
+std::pair<Figure, Figure> Race(const Work& ours, const Work& peer) {
   Stopwatch our_watch, peer_watch;
   while (!our_watch.HasEnough() && !peer_watch.HasEnough()) {
     our_watch.Run(ours);
     peer_watch.Run(peer);
   }
-  return {our_watch.Best(), peer_watch.Best()};
+  return {our_watch.Figures(), peer_watch.Figures()};
 }
 
-void Report(std::string_view name, double ours, double peer, Goal goal, Unit unit) {
+void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal goal, Unit unit) {
   const bool at_most = goal.kind == Goal::Kind::kAtMost;
-  const double ratio = at_most ? ours / peer : peer / ours;
+  const bool informs = goal.informs;
+  const auto ratio_of = [at_most](double our_figure, double peer_figure) {
+    return at_most ? our_figure / peer_figure : peer_figure / our_figure;
+  };
+  const double ratio = ratio_of(ours.best, peer.best);
   const bool met = at_most ? ratio <= goal.ratio : ratio >= goal.ratio;
-  std::printf("%-13s %-54s %11s %11s %8.3g %s %6g  %s\n", library_name.c_str(), std::string(name).c_str(),
-              Describe(ours, unit).c_str(), Describe(peer, unit).c_str(), ratio, at_most ? "<=" : ">=", goal.ratio,
-              met ? "met" : "SHORT");
+  const bool has_medians = ours.runs > 1 && peer.runs > 1;
+  char median_ratio[16] = "-";
+  if (has_medians) std::snprintf(median_ratio, sizeof median_ratio, "%.3g", ratio_of(ours.median, peer.median));
+  char goal_text[16] = "";
+  if (!informs) std::snprintf(goal_text, sizeof goal_text, "%s %6g", at_most ? "<=" : ">=", goal.ratio);
+  std::printf("%-13s %-54s %11s %11s %8.3g %11s %11s %8s %9s  %s\n", library_name.c_str(), std::string(name).c_str(),
+              Describe(ours.best, unit).c_str(), Describe(peer.best, unit).c_str(), ratio,
+              has_medians ? Describe(ours.median, unit).c_str() : "-",
+              has_medians ? Describe(peer.median, unit).c_str() : "-", median_ratio, goal_text,
+              informs ? "information"
+              : met   ? "met"
+                      : "SHORT");
   std::fflush(stdout);
 }
 

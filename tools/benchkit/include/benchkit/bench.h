@@ -16,11 +16,29 @@ namespace halvo::benchkit {
 
 using Work = std::function<void()>;
 
-/// The seconds that the fastest of several runs takes. One run should last a millisecond or more.
-double Time(const Work& work);
+/// The fastest and the median of several runs, or a figure measured once, which is both. The fastest is what the work
+/// itself costs; the distance of the median from it shows how much of a ratio is the machine's noise.
+struct Figure {
+  Figure(double once) : best(once), median(once) {}
+  Figure(double fastest, double middle, int run_count) : best(fastest), median(middle), runs(run_count) {}
+
+  double best;
+  double median;
+  int runs = 1;
+};
+
+inline Figure operator/(const Figure& figure, double divisor) {
+  return {figure.best / divisor, figure.median / divisor, figure.runs};
+}
+inline Figure operator*(double factor, const Figure& figure) {
+  return {factor * figure.best, factor * figure.median, figure.runs};
+}
+
+/// The seconds of several runs. One run should last a millisecond or more.
+Figure Time(const Work& work);
 
 /// `Time` of both, run in turns so that they meet the same disturbances.
-std::pair<double, double> Race(const Work& ours, const Work& peer);
+std::pair<Figure, Figure> Race(const Work& ours, const Work& peer);
 
 /// By how many bytes the process's resident memory grows, at its highest, during one run.
 double PeakMemory(const Work& work);
@@ -29,6 +47,7 @@ struct Goal {
   enum class Kind { kTimesAsFast, kAtMost };
   Kind kind;
   double ratio;
+  bool informs = false;
 };
 
 /// The peer's figure divided by ours is at least `ratio`.
@@ -37,9 +56,14 @@ constexpr Goal TimesAsFast(double ratio) { return {Goal::Kind::kTimesAsFast, rat
 /// Our figure divided by the peer's, or by a stated limit, is at most `ratio`.
 constexpr Goal AtMost(double ratio) { return {Goal::Kind::kAtMost, ratio}; }
 
+/// A row that shows where we stand beside a peer, with no goal to meet: it counts neither as met nor as short. Its
+/// ratio is the peer's figure divided by ours, or with `kAtMost` ours divided by the peer's.
+constexpr Goal Information(Goal::Kind kind = Goal::Kind::kTimesAsFast) { return {kind, 0, true}; }
+
 enum class Unit { kSeconds, kBytes };
 
-void Report(std::string_view name, double ours, double peer, Goal goal, Unit unit = Unit::kSeconds);
+/// Judges the goal by the fastest runs, and prints the medians beside them where both sides ran several times.
+void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal goal, Unit unit = Unit::kSeconds);
 
 bool Register(const char* name, void (*benchmark)());
 

@@ -50,7 +50,6 @@ constexpr Difference kDifferences[] = {
     {"test_source_encoding", "*.MiscSourceEncodingTest.test_bad_coding2", "pass", "error", kFileBeside},
     {"test_source_encoding", "*.MiscSourceEncodingTest.test_20731", "pass", "failure", kFileBeside},
     {"test_sys", "*.SysModuleTest.test_ioencoding_nonascii", "skipped", "pass", kUtf8Mode},
-    {"test_sys", "*.UnraisableHookTest.test_original_unraisablehook_err *", "pass", "failure", kCLevelLines},
     {"test_traceback", "*.CExcReportingTests.*", "pass", "failure", kCLevelLines},
     {"test_traceback", "*.CPythonTracebackErrorCaretTests.*", "pass", "failure", kCLevelLines},
     {"test_traceback", "*.TracebackFormatTests.test_recursive_traceback_cpython_internal", "pass", "failure",

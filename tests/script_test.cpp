@@ -138,6 +138,50 @@ TEST_F(Scripts, AnUncaughtExceptionShowsTheLinesOfItsOwnModule) {
   EXPECT_THAT(printed, testing::Contains("ValueError: from the game"));
 }
 
+TEST_F(Scripts, ExceptionsThatPythonReportsByItselfShowTheLinesOfTheirOwnModule) {
+  // An exception in __del__ cannot be raised, so Python reports it; a hook that a script sets may pass one on to
+  // sys.__excepthook__. The standard library's random.py has other lines where the game's raises.
+  Pack("launcher.hpk", {{"game\\__init__.py", ""},
+                        {"game\\random.py",
+                         "class Broken:\n"
+                         "    def __del__(self):\n"
+                         "        raise ValueError('from __del__')\n"
+                         "def fail():\n"
+                         "    value = 1\n"
+                         "    raise KeyError('from fail')\n"}});
+  const Lines printed = RunScript(R"(import sys, game.random
+def own(unraisable):
+    print('own hook', unraisable.exc_value)
+def init(_):
+    game.random.Broken()
+    try:
+        game.random.fail()
+    except KeyError:
+        sys.__excepthook__(*sys.exc_info())
+    sys.unraisablehook = own
+    game.random.Broken()
+    try:
+        sys.__unraisablehook__(ValueError())
+    except TypeError as error:
+        print('refused', error)
+)");
+  const auto line_after = [&](const std::string& place) {
+    const auto found =
+        std::find(printed.begin(), printed.end(), "  File \"" + Path("launcher.hpk::game/random.py") + "\", " + place);
+    return found == printed.end() || found + 1 == printed.end() ? std::string("(none)") : found[1];
+  };
+  EXPECT_EQ(line_after("line 3, in __del__"), "    raise ValueError('from __del__')")
+      << testing::PrintToString(printed);
+  EXPECT_EQ(line_after("line 6, in fail"), "    raise KeyError('from fail')");
+  EXPECT_THAT(printed,
+              testing::Contains(testing::MatchesRegex("Exception ignored in: <function Broken.__del__ at .*>")));
+  for (const char* line : {"ValueError: from __del__", "KeyError: 'from fail'", "own hook from __del__"}) {
+    EXPECT_THAT(printed, testing::Contains(line));
+  }
+  EXPECT_THAT(printed, testing::Contains(testing::StartsWith("refused ")));
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), "ValueError: from __del__"), 1);
+}
+
 TEST_F(Scripts, AnExceptionHookThatAScriptSetShowsUncaughtExceptions) {
   const Lines printed = RunScript(R"(import sys
 def hook(kind, value, traceback):

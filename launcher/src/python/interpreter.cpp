@@ -126,13 +126,110 @@ bool RefuseNewInterpreterStarts() {
   return true;
 }
 
+/// The reports that Python writes by itself, of an exception it cannot raise and through the original exception
+/// hook, as its own printer writes them, but with each line read through the module's loader by the module traceback.
+/// The hooks import it only when they report, and write no more than the exception itself when that fails, as while
+/// the interpreter ends.
+constexpr char kReports[] = R"(
+import sys
+
+
+class _Raises:
+    def __del__(self):
+        raise RuntimeError
+
+
+def _argument_type():
+    """The type that Python gives the unraisable hook, which it names nowhere."""
+    seen = []
+    sys.unraisablehook = seen.append
+    try:
+        _Raises()
+    finally:
+        sys.unraisablehook = sys.__unraisablehook__
+    return type(seen[0])
+
+
+_Unraisable = _argument_type()
+
+
+def _exception_line(kind, value):
+    module = getattr(kind, '__module__', None)
+    if not isinstance(module, str):
+        name = '<unknown>'
+    else:
+        name = ('' if module in ('builtins', '__main__') else module + '.') + getattr(kind, '__qualname__', '<unknown>')
+    if value is None:
+        return name + '\n'
+    try:
+        return f'{name}: {value}\n'
+    except Exception:
+        return f'{name}: <exception str() failed>\n'
+
+
+def excepthook(exctype, value, traceback, /):
+    file = sys.stderr
+    if file is None:
+        return
+    if not isinstance(value, BaseException):
+        file.write(f'TypeError: print_exception(): Exception expected for value, {type(value).__name__} found\n')
+        return
+    try:
+        import traceback as module
+        lines = module.format_exception(exctype, value, traceback)
+    except Exception:
+        lines = [_exception_line(exctype, value)]
+    file.write(''.join(lines))
+    file.flush()
+
+
+def unraisablehook(unraisable, /):
+    if type(unraisable) is not _Unraisable:
+        raise TypeError('sys.unraisablehook argument type must be UnraisableHookArgs')
+    file = sys.stderr
+    if file is None:
+        return
+    message, thing = unraisable.err_msg, unraisable.object
+    if thing is not None:
+        try:
+            shown = repr(thing)
+        except Exception:
+            shown = '<object repr() failed>'
+        file.write(f"{'Exception ignored in' if message is None else message}: {shown}\n")
+    elif message is not None:
+        file.write(f'{message}:\n')
+    if unraisable.exc_traceback is not None:
+        try:
+            import traceback
+            file.write('Traceback (most recent call last):\n' + ''.join(traceback.format_tb(unraisable.exc_traceback)))
+        except Exception:
+            pass
+    if unraisable.exc_type is not None:
+        file.write(_exception_line(unraisable.exc_type, unraisable.exc_value))
+    file.flush()
+
+
+sys.excepthook = sys.__excepthook__ = excepthook
+sys.unraisablehook = sys.__unraisablehook__ = unraisablehook
+)";
+
+/// Runs `kReports` in a namespace of its own, which no module holds, so that the hooks keep it while the modules are
+/// cleared at the end.
+bool ReportThroughTraceback() {
+  const Ref globals(PyDict_New());
+  const Ref name(PyUnicode_FromString("sys"));
+  return globals && name && PyDict_SetItemString(globals.Get(), "__name__", name.Get()) == 0 &&
+         PyDict_SetItemString(globals.Get(), "__builtins__", PyEval_GetBuiltins()) == 0 &&
+         Ref(PyRun_String(kReports, Py_file_input, globals.Get(), globals.Get()));
+}
+
 }  // namespace
 
 bool StartInterpreter(const std::string& script_root) {
   platform::IgnoreFailedWriteSignals();  // Scripts expect an exception, as in the stock program.
   // The second phase appends the path finder, so an importer that is installed between the two comes before it.
   return Preinitialize() && InitializeCore(SearchPath(script_root)) && InstallImporter() &&
-         Succeeded(_Py_InitializeMain()) && RefuseNewInterpreterStarts();
+         Succeeded(_Py_InitializeMain()) && RefuseNewInterpreterStarts() && ReportThroughTraceback();
 }
 
 bool ExtendInterpreter(const std::string& script_root) {

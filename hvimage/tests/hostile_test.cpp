@@ -8,12 +8,6 @@
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
 
-// The library's header needs the types of the C library first.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +23,7 @@
 #include "hvimage/image_texture.h"
 #include "hvimage/image_tga.h"
 #include "hvimage/image_webp.h"
+#include "jpeg_files.h"
 #include "peak_memory.h"
 #include "raster_files.h"
 #include "testkit/files.h"
@@ -243,30 +238,11 @@ std::string PkmOfNoColumns() {
 /// One row of `width` grey pixels, coded by libjpeg with their one component sampled 4 x 4, so that the decoder keeps
 /// rows of blocks 32 pixels high; arithmetic coding stores each block in less than a bit.
 std::string JpegOfOneRowInTallMcus(JDIMENSION width, bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* output = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &output, &size);
-  info.image_width = width;
-  info.image_height = 1;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.arith_code = TRUE;
-  info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 4;
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(width, 0x80);
-  JSAMPROW rows[] = {row.data()};
-  jpeg_write_scanlines(&info, rows, 1);
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string file(reinterpret_cast<const char*>(output), size);
-  std::free(output);
-  return file;
+  return LibraryJpeg(width, 1, 1, JCS_GRAYSCALE, Bytes(width, 0x80), [progressive](jpeg_compress_struct& info) {
+    info.arith_code = TRUE;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 4;
+    if (progressive) jpeg_simple_progression(&info);
+  });
 }
 
 /// 60 bytes: an RLE8 picture of one column of 2^22 pixels, whose data ends the bitmap at once. The store and the

@@ -1,10 +1,5 @@
-// The library's header needs the types of the C library first.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include "hvimage/image_jpg.h"
+#include "jpeg_files.h"
 #include "raster_files.h"
 
 namespace halvo::image {
@@ -13,31 +8,11 @@ namespace {
 using namespace fixtures;
 
 /// A baseline file of one flat colour, made by the library directly, in any colour space.
-std::string FlatJpeg(J_COLOR_SPACE space, int components, const Bytes& colour, int side = 16) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* output = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &output, &size);
-  info.image_width = info.image_height = side;
-  info.input_components = components;
-  info.in_color_space = space;
-  jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, space);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  const Bytes row = Repeated(colour, side);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[] = {const_cast<JSAMPLE*>(row.data())};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string file(reinterpret_cast<char*>(output), size);
-  std::free(output);
-  return file;
+std::string FlatJpeg(J_COLOR_SPACE space, int components, const Bytes& colour, JDIMENSION side = 16) {
+  return LibraryJpeg(side, side, components, space, Repeated(colour, side), [space](jpeg_compress_struct& info) {
+    jpeg_set_colorspace(&info, space);
+    jpeg_set_quality(&info, 100, TRUE);
+  });
 }
 
 Bytes FirstPixel(const Store& store) {

@@ -9,7 +9,7 @@
 #include "hvfilesystem/registries.h"
 #include "hvfilesystem/zip_stub_opener.h"
 #include "hvio/entry_ceiling.h"
-#include "platform/beneath.h"
+#include "testkit/beneath.h"
 #include "testkit/isolation.h"
 
 namespace halvo::filesystem {
@@ -60,19 +60,12 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
   if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
   namespace fs = std::filesystem;
   // The root is a folder that another user may write into, who links it to the victim's files outside.
-  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
-  fs::create_directory(dir / "root");
-  fs::permissions(dir / "root", fs::perms::all);
+  testkit::SharedFolder(dir.Path(), "root");
   const std::string victim = dir / "victim";
   Mount({Loader("discrete", "root")});
   const auto loader = this->fs.GetLoader(0);
 
-  const struct KernelAllowedAtTheEnd {
-    ~KernelAllowedAtTheEnd() { platform::AllowKernelResolution(true); }
-  } kernel_allowed_at_the_end;
-  for (const bool by_kernel : {true, false}) {
-    SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
-    platform::AllowKernelResolution(by_kernel);
+  testkit::ByKernelAndWalked([&] {
     dir.Write("victim/file", "the victim's");
     dir.Write("victim/sub/file", "the victim's");
     ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
@@ -94,7 +87,8 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
     EXPECT_TRUE(loader->RemoveAll("link"));
     EXPECT_TRUE(fs::is_empty(dir / "root"));
     EXPECT_EQ(dir.Read("victim/file") + dir.Read("victim/sub/file"), "the victim'sthe victim's");
-  }
+  });
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(loader->Save("a\\b\\c", "saved", 5));
   EXPECT_EQ(dir.Read("root/a/b/c"), "saved");
 }

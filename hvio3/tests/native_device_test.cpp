@@ -7,8 +7,8 @@
 #include "hvio3/file_stream.h"
 #include "hvio3/file_system.h"
 #include "hvio3/native_file_device.h"
-#include "platform/beneath.h"
 #include "platform/paths.h"
+#include "testkit/beneath.h"
 #include "testkit/files.h"
 #include "testkit/isolation.h"
 #include "testkit/process_state.h"
@@ -72,9 +72,7 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
   namespace fs = std::filesystem;
   // Another user may write into the device's folder, and links it to the victim's own files outside.
   const std::string victim = directory_ / "victim";
-  fs::permissions(directory_.Path(), fs::perms::owner_all | fs::perms::others_exec);
-  fs::create_directories(directory_ / "root");
-  fs::permissions(directory_ / "root", fs::perms::all);
+  testkit::SharedFolder(directory_.Path(), "root");
   const auto plant = [&] {
     return symlink(victim.c_str(), (directory_ / "root/link").c_str()) |
            symlink((victim + "/file").c_str(), (directory_ / "root/file link").c_str()) |
@@ -88,12 +86,7 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
     return names;
   };
 
-  const struct KernelAllowedAtTheEnd {
-    ~KernelAllowedAtTheEnd() { platform::AllowKernelResolution(true); }
-  } kernel_allowed_at_the_end;
-  for (const bool by_kernel : {true, false}) {
-    SCOPED_TRACE(by_kernel ? "resolved by the kernel" : "walked");
-    platform::AllowKernelResolution(by_kernel);
+  testkit::ByKernelAndWalked([&] {
     ASSERT_EQ(testkit::AsUser(testkit::kAttacker, plant), 0);
     directory_.Write("victim/file", "the victim's");
     directory_.Write("victim/sub/file", "the victim's");
@@ -112,7 +105,8 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
     EXPECT_TRUE(RemoveAll("dev:tree"));
     EXPECT_TRUE(fs::is_empty(directory_ / "root"));
     EXPECT_EQ(victim_files(), before);
-  }
+  });
+  if (HasFatalFailure()) return;
 
   // Below the root, links aside, nothing has changed.
   EXPECT_TRUE(CreateDir("dev:a/b"));

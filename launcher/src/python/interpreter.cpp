@@ -167,6 +167,13 @@ def _exception_line(kind, value):
         return f'{name}: <exception str() failed>\n'
 
 
+def _flush(file):
+    try:
+        file.flush()
+    except Exception:
+        pass
+
+
 def excepthook(exctype, value, traceback, /):
     file = sys.stderr
     if file is None:
@@ -180,7 +187,7 @@ def excepthook(exctype, value, traceback, /):
     except Exception:
         lines = [_exception_line(exctype, value)]
     file.write(''.join(lines))
-    file.flush()
+    _flush(file)
 
 
 def unraisablehook(unraisable, /):
@@ -206,7 +213,7 @@ def unraisablehook(unraisable, /):
             pass
     if unraisable.exc_type is not None:
         file.write(_exception_line(unraisable.exc_type, unraisable.exc_value))
-    file.flush()
+    _flush(file)
 
 
 sys.excepthook = sys.__excepthook__ = excepthook

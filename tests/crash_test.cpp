@@ -9,6 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 /// Where the crash comes from: the main thread, a native thread that never took the interpreter lock, a thread
 /// started by a script, or a script thread and the main thread at once.
@@ -227,6 +228,101 @@ TEST_F(Crash, WritesTheStackFileAfreshAndForTheUserAlone) {
         << file;
   }
   EXPECT_EQ(fs::status(LogFile()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+/// The attached log, whatever its name.
+std::string AttachedLog(const fs::path& report) {
+  for (const fs::path& file : fs::directory_iterator(report / "files")) {
+    if (file.extension() == ".log" && file.filename() != "pytrace.log") return testkit::ReadFile(file);
+  }
+  return "";
+}
+
+TEST_F(Crash, KeepsTheLogAndTheScriptStackWhenTheLogFolderIsGone) {
+  const std::pair<const char*, const char*> kChanges[] = {
+      {"removed", "shutil.rmtree('log')"},
+      {"a file", "shutil.rmtree('log'); open('log', 'w').write('not a folder')"},
+  };
+  for (const auto& [change, code] : kChanges) {
+    const fs::path report =
+        ReportOf(std::string("import faultbay, shutil\ndef init(_):\n    print('last words')\n    ") + code +
+                     "\n    faultbay.crash()\n",
+                 SIGSEGV);
+    EXPECT_THAT(AttachedLog(report), HasSubstr("last words")) << change;
+    EXPECT_EQ(testkit::ReadFile(report / "files/pytrace.log"), Path("script/init.py") + "(5): init\n") << change;
+    fs::remove_all(Path("dumps"));
+    fs::remove_all(Path("log"));
+  }
+}
+
+TEST_F(Crash, AForkedChildReportsItsOwnStackAndLeavesNoMark) {
+  Write("script/init.py", R"(import faultbay, os
+def in_the_child():
+    faultbay.crash()
+def init(_):
+    child = os.fork()
+    if child == 0: in_the_child()
+    print('child', child, os.waitpid(child, 0)[1])
+)");
+  const testkit::Outcome outcome = testkit::Run(Launcher());
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
+  std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
+  std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(testkit::ReadFile(reports[0] / "files/pytrace.log"),
+            Path("script/init.py") + "(3): in_the_child\n" + Path("script/init.py") + "(6): init\n");
+  EXPECT_THAT(RunScript("import faultbay; print(faultbay.is_last_time_crash())"), ElementsAre("False"));
+}
+
+TEST_F(Crash, TwoLaunchersCrashingAtOnceEachKeepTheirOwnStack) {
+  // Each names its function after its process, so that a report with another's stack shows.
+  Write("script/init.py", R"py(import faultbay, os, time
+def init(_):
+    exec(f"def crash_{os.getpid()}():\n    faultbay.crash()", globals())
+    time.sleep(0.2)
+    globals()[f"crash_{os.getpid()}"]()
+)py");
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      testkit::Child first(Launcher()), second(Launcher());
+      EXPECT_EQ(first.Wait().signal, SIGSEGV);
+      EXPECT_EQ(second.Wait().signal, SIGSEGV);
+    }
+    std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
+    std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
+    ASSERT_EQ(reports.size(), 2u);
+    for (const fs::path& report : reports) {
+      const std::string text = testkit::ReadFile(report / "report.txt");
+      const std::size_t at = text.find("\nprocess: ") + 10;
+      const std::string process = text.substr(at, text.find('\n', at) - at);
+      EXPECT_THAT(testkit::ReadFile(report / "files/pytrace.log"), HasSubstr("): crash_" + process + "\n")) << round;
+    }
+    fs::remove_all(Path("dumps"));
+  }
+}
+
+TEST_F(Crash, NoNameInAStackCanForgeALine) {
+  // A library whose path holds a line feed, and a script function whose file and name hold one.
+  const std::string library = Path("lib\nforged: yes\\n/crash_kit.so");
+  fs::create_directories(fs::path(library).parent_path());
+  fs::copy_file(testkit::BuiltFile("crash_kit.so"), library);
+  const fs::path report = ReportOf("import ctypes\nkit = ctypes.CDLL(b" + PythonText(library) + R"()
+source = "def f():\n    kit.crash_now(0, 0)\n"
+space = {'kit': kit}
+exec(compile(source, 'x\ny.py', 'exec'), space)
+f = space['f']
+f.__code__ = f.__code__.replace(co_name='a\nb(1): forged')
+def init(_): f()
+)",
+                                   SIGSEGV);
+  const std::string text = testkit::ReadFile(report / "report.txt");
+  EXPECT_THAT(text,
+              testing::AllOf(Not(HasSubstr("\nforged: yes")), HasSubstr("lib\\nforged: yes\\\\n/crash_kit.so+0x")));
+  EXPECT_EQ(Parameters(text).count("project"), 1u);
+  const std::string stack = testkit::ReadFile(report / "files/pytrace.log");
+  EXPECT_EQ(stack.substr(0, stack.find('\n') + 1), "x\\ny.py(2): a\\nb\\x281): forged\n");
+  EXPECT_EQ(std::count(stack.begin(), stack.end(), '\n'), 2);
 }
 
 }  // namespace

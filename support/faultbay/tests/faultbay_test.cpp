@@ -281,8 +281,7 @@ TEST_F(FaultBayTest, ATooLongTextIsCutBetweenWholeCharactersAndEscapesAndSaysSo)
   EXPECT_GT(exception.size(), 1000u);
   EXPECT_LT(exception.size(), thrown.size());
   EXPECT_EQ(thrown.substr(0, exception.size()), exception) << "a cut falls between whole escapes";
-  EXPECT_THAT(text, AllOf(HasSubstr("\nexception: line\\nfeed \\xff\\xfe \xe2\x82\xac line"),
-                          Not(HasSubstr("\xff"))));
+  EXPECT_THAT(text, AllOf(HasSubstr("\nexception: line\\nfeed \\xff\\xfe \xe2\x82\xac line"), Not(HasSubstr("\xff"))));
   EXPECT_EQ(ValueIn(*sections, "[parameters]", "project"), "probe") << "the cut line keeps its line feed";
   EXPECT_EQ(ValueIn(*sections, "[incomplete]", "report.txt"), "1 lines cut to their first 4095 bytes");
 }
@@ -308,10 +307,9 @@ class SmallDiskTest : public FaultBayTest {
 TEST_F(SmallDiskTest, AReportThatCannotBeWrittenWholeIsNeverFinishedAsWhole) {
   WriteFileOfSize(dir / "filler", 1 << 20);
   // The disk is full before the crash; at the next start it still is, and at the one after it has room again.
-  const std::string output = RunOnSmallDisk(16 << 10, std::string("cp filler dumps/ 2>/dev/null;") +
-                                                          "$1 'null write' </dev/null; $1 nothing </dev/null;" +
-                                                          kShowReports + "; rm dumps/filler; $1 nothing </dev/null;" +
-                                                          kShowReports);
+  const std::string output = RunOnSmallDisk(
+      16 << 10, std::string("cp filler dumps/ 2>/dev/null;") + "$1 'null write' </dev/null; $1 nothing </dev/null;" +
+                    kShowReports + "; rm dumps/filler; $1 nothing </dev/null;" + kShowReports);
   if (output.starts_with("skip: ")) GTEST_SKIP() << output;
 
   const std::size_t second_look = output.find("\n== ", output.find("== part") + 1);
@@ -321,8 +319,9 @@ TEST_F(SmallDiskTest, AReportThatCannotBeWrittenWholeIsNeverFinishedAsWhole) {
   const std::string finished = output.substr(second_look + 10);
   const std::optional<Sections> sections = ReadReport(finished);
   ASSERT_TRUE(sections) << finished << errors;
-  EXPECT_THAT(ValueIn(*sections, "[incomplete]", "report.txt"),
-              testing::MatchesRegex("[0-9]+ of [0-9]+ bytes kept: the process that wrote it ended before it was whole"));
+  EXPECT_THAT(
+      ValueIn(*sections, "[incomplete]", "report.txt"),
+      testing::MatchesRegex("[0-9]+ of [0-9]+ bytes kept: the process that wrote it ended before it was whole"));
 }
 
 TEST_F(SmallDiskTest, AnAttachmentCutByAFullDiskIsMarkedWithWhatIsLeft) {
@@ -461,8 +460,20 @@ TEST_F(PlantedTest, NothingThatAnotherUserPlantedIsSentFollowedOrCountedAndTheFo
 
 TEST_F(PlantedTest, ADumpFolderThatIsALinkOrAnotherUsersGetsNoReport) {
   const std::pair<std::string, std::function<void()>> kPlants[] = {
-      {"a link", [&] { fs::create_directory(dir / "elsewhere"), fs::create_directory_symlink(dir / "elsewhere", dir / "dumps"); }},
-      {"another user's", [&] { ASSERT_EQ(AsUser(kAttacker, [&] { fs::create_directory(dir / "dumps"); fs::permissions(dir / "dumps", fs::perms::all); return 0; }), 0); }},
+      {"a link",
+       [&] {
+         fs::create_directory(dir / "elsewhere"), fs::create_directory_symlink(dir / "elsewhere", dir / "dumps");
+       }},
+      {"another user's",
+       [&] {
+         ASSERT_EQ(AsUser(kAttacker,
+                          [&] {
+                            fs::create_directory(dir / "dumps");
+                            fs::permissions(dir / "dumps", fs::perms::all);
+                            return 0;
+                          }),
+                   0);
+       }},
   };
   for (const auto& [plant, make] : kPlants) {
     make();

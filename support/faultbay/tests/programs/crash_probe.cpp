@@ -108,7 +108,6 @@ void AbortWith(FaultBayCrashCallback callback) {
   std::abort();
 }
 
-
 const std::map<std::string, std::function<void()>> kActions = {
     {"nothing", [] {}},
     {"null write", WriteToNull},

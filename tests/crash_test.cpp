@@ -275,14 +275,17 @@ def init(_):
 }
 
 TEST_F(Crash, TwoLaunchersCrashingAtOnceEachKeepTheirOwnStack) {
-  // Each names its function after its process, so that a report with another's stack shows.
-  Write("script/init.py", R"py(import faultbay, os, time
+  // Each names its function after its process, so that a report with another's stack shows, and they meet before they
+  // crash, with stacks deep enough that writing them overlaps.
+  constexpr int kDepth = 3000, kRounds = 5;
+  Write("script/init.py", R"py(import faultbay, os, sys, time
 def init(_):
-    exec(f"def crash_{os.getpid()}():\n    faultbay.crash()", globals())
-    time.sleep(0.2)
-    globals()[f"crash_{os.getpid()}"]()
+    sys.setrecursionlimit(10000)
+    exec(f"def crash_{os.getpid()}(n):\n    return crash_{os.getpid()}(n - 1) if n else faultbay.crash()", globals())
+    open(f'ready-{os.getpid()}', 'w').close()
+    while len([name for name in os.listdir('.') if name.startswith('ready-')]) < 2: time.sleep(0.001)
+    globals()[f"crash_{os.getpid()}"](3000)
 )py");
-  constexpr int kRounds = 3;
   for (int round = 0; round < kRounds; ++round) {
     {
       testkit::Child first(Launcher()), second(Launcher());
@@ -296,9 +299,17 @@ def init(_):
       const std::string text = testkit::ReadFile(report / "report.txt");
       const std::size_t at = text.find("\nprocess: ") + 10;
       const std::string process = text.substr(at, text.find('\n', at) - at);
-      EXPECT_THAT(testkit::ReadFile(report / "files/pytrace.log"), HasSubstr("): crash_" + process + "\n")) << round;
+      std::string stack;
+      for (int i = 0; i <= kDepth; ++i) stack += "<string>(2): crash_" + process + "\n";
+      stack += Path("script/init.py") + "(7): init\n";
+      const std::string attached = testkit::ReadFile(report / "files/pytrace.log");
+      EXPECT_TRUE(attached == stack) << "round " << round << ", process " << process << ": "
+                                     << attached.substr(0, attached.find('\n'));
     }
     fs::remove_all(Path("dumps"));
+    for (const fs::path& entry : fs::directory_iterator(Path(""))) {
+      if (entry.filename().string().starts_with("ready-")) fs::remove(entry);
+    }
   }
 }
 

@@ -117,8 +117,10 @@ class CrashTest : public FaultBayTest, public testing::WithParamInterface<CrashC
 TEST_P(CrashTest, LeavesOneReportAndTheNextRunKnows) {
 #if defined(__SANITIZE_THREAD__)
   if (GetParam().action.ends_with("in callback")) GTEST_SKIP() << "this sanitizer blocks signals inside a handler";
+  if (GetParam().action == "double free") GTEST_SKIP() << "this sanitizer catches the double free before the C library";
 #elif defined(__SANITIZE_ADDRESS__)
   if (GetParam().action == "overflow in callback") GTEST_SKIP() << "this sanitizer trips over abandoned frames";
+  if (GetParam().action == "double free") GTEST_SKIP() << "this sanitizer catches the double free before the C library";
 #endif
   const Outcome outcome = halvo::testkit::Run(Probe(GetParam().action));
   EXPECT_EQ(outcome.output, "clean\n");

@@ -46,6 +46,13 @@ Descriptor OpenOwn(int folder, const char* name, int flags) {
   return wants_folder || S_ISREG(status.st_mode) ? std::move(file) : Descriptor();
 }
 
+/// Whether `name` in the dump folder is still the folder that is open.
+bool IsStill(const DumpFolder& dumps, const fs::path& report, int folder) {
+  struct stat named = {}, open = {};
+  return fstatat(dumps.descriptor.Get(), report.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(folder, &open) == 0 && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+}
+
 std::uint64_t SizeOf(int descriptor) {
   struct stat status = {};
   return fstat(descriptor, &status) == 0 ? status.st_size : 0;
@@ -219,8 +226,9 @@ void SendAllSoon() {
 void FinishAbandoned(const DumpFolder& dumps, const fs::path& report) {
   const Descriptor folder = OpenOwn(dumps.descriptor.Get(), report.filename().c_str(), O_RDONLY | O_DIRECTORY);
   const Descriptor text = folder ? OpenOwn(folder.Get(), kReportFile, O_RDWR) : Descriptor();
-  // The process that writes a report holds the lock until it has finished it.
-  if (!text || flock(text.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  // The process that writes a report holds the lock until it has finished it. Another start may have finished it
+  // since this one opened it, and then it has another name.
+  if (!text || flock(text.Get(), LOCK_EX | LOCK_NB) != 0 || !IsStill(dumps, report, folder.Get())) return;
   const std::uint64_t size = SizeOf(text.Get());
   const std::optional<std::string> contents = ReadAll(text.Get(), kMaxReportTextSize);
   if (!contents) return;

@@ -230,6 +230,7 @@ TEST_F(FaultBayTest, ACrashDuringAnUploadKeepsBothReports) {
 }
 
 TEST_F(FaultBayTest, OutsideTextsCannotBreakOutOfAReport) {
+  safelyUnbindCondition("scene", "shop");  // The conditions are the process's, and a repeated run finds it bound.
   setParam("uid", "7\nkind: forged");
   setParam("path", "Z:\\new");
   setParam("two lines", "Z:\new");

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "game_directory.h"
+#include "testkit/isolation.h"
 
 namespace halvo {
 namespace {
@@ -93,10 +94,13 @@ std::map<std::string, std::string> Parameters(const std::string& report) {
 
 class Crash : public GameTest {
  protected:
-  /// Runs a script that has to crash, and gives the one report that it leaves.
-  fs::path ReportOf(std::string_view source, int signal) {
+  /// Runs a script that has to crash, and gives the one report that it leaves. The launcher's command line may have a
+  /// prefix, such as a program that it runs under.
+  fs::path ReportOf(std::string_view source, int signal, const std::vector<std::string>& prefix = {}) {
     Write("script/init.py", source);
-    const testkit::Outcome outcome = testkit::Run(Launcher());
+    testkit::Command launcher = Launcher();
+    launcher.arguments.insert(launcher.arguments.begin(), prefix.begin(), prefix.end());
+    const testkit::Outcome outcome = testkit::Run(launcher);
     EXPECT_EQ(outcome.signal, signal) << outcome.errors;
     std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
     std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
@@ -255,6 +259,23 @@ TEST_F(Crash, KeepsTheLogAndTheScriptStackWhenTheLogFolderIsGone) {
   }
 }
 
+TEST_F(Crash, KeepsTheLogAndTheScriptStackWhenTheLogFolderBecomesReadOnly) {
+  // Root may write into a folder of any mode, but not into a read-only mount, which a mount namespace of the
+  // launcher's own can make of log/ while it runs.
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  const fs::path report = ReportOf(R"(import faultbay, subprocess
+def init(_):
+    print('last words')
+    subprocess.run(['mount', '--bind', 'log', 'log'], check=True)
+    subprocess.run(['mount', '-o', 'remount,bind,ro', 'log'], check=True)
+    faultbay.crash()
+)",
+                                   SIGSEGV, {"unshare", "--mount", "--propagation", "private"});
+  EXPECT_THAT(AttachedLog(report), HasSubstr("last words"));
+  EXPECT_EQ(testkit::ReadFile(report / "files/pytrace.log"), Path("script/init.py") + "(6): init\n");
+  EXPECT_FALSE(fs::exists(Path("log/pytrace.log")));
+}
+
 TEST_F(Crash, AForkedChildReportsItsOwnStackAndLeavesNoMark) {
   Write("script/init.py", R"(import faultbay, os
 def in_the_child():
@@ -334,6 +355,31 @@ def init(_): f()
   const std::string stack = testkit::ReadFile(report / "files/pytrace.log");
   EXPECT_EQ(stack.substr(0, stack.find('\n') + 1), "x\\ny.py(2): a\\nb\\x281): forged\n");
   EXPECT_EQ(std::count(stack.begin(), stack.end(), '\n'), 2);
+}
+
+TEST_F(Crash, AFrameLineTooLongIsCutBetweenEscapesAndKeepsItsLineFeed) {
+  // Each line feed of the path takes two bytes in the report, so the frame's line would be about 5000 bytes long.
+  std::string library = Path("deep");
+  for (int i = 0; i < 12; ++i) library += "/" + std::string(200, '\n');
+  library += "/crash_kit.so";
+  fs::create_directories(fs::path(library).parent_path());
+  fs::copy_file(testkit::BuiltFile("crash_kit.so"), library);
+  const fs::path report = ReportOf(
+      "import ctypes\nkit = ctypes.CDLL(b" + PythonText(library) + ")\ndef init(_): kit.crash_now(0, 0)\n", SIGSEGV);
+
+  const std::string text = testkit::ReadFile(report / "report.txt");
+  std::istringstream lines(text.substr(text.find("\n[stack]\n") + 9));
+  std::string line;
+  int frames = 0;
+  for (; std::getline(lines, line) && !line.empty(); ++frames) {
+    EXPECT_EQ(line.front(), '#') << line.substr(0, 80);
+    EXPECT_LT(line.size(), 4096u);
+    EXPECT_FALSE(line.ends_with("\\")) << "a cut inside an escape";
+  }
+  EXPECT_GT(frames, 1);
+  EXPECT_THAT(text,
+              testing::ContainsRegex("\n\\[incomplete\\]\nreport.txt: [1-9] lines cut to their first 4095 bytes\n"));
+  EXPECT_EQ(Parameters(text).count("project"), 1u);
 }
 
 }  // namespace

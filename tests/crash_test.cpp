@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "game_directory.h"
+#include "testkit/isolation.h"
 
 namespace halvo {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 /// Where the crash comes from: the main thread, a native thread that never took the interpreter lock, a thread
 /// started by a script, or a script thread and the main thread at once.
@@ -92,10 +94,13 @@ std::map<std::string, std::string> Parameters(const std::string& report) {
 
 class Crash : public GameTest {
  protected:
-  /// Runs a script that has to crash, and gives the one report that it leaves.
-  fs::path ReportOf(std::string_view source, int signal) {
+  /// Runs a script that has to crash, and gives the one report that it leaves. The launcher's command line may have a
+  /// prefix, such as a program that it runs under.
+  fs::path ReportOf(std::string_view source, int signal, const std::vector<std::string>& prefix = {}) {
     Write("script/init.py", source);
-    const testkit::Outcome outcome = testkit::Run(Launcher());
+    testkit::Command launcher = Launcher();
+    launcher.arguments.insert(launcher.arguments.begin(), prefix.begin(), prefix.end());
+    const testkit::Outcome outcome = testkit::Run(launcher);
     EXPECT_EQ(outcome.signal, signal) << outcome.errors;
     std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
     std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
@@ -227,6 +232,154 @@ TEST_F(Crash, WritesTheStackFileAfreshAndForTheUserAlone) {
         << file;
   }
   EXPECT_EQ(fs::status(LogFile()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+/// The attached log, whatever its name.
+std::string AttachedLog(const fs::path& report) {
+  for (const fs::path& file : fs::directory_iterator(report / "files")) {
+    if (file.extension() == ".log" && file.filename() != "pytrace.log") return testkit::ReadFile(file);
+  }
+  return "";
+}
+
+TEST_F(Crash, KeepsTheLogAndTheScriptStackWhenTheLogFolderIsGone) {
+  const std::pair<const char*, const char*> kChanges[] = {
+      {"removed", "shutil.rmtree('log')"},
+      {"a file", "shutil.rmtree('log'); open('log', 'w').write('not a folder')"},
+  };
+  for (const auto& [change, code] : kChanges) {
+    const fs::path report =
+        ReportOf(std::string("import faultbay, shutil\ndef init(_):\n    print('last words')\n    ") + code +
+                     "\n    faultbay.crash()\n",
+                 SIGSEGV);
+    EXPECT_THAT(AttachedLog(report), HasSubstr("last words")) << change;
+    EXPECT_EQ(testkit::ReadFile(report / "files/pytrace.log"), Path("script/init.py") + "(5): init\n") << change;
+    fs::remove_all(Path("dumps"));
+    fs::remove_all(Path("log"));
+  }
+}
+
+TEST_F(Crash, KeepsTheLogAndTheScriptStackWhenTheLogFolderBecomesReadOnly) {
+  // Root may write into a folder of any mode, but not into a read-only mount, which a mount namespace of the
+  // launcher's own can make of log/ while it runs.
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  const fs::path report = ReportOf(R"(import faultbay, subprocess
+def init(_):
+    print('last words')
+    subprocess.run(['mount', '--bind', 'log', 'log'], check=True)
+    subprocess.run(['mount', '-o', 'remount,bind,ro', 'log'], check=True)
+    faultbay.crash()
+)",
+                                   SIGSEGV, {"unshare", "--mount", "--propagation", "private"});
+  EXPECT_THAT(AttachedLog(report), HasSubstr("last words"));
+  EXPECT_EQ(testkit::ReadFile(report / "files/pytrace.log"), Path("script/init.py") + "(6): init\n");
+  EXPECT_FALSE(fs::exists(Path("log/pytrace.log")));
+}
+
+TEST_F(Crash, AForkedChildReportsItsOwnStackAndLeavesNoMark) {
+  Write("script/init.py", R"(import faultbay, os
+def in_the_child():
+    faultbay.crash()
+def init(_):
+    child = os.fork()
+    if child == 0: in_the_child()
+    print('child', child, os.waitpid(child, 0)[1])
+)");
+  const testkit::Outcome outcome = testkit::Run(Launcher());
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
+  std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
+  std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(testkit::ReadFile(reports[0] / "files/pytrace.log"),
+            Path("script/init.py") + "(3): in_the_child\n" + Path("script/init.py") + "(6): init\n");
+  EXPECT_THAT(RunScript("import faultbay; print(faultbay.is_last_time_crash())"), ElementsAre("False"));
+}
+
+TEST_F(Crash, TwoLaunchersCrashingAtOnceEachKeepTheirOwnStack) {
+  // Each names its function after its process, so that a report with another's stack shows, and they meet before they
+  // crash, with stacks deep enough that writing them overlaps.
+  constexpr int kDepth = 3000, kRounds = 5;
+  Write("script/init.py", R"py(import faultbay, os, sys, time
+def init(_):
+    sys.setrecursionlimit(10000)
+    exec(f"def crash_{os.getpid()}(n):\n    return crash_{os.getpid()}(n - 1) if n else faultbay.crash()", globals())
+    open(f'ready-{os.getpid()}', 'w').close()
+    while len([name for name in os.listdir('.') if name.startswith('ready-')]) < 2: time.sleep(0.001)
+    globals()[f"crash_{os.getpid()}"](3000)
+)py");
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      testkit::Child first(Launcher()), second(Launcher());
+      EXPECT_EQ(first.Wait().signal, SIGSEGV);
+      EXPECT_EQ(second.Wait().signal, SIGSEGV);
+    }
+    std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
+    std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
+    ASSERT_EQ(reports.size(), 2u);
+    for (const fs::path& report : reports) {
+      const std::string text = testkit::ReadFile(report / "report.txt");
+      const std::size_t at = text.find("\nprocess: ") + 10;
+      const std::string process = text.substr(at, text.find('\n', at) - at);
+      std::string stack;
+      for (int i = 0; i <= kDepth; ++i) stack += "<string>(2): crash_" + process + "\n";
+      stack += Path("script/init.py") + "(7): init\n";
+      const std::string attached = testkit::ReadFile(report / "files/pytrace.log");
+      EXPECT_TRUE(attached == stack) << "round " << round << ", process " << process << ": "
+                                     << attached.substr(0, attached.find('\n'));
+    }
+    fs::remove_all(Path("dumps"));
+    for (const fs::path& entry : fs::directory_iterator(Path(""))) {
+      if (entry.filename().string().starts_with("ready-")) fs::remove(entry);
+    }
+  }
+}
+
+TEST_F(Crash, NoNameInAStackCanForgeALine) {
+  // A library whose path holds a line feed, and a script function whose file and name hold one.
+  const std::string library = Path("lib\nforged: yes\\n/crash_kit.so");
+  fs::create_directories(fs::path(library).parent_path());
+  fs::copy_file(testkit::BuiltFile("crash_kit.so"), library);
+  const fs::path report = ReportOf("import ctypes\nkit = ctypes.CDLL(b" + PythonText(library) + R"()
+source = "def f():\n    kit.crash_now(0, 0)\n"
+space = {'kit': kit}
+exec(compile(source, 'x\ny.py', 'exec'), space)
+f = space['f']
+f.__code__ = f.__code__.replace(co_name='a\nb(1): forged')
+def init(_): f()
+)",
+                                   SIGSEGV);
+  const std::string text = testkit::ReadFile(report / "report.txt");
+  EXPECT_THAT(text,
+              testing::AllOf(Not(HasSubstr("\nforged: yes")), HasSubstr("lib\\nforged: yes\\\\n/crash_kit.so+0x")));
+  EXPECT_EQ(Parameters(text).count("project"), 1u);
+  const std::string stack = testkit::ReadFile(report / "files/pytrace.log");
+  EXPECT_EQ(stack.substr(0, stack.find('\n') + 1), "x\\ny.py(2): a\\nb\\x281): forged\n");
+  EXPECT_EQ(std::count(stack.begin(), stack.end(), '\n'), 2);
+}
+
+TEST_F(Crash, AFrameLineTooLongIsCutBetweenEscapesAndKeepsItsLineFeed) {
+  // Each line feed of the path takes two bytes in the report, so the frame's line would be about 5000 bytes long.
+  std::string library = Path("deep");
+  for (int i = 0; i < 12; ++i) library += "/" + std::string(200, '\n');
+  library += "/crash_kit.so";
+  fs::create_directories(fs::path(library).parent_path());
+  fs::copy_file(testkit::BuiltFile("crash_kit.so"), library);
+  const fs::path report = ReportOf(
+      "import ctypes\nkit = ctypes.CDLL(b" + PythonText(library) + ")\ndef init(_): kit.crash_now(0, 0)\n", SIGSEGV);
+
+  const std::string text = testkit::ReadFile(report / "report.txt");
+  std::istringstream lines(text.substr(text.find("\n[stack]\n") + 9));
+  std::string line;
+  int frames = 0;
+  for (; std::getline(lines, line) && !line.empty(); ++frames) {
+    EXPECT_EQ(line.front(), '#') << line.substr(0, 80);
+    EXPECT_LT(line.size(), 4096u);
+    EXPECT_FALSE(line.ends_with("\\")) << "a cut inside an escape";
+  }
+  EXPECT_GT(frames, 1);
+  EXPECT_THAT(text,
+              testing::ContainsRegex("\n\\[incomplete\\]\nreport.txt: [1-9] lines cut to their first 4095 bytes\n"));
+  EXPECT_EQ(Parameters(text).count("project"), 1u);
 }
 
 }  // namespace

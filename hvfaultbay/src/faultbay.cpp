@@ -109,6 +109,8 @@ void Setup(const Config* config) {
   startFaultBay();
 }
 
+int CreateCrashFile(const char* name) { return newCrashFile(name); }
+
 const char* GetProject() { return State().project.c_str(); }
 const char* GetKey() { return State().key.c_str(); }
 const char* GetEngineVersion() { return State().engine_version.c_str(); }

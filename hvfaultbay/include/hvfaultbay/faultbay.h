@@ -37,6 +37,11 @@ enum DumpType : std::int32_t { DUMP_UNKNOWN = 0, DUMP_MINI = 1, DUMP_FULL = 2 };
 /// Starts capturing crashes. The record is not kept.
 HVFAULTBAY_API void Setup(const Config* config);
 
+/// For the crash handler: a new file in the crash report, as a host descriptor that the caller closes, so that what
+/// it writes there is this process's own whatever becomes of other copies. -1 outside the crash handler, or when the
+/// report has no room left.
+HVFAULTBAY_API int CreateCrashFile(const char* name);
+
 // Empty, never null, while unset.
 HVFAULTBAY_API const char* GetProject();
 HVFAULTBAY_API const char* GetKey();

@@ -16,6 +16,8 @@
 namespace halvo::client {
 namespace {
 
+constexpr char kStackFileName[] = "pytrace.log";
+
 struct Service {
   std::string_view game_id;
   const char* key;
@@ -76,7 +78,7 @@ void SetupCrashReport(const char* game_id) {
 }
 
 void SetCrashLog(const std::string& log_path) {
-  const std::string stack_path = utils::JoinBelow(utils::ParentPath(log_path), "pytrace.log");
+  const std::string stack_path = utils::JoinBelow(utils::ParentPath(log_path), kStackFileName);
   delete crash_files.exchange(
       log_path.empty() ? nullptr : new CrashFiles{platform::HostPath(log_path), platform::HostPath(stack_path)});
 }
@@ -84,16 +86,19 @@ void SetCrashLog(const std::string& log_path) {
 void CollectCrashPaths(faultbay::PathCollector* paths) {
   const CrashFiles* const files = crash_files;
   if (!files) return;
-  // First and at once: whatever happens to the steps after, the report keeps the log.
+  // The script stack first: it takes milliseconds, and the copy of a long log after it may run out of time.
+  if (const PyThreadState* const thread = ThreadToDescribe()) {
+    // Straight into the report: a copy by name could take the file of another process of the same folder, and the
+    // report keeps it also when the log's folder cannot take it.
+    if (const platform::Descriptor attached(faultbay::CreateCrashFile(kStackFileName)); attached) {
+      python::WriteStack(thread, attached.Get());
+    }
+    // A link planted at the name could have the crash overwrite any file of the user's.
+    if (const platform::Descriptor beside = platform::CreatePrivateFile(files->stack.c_str()); beside) {
+      python::WriteStack(thread, beside.Get());
+    }
+  }
   paths->AddPath(files->log.c_str());
-
-  const PyThreadState* const thread = ThreadToDescribe();
-  if (!thread) return;
-  // A link planted at the name could have the crash overwrite any file of the user's.
-  const platform::Descriptor stack = platform::CreatePrivateFile(files->stack.c_str());
-  if (!stack) return;
-  python::WriteStack(thread, stack.Get());
-  paths->AddPath(files->stack.c_str());
 }
 
 }  // namespace halvo::client

@@ -12,8 +12,9 @@ void SetupCrashReport(const char* game_id);
 /// Names the log file for `CollectCrashPaths`; empty for none. Main thread only.
 void SetCrashLog(const std::string& log_path);
 
-/// The crash handler, called while the other threads are stopped. Attaches the log and then, as "pytrace.log", the
-/// script stack of the crashing thread, or, if it has none, that of the thread that holds the interpreter lock.
+/// The crash handler, called while the other threads are stopped. Writes "pytrace.log" with the script stack of the
+/// crashing thread, or, if it has none, that of the thread that holds the interpreter lock, into the report and beside
+/// the log; then attaches the log.
 void CollectCrashPaths(faultbay::PathCollector* paths);
 
 }  // namespace halvo::client

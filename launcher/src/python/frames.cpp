@@ -30,6 +30,41 @@ void Encode(PyObject* text, auto&& put) {
   put(std::string_view(piece, end));
 }
 
+/// How a name goes into a line of the stack file, so that the file reads back by the rule of report.txt: a line feed,
+/// a carriage return and other control characters are escaped, and so is a backslash that would otherwise read as the
+/// start of an escape. Other backslashes stay as they are, so a Windows path reads as itself. In a function name '('
+/// is escaped too, so that the last "(" of a line starts its number.
+enum class NamePart { kFile, kFunction };
+
+void EncodeEscaped(PyObject* text, NamePart part, auto&& put) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  char piece[256];
+  char* end = piece;
+  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+  for (Py_ssize_t i = 0; i < length; ++i) {
+    if (end + transcode::kMaxUtf8Length + 4 > std::end(piece)) put(std::string_view(piece, std::exchange(end, piece)));
+    const char32_t character = PyUnicode_READ_CHAR(text, i);
+    const char32_t next = i + 1 < length ? PyUnicode_READ_CHAR(text, i + 1) : U'\0';
+    if (character == U'\\') {
+      const bool looks_like_escape = next == U'\\' || next == U'n' || next == U'r' || next == U'x';
+      *end++ = '\\';
+      if (looks_like_escape) *end++ = '\\';
+    } else if (character == U'\n' || character == U'\r') {
+      *end++ = '\\';
+      *end++ = character == U'\n' ? 'n' : 'r';
+    } else if (character < 0x20 || character == 0x7f || (part == NamePart::kFunction && character == U'(')) {
+      *end++ = '\\';
+      *end++ = 'x';
+      *end++ = kHexDigits[character >> 4];
+      *end++ = kHexDigits[character & 0xf];
+    } else {
+      end = transcode::EncodeUtf8(transcode::IsScalarValue(character) ? character : transcode::kReplacementCharacter,
+                                  end);
+    }
+  }
+  put(std::string_view(piece, end));
+}
+
 /// Collects the small pieces of a stack into few writes. Safe in a signal handler.
 class StackWriter {
  public:
@@ -96,11 +131,11 @@ void WriteStack(const PyThreadState* thread, int descriptor) {
   StackWriter out(descriptor);
   FrameCursor frame(thread);
   for (std::int64_t written = 0; frame && written < kMaxWrittenFrames; ++frame, ++written) {
-    Encode(frame.FileName(), out);
+    EncodeEscaped(frame.FileName(), NamePart::kFile, out);
     out("(");
     out.Number(frame.Line());
     out("): ");
-    Encode(frame.FunctionName(), out);
+    EncodeEscaped(frame.FunctionName(), NamePart::kFunction, out);
     out("\n");
   }
   if (!frame) return;

@@ -34,9 +34,10 @@ class FrameCursor {
   _PyInterpreterFrame* frame_;
 };
 
-/// Writes "x.py(3): f" and a line feed for each frame, innermost first, through a buffer. Of a very deep stack it
-/// writes the innermost 10,000 frames and then a line such as "990000 outer frames left out". Safe in a signal
-/// handler, and quick: the thread has to stand still.
+/// Writes "x.py(3): f" and a line feed for each frame, innermost first, through a buffer, with the names escaped so
+/// that no name can end a line or move the number (docs/network.md gives the rule). Of a very deep stack it writes the
+/// innermost 10,000 frames and then a line such as "990000 outer frames left out". Safe in a signal handler, and quick:
+/// the thread has to stand still.
 void WriteStack(const PyThreadState* thread, int descriptor);
 
 /// Whether a thread is running script code, or has called native code from a script.

@@ -1,5 +1,8 @@
 #include "faultbay/faultbay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <span>
 
 #include "posix/crash_handler.h"
@@ -19,22 +22,28 @@ void Attach(const Report& report, std::span<const FaultBayFile> files) {
   for (const FaultBayFile& file : files) report.AttachCopy(file.name, file.path);
 }
 
-void Post(const Report& report) {
+/// The text of a report, which comes before its attachments.
+void Describe(const Report& report) {
   report.Write(State().AnnotationText());
   report.WriteStack();
+}
+
+void Post(const Report& report) {
   report.Finish(kPostedExtension);
   TendReports();
 }
 
 void PostData(std::string_view kind, const void* data, std::uint32_t size, const char* name) {
   const Report report(kind);
-  halvo::platform::WriteAll(report.NewAttachment(name).Get(), {static_cast<const char*>(data), size});
+  Describe(report);
+  report.AttachData(name, {static_cast<const char*>(data), size});
   Post(report);
 }
 
 }  // namespace
 
 void startFaultBay() {
+  State().starting_process = getpid();
   InstallCrashHandler();
   if (TakeCrashMark()) State().last_run_crashed = true;
   TendReports();
@@ -104,13 +113,18 @@ void postOtherError(const void* data, std::uint32_t size, const char* name) {
   PostData("other error", data, size, name);
 }
 
-void captureStackBackTrace() { Post(Report("call stack")); }
+void captureStackBackTrace() {
+  const Report report("call stack");
+  Describe(report);
+  Post(report);
+}
 
 FaultBayFile initWithFile(const char* name, int, const char* path) { return {name, path}; }
 
 void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_count, const char* error_type) {
   const Report report("files");
-  report.WriteLine("error type: ", EscapeValue(error_type));
+  report.WriteLine("error type: ", Escaped{error_type});
+  Describe(report);
   Attach(report, {&first, 1});
   if (further_count > 0) Attach(report, {further, further + further_count});
   Post(report);
@@ -118,4 +132,10 @@ void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_cou
 
 void addFiles(const FaultBayFile* files, int count) {
   if (const Report* report = CurrentCrashReport(); report && count > 0) Attach(*report, {files, files + count});
+}
+
+int newCrashFile(const char* name) {
+  const Report* report = CurrentCrashReport();
+  const halvo::platform::Descriptor file = report ? report->NewAttachment(name) : halvo::platform::Descriptor();
+  return file ? fcntl(file.Get(), F_DUPFD_CLOEXEC, 0) : -1;
 }

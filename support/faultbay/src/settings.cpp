@@ -14,22 +14,6 @@ std::string Line(std::string_view key, std::string_view value) {
   return EscapeKey(key) + ": " + EscapeValue(value) + '\n';
 }
 
-void AppendEscaped(std::string& line, char c, bool is_key) {
-  constexpr char kHexDigits[] = "0123456789abcdef";
-  const auto byte = static_cast<unsigned char>(c);
-  if (c == '\\') {
-    line += "\\\\";
-  } else if (c == '\n') {
-    line += "\\n";
-  } else if (c == '\r') {
-    line += "\\r";
-  } else if (byte < 0x20 || byte == 0x7f || (is_key && (c == ':' || (c == '[' && line.empty())))) {
-    line += {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
-  } else {
-    line += c;
-  }
-}
-
 std::string Describe(const Annotations& annotations) {
   std::string text;
   if (!annotations.branch.empty()) text += Line("branch", annotations.branch);
@@ -45,17 +29,18 @@ std::string Describe(const Annotations& annotations) {
 
 }  // namespace
 
-std::string EscapeValue(std::string_view text) {
+std::string Escape(std::string_view text, bool is_key) {
   std::string line;
-  for (const char c : text) AppendEscaped(line, c, false);
+  EscapeUnits(text, is_key, [&](std::string_view unit) {
+    line += unit;
+    return true;
+  });
   return line;
 }
 
-std::string EscapeKey(std::string_view text) {
-  std::string line;
-  for (const char c : text) AppendEscaped(line, c, true);
-  return line;
-}
+std::string EscapeValue(std::string_view text) { return Escape(text, false); }
+
+std::string EscapeKey(std::string_view text) { return Escape(text, true); }
 
 Settings::Settings() : dump_directory(DumpDirectory()) {}
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "faultbay/faultbay.h"
+#include "safe_text.h"
 
 namespace halvo::crash {
 
@@ -52,6 +53,9 @@ class Settings {
   std::atomic<bool> dumps_memory = false;
   std::atomic<bool> last_run_crashed = false;
   std::atomic<std::uint64_t> frame_count = 0;
+  /// The process that started the library. A child forked from it reports its own crashes but leaves the mark of a
+  /// crashed run to it.
+  std::atomic<int> starting_process = 0;
 
  private:
   Settings();
@@ -65,7 +69,8 @@ class Settings {
 };
 
 /// An outside text as the value of a line "key: value" of a report, which the reader's rule in docs/network.md gives
-/// back byte for byte: a backslash, a line feed, a carriage return and every other control character are escaped.
+/// back byte for byte: a backslash, a line feed, a carriage return, every other control character and every byte that
+/// is not part of a well-formed UTF-8 character are escaped.
 std::string EscapeValue(std::string_view text);
 /// The same for the key, where also ':' and a '[' at the start are escaped, so that the first ": " of a line ends the
 /// key and no key looks like the heading of a section.

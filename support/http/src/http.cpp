@@ -46,8 +46,14 @@ class Transfer {
 
   void SetForm(const Form& form) {
     form_ = curl_.mime_init(easy_);
-    for (const auto& [name, text] : form.texts) Note(curl_.mime_data(AddPart(name), text.data(), text.size()));
-    for (const auto& [name, path] : form.files) Note(curl_.mime_filedata(AddPart(name), path.c_str()));
+    for (const Form::Field& text : form.texts) {
+      Note(curl_.mime_data(AddPart(text.name), text.value.data(), text.value.size()));
+    }
+    for (const auto& [name, path, file_name] : form.files) {
+      curl_mimepart* part = AddPart(name);
+      Note(curl_.mime_filedata(part, path.c_str()));
+      if (!file_name.empty()) Note(curl_.mime_filename(part, file_name.c_str()));
+    }
     Set(CURLOPT_MIMEPOST, form_);
   }
 

@@ -73,7 +73,12 @@ FAULTBAY_API void captureStackBackTrace();
 FAULTBAY_API FaultBayFile initWithFile(const char* name, int reserved, const char* path);
 FAULTBAY_API void postFileEx(FaultBayFile first, const FaultBayFile* further, int further_count,
                              const char* error_type);
-/// Copies files into the crash report at once, so that they stay in it whatever the callback does next. Does nothing
-/// outside the crash callback.
+/// Copies files into the crash report at once, so that they stay in it whatever the callback does next: at most the
+/// last 8 MiB of each, and a file that the process has open under the path through that descriptor, so that it is
+/// found even when its name has gone. Does nothing outside the crash callback.
 FAULTBAY_API void addFiles(const FaultBayFile* files, int count);
+/// A new file in the crash report for the callback to write, as a descriptor that the caller closes; -1 outside the
+/// crash callback, or when the report has no room left. The report lists it with the size that it has when the next
+/// file is added or the report is finished.
+FAULTBAY_API int newCrashFile(const char* name);
 }

@@ -4,6 +4,7 @@
 
 #include "posix/crash_handler.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -43,13 +44,16 @@ struct Crash {
   std::atomic<std::size_t> next_step = 0;
   const Report* report = nullptr;
   std::atomic<const std::string*> uncaught_exception = nullptr;
+  /// Where the C library keeps the text that it printed before it aborted, such as "double free or corruption":
+  /// a record of a 32-bit size and the text, or null.
+  const char* const* abort_message = nullptr;
 };
 
 constinit Crash crash;
 
 std::uint64_t Register(int index) { return crash.machine.gregs[index]; }
 
-SafeText MarkPath() { return SafeText(Settings::Instance().dump_directory, "/last-run-crashed"); }
+constexpr char kMarkFile[] = "last-run-crashed";
 
 // The steps
 
@@ -58,8 +62,23 @@ void StopTheOthers() { StopOtherThreads(kWaitForThreads); }
 
 void BeginReport() {
   alignas(Report) static std::byte storage[sizeof(Report)];
-  crash.report = new (storage) Report("crash");
-  CreateFresh(MarkPath());
+  const Report* report = new (storage) Report("crash");
+  if (!*report) return;
+  crash.report = report;
+  // A child forked from the program reports its own crash, but the program has not crashed.
+  if (getpid() == Settings::Instance().starting_process) CreateFresh(report->DumpFolder(), SafeText(kMarkFile));
+}
+
+/// The text without its line feeds at the end; empty when there is none.
+std::string_view AbortMessage() {
+  const char* const record = crash.abort_message ? *crash.abort_message : nullptr;
+  if (!record) return {};
+  std::uint32_t size;
+  std::memcpy(&size, record, sizeof size);
+  if (size <= sizeof size) return {};
+  std::string_view text(record + sizeof size, strnlen(record + sizeof size, size - sizeof size));
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  return text;
 }
 
 void DescribeCause() {
@@ -67,7 +86,9 @@ void DescribeCause() {
   const bool is_from_processor = crash.signal.si_code > 0;
   if (is_from_processor)
     crash.report->WriteLine("address: ", Hex{reinterpret_cast<std::uintptr_t>(crash.signal.si_addr)});
-  if (const std::string* what = crash.uncaught_exception) crash.report->WriteLine("exception: ", *what);
+  if (const std::string* what = crash.uncaught_exception) crash.report->WriteLine("exception: ", Escaped{*what});
+  if (const std::string_view message = AbortMessage(); !message.empty())
+    crash.report->WriteLine("abort message: ", Escaped{message});
 }
 
 void WriteAnnotations() { crash.report->Write(Settings::Instance().AnnotationTextForCrash()); }
@@ -148,7 +169,7 @@ void NoteUncaughtException() {
   try {
     if (const std::exception_ptr thrown = std::current_exception()) std::rethrow_exception(thrown);
   } catch (const std::exception& exception) {
-    crash.uncaught_exception = new std::string(EscapeValue(exception.what()));
+    crash.uncaught_exception = new std::string(exception.what());
   } catch (...) {
     crash.uncaught_exception = new std::string("not a std::exception");
   }
@@ -158,6 +179,7 @@ void NoteUncaughtException() {
 
 void InstallCrashHandler() {
   Settings::Instance();  // It allocates, so not in the handler.
+  crash.abort_message = static_cast<const char* const*>(dlvsym(RTLD_DEFAULT, "__abort_msg", "GLIBC_PRIVATE"));
   GiveThreadAHandlerStack();
   InstallThreadStop();
 
@@ -174,7 +196,11 @@ void InstallCrashHandler() {
   });
 }
 
-bool TakeCrashMark() { return unlink(MarkPath().c_str()) == 0; }
+bool TakeCrashMark() {
+  const platform::Descriptor folder(
+      open(Settings::Instance().dump_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return folder && unlinkat(folder.Get(), kMarkFile, 0) == 0;
+}
 
 const Report* CurrentCrashReport() { return crash.thread == gettid() ? crash.report : nullptr; }
 

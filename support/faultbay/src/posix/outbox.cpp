@@ -2,9 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "http/http.h"
@@ -16,9 +22,41 @@ namespace halvo::crash {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Descriptor;
 
 /// For each extension, so that a flood of posted errors cannot push out a crash.
 constexpr std::size_t kMaxReports = 20;
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
+/// The folder of reports, reached through a descriptor, so that no link in its place is followed later. Empty when
+/// it does not exist or cannot be trusted.
+struct DumpFolder {
+  Descriptor descriptor = OpenDumpFolder(false);
+  fs::path path = descriptor ? fs::path("/proc/self/fd") / std::to_string(descriptor.Get()) : fs::path();
+};
+
+/// A file or folder of the user's own, opened below `folder` without following a link.
+Descriptor OpenOwn(int folder, const char* name, int flags) {
+  Descriptor file(openat(folder, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status = {};
+  if (!file || fstat(file.Get(), &status) != 0 || status.st_uid != geteuid() || (status.st_mode & kOthersWrite) != 0) {
+    return Descriptor();
+  }
+  const bool wants_folder = (flags & O_DIRECTORY) != 0;
+  return wants_folder || S_ISREG(status.st_mode) ? std::move(file) : Descriptor();
+}
+
+/// Whether `name` in the dump folder is still the folder that is open.
+bool IsStill(const DumpFolder& dumps, const fs::path& report, int folder) {
+  struct stat named = {}, open = {};
+  return fstatat(dumps.descriptor.Get(), report.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(folder, &open) == 0 && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+}
+
+std::uint64_t SizeOf(int descriptor) {
+  struct stat status = {};
+  return fstat(descriptor, &status) == 0 ? status.st_size : 0;
+}
 
 std::vector<fs::path> SortedEntries(const fs::path& folder) {
   std::vector<fs::path> entries;
@@ -29,10 +67,16 @@ std::vector<fs::path> SortedEntries(const fs::path& folder) {
   return entries;
 }
 
-/// The oldest first.
-std::vector<fs::path> Reports(const char* extension) {
-  std::vector<fs::path> reports = SortedEntries(Settings::Instance().dump_directory);
-  std::erase_if(reports, [&](const fs::path& path) { return path.extension() != extension; });
+/// The oldest first, and only the user's own: a folder that another user made is neither sent nor counted.
+std::vector<fs::path> Reports(const DumpFolder& dumps, const char* extension) {
+  if (!dumps.descriptor) return {};
+  std::vector<fs::path> reports = SortedEntries(dumps.path);
+  std::erase_if(reports, [&](const fs::path& path) {
+    struct stat status = {};
+    return path.extension() != extension ||
+           fstatat(dumps.descriptor.Get(), path.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+           !S_ISDIR(status.st_mode) || status.st_uid != geteuid() || (status.st_mode & kOthersWrite) != 0;
+  });
   return reports;
 }
 
@@ -41,28 +85,115 @@ void Remove(const fs::path& report) {
   fs::remove_all(report, ignored);
 }
 
-void RemoveOldest(const char* extension) {
-  const std::vector<fs::path> reports = Reports(extension);
+void RemoveOldest(const DumpFolder& dumps, const char* extension) {
+  const std::vector<fs::path> reports = Reports(dumps, extension);
   for (std::size_t i = 0; i + kMaxReports < reports.size(); ++i) Remove(reports[i]);
 }
 
-http::Form FormOf(const fs::path& report) {
-  http::Form form;
-  form.texts.push_back({kSecretParameter, Settings::Instance().Parameter(kSecretParameter).value_or("")});
-  form.files.push_back({"report", report / kReportFile});
-  for (const fs::path& file : SortedEntries(report / kAttachmentFolder)) form.files.push_back({"file", file});
-  return form;
+/// As docs/network.md says a reader should.
+std::string Unescape(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (text[i] != '\\') {
+      bytes += text[i];
+    } else if (next == '\\' || next == 'n' || next == 'r') {
+      bytes += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+      ++i;
+    } else if (next == 'x' && i + 3 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+      bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
 }
 
+/// The attachments that report.txt lists, with the sizes that they had when they were written.
+std::map<std::string, std::uint64_t> ListedAttachments(std::string_view text) {
+  std::map<std::string, std::uint64_t> listed;
+  bool is_in_list = false;
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (line.starts_with('[') || line.empty()) {
+      is_in_list = line == kFilesHeading;
+      continue;
+    }
+    const std::size_t colon = line.find(": ");
+    if (!is_in_list || colon == std::string_view::npos) continue;
+    std::uint64_t size = 0;
+    const std::string_view digits = line.substr(colon + 2);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), size).ptr != digits.data() + digits.size())
+      continue;
+    listed[Unescape(line.substr(0, colon))] = size;
+  }
+  return listed;
+}
+
+std::optional<std::string> ReadAll(int descriptor, std::uint64_t limit) {
+  const std::uint64_t size = SizeOf(descriptor);
+  if (size > limit) return std::nullopt;
+  std::string text(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count = pread(descriptor, text.data() + done, size - done, done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;
+    done += count;
+  }
+  return text;
+}
+
+/// What an upload sends of a report: only files of the user's own that its report.txt lists with their sizes, opened
+/// without following a link and within the caps. It holds them open, and the form reads them through /proc.
+class Outgoing {
+ public:
+  explicit Outgoing(const DumpFolder& dumps, const fs::path& report) {
+    const Descriptor folder = OpenOwn(dumps.descriptor.Get(), report.filename().c_str(), O_RDONLY | O_DIRECTORY);
+    if (!folder) return;
+    text_ = OpenOwn(folder.Get(), kReportFile, O_RDONLY);
+    const std::optional<std::string> text = text_ ? ReadAll(text_.Get(), kMaxReportTextSize) : std::nullopt;
+    if (!text) return;
+    form_.texts.push_back({kSecretParameter, Settings::Instance().Parameter(kSecretParameter).value_or("")});
+    Add("report", text_.Get(), kReportFile);
+
+    const Descriptor attachments = OpenOwn(folder.Get(), kAttachmentFolder, O_RDONLY | O_DIRECTORY);
+    for (const auto& [name, size] : ListedAttachments(*text)) {
+      if (!attachments || files_.size() > kMaxAttachments || name.find('/') != std::string::npos) break;
+      Descriptor file = OpenOwn(attachments.Get(), name.c_str(), O_RDONLY);
+      if (!file || SizeOf(file.Get()) != size || size > kMaxAttachmentSize) continue;
+      Add("file", file.Get(), name);
+      files_.push_back(std::move(file));
+    }
+  }
+
+  /// Empty when the report cannot be sent.
+  const Descriptor& Text() const { return text_; }
+  const http::Form& Form() const { return form_; }
+
+ private:
+  void Add(const char* field, int descriptor, const std::string& name) {
+    form_.files.push_back({field, "/proc/self/fd/" + std::to_string(descriptor), name});
+  }
+
+  Descriptor text_;
+  std::vector<Descriptor> files_;
+  http::Form form_;
+};
+
 /// False when the server cannot be reached, so that the other reports need not try.
-bool Send(const fs::path& report, std::stop_token stop) {
+bool Send(const DumpFolder& dumps, const fs::path& report, std::stop_token stop) {
+  const Outgoing outgoing(dumps, report);
   // Another process in the same directory may be sending it, or may just have done so.
-  const platform::Descriptor claim(open((report / kReportFile).c_str(), O_RDONLY | O_CLOEXEC));
   std::error_code ignored;
-  if (!claim || flock(claim.Get(), LOCK_EX | LOCK_NB) != 0 || !fs::exists(report, ignored)) return true;
+  if (!outgoing.Text() || flock(outgoing.Text().Get(), LOCK_EX | LOCK_NB) != 0 || !fs::exists(report, ignored))
+    return true;
 
   const Settings& settings = Settings::Instance();
-  const http::Result result = http::Post(settings.Url(), FormOf(report), stop);
+  const http::Result result = http::Post(settings.Url(), outgoing.Form(), stop);
   if (result.status == http::kStatusOk) Remove(report);
   if (stop.stop_requested()) return false;
 
@@ -71,9 +202,9 @@ bool Send(const fs::path& report, std::stop_token stop) {
   return result.status != 0;
 }
 
-std::vector<fs::path> FinishedReports() {
-  std::vector<fs::path> reports = Reports(kCrashExtension);
-  for (fs::path& report : Reports(kPostedExtension)) reports.push_back(std::move(report));
+std::vector<fs::path> FinishedReports(const DumpFolder& dumps) {
+  std::vector<fs::path> reports = Reports(dumps, kCrashExtension);
+  for (fs::path& report : Reports(dumps, kPostedExtension)) reports.push_back(std::move(report));
   return reports;
 }
 
@@ -83,18 +214,67 @@ void SendAllSoon() {
   if (is_queued.exchange(true)) return;
   worker.Add([](std::stop_token stop) {
     is_queued = false;
-    for (const fs::path& report : FinishedReports()) {
-      if (!Settings::Instance().uploads || !Send(report, stop)) return;
+    const DumpFolder dumps;
+    for (const fs::path& report : FinishedReports(dumps)) {
+      if (!Settings::Instance().uploads || !Send(dumps, report, stop)) return;
     }
   });
+}
+
+/// A report that a process left unfinished when it died, as one killed in the middle of a crash. It ends where its
+/// last whole line ended, lists the attachments that it had not listed yet, and says in [incomplete] what is cut.
+void FinishAbandoned(const DumpFolder& dumps, const fs::path& report) {
+  const Descriptor folder = OpenOwn(dumps.descriptor.Get(), report.filename().c_str(), O_RDONLY | O_DIRECTORY);
+  const Descriptor text = folder ? OpenOwn(folder.Get(), kReportFile, O_RDWR) : Descriptor();
+  // The process that writes a report holds the lock until it has finished it. Another start may have finished it
+  // since this one opened it, and then it has another name.
+  if (!text || flock(text.Get(), LOCK_EX | LOCK_NB) != 0 || !IsStill(dumps, report, folder.Get())) return;
+  const std::uint64_t size = SizeOf(text.Get());
+  const std::optional<std::string> contents = ReadAll(text.Get(), kMaxReportTextSize);
+  if (!contents) return;
+  const std::size_t whole = contents->rfind('\n') == std::string::npos ? 0 : contents->rfind('\n') + 1;
+  const std::string_view kept(contents->data(), whole);
+  if (ftruncate(text.Get(), whole) != 0 || lseek(text.Get(), 0, SEEK_END) < 0) return;
+
+  std::string ending = whole == 0 ? "halvo report 1\n" : "";
+  std::string unlisted;
+  const std::map<std::string, std::uint64_t> listed = ListedAttachments(kept);
+  const Descriptor attachments = OpenOwn(folder.Get(), kAttachmentFolder, O_RDONLY | O_DIRECTORY);
+  for (const fs::path& file : attachments ? SortedEntries(report / kAttachmentFolder) : std::vector<fs::path>()) {
+    const std::string name = file.filename();
+    const Descriptor attachment = OpenOwn(attachments.Get(), name.c_str(), O_RDONLY);
+    if (!attachment || listed.count(name)) continue;
+    const std::string bytes = std::to_string(SizeOf(attachment.Get()));
+    if (unlisted.empty()) ending += std::string("\n") + kFilesHeading + "\n";
+    ending += EscapeKey(name) + ": " + bytes + "\n";
+    unlisted += std::string(kAttachmentFolder) + "/" + EscapeKey(name) + ": " + bytes +
+                " bytes kept, perhaps not all: the process that wrote the report ended before the report was whole\n";
+  }
+  ending += std::string("\n") + kIncompleteHeading + "\n" + kReportFile + ": " + std::to_string(whole) + " of " +
+            std::to_string(size) + " bytes kept: the process that wrote it ended before it was whole\n" + unlisted;
+  if (!platform::WriteAll(text.Get(), ending)) return;
+
+  const bool is_crash = kept.find("\nkind: crash\n") != std::string_view::npos || whole == 0;
+  fs::path finished = report;
+  finished.replace_extension(is_crash ? kCrashExtension : kPostedExtension);
+  if (renameat(dumps.descriptor.Get(), report.filename().c_str(), dumps.descriptor.Get(),
+               finished.filename().c_str()) != 0) {
+    return;
+  }
+  Complain(SafeText("finished the report ", finished.filename().native(), " that a process left"));
 }
 
 }  // namespace
 
 void TendReports() {
-  for (const char* extension : {kCrashExtension, kPostedExtension, kUnfinishedExtension}) RemoveOldest(extension);
+  const DumpFolder dumps;
+  if (!dumps.descriptor) return;
+  for (const fs::path& report : Reports(dumps, kUnfinishedExtension)) FinishAbandoned(dumps, report);
+  for (const char* extension : {kCrashExtension, kPostedExtension, kUnfinishedExtension}) {
+    RemoveOldest(dumps, extension);
+  }
   const Settings& settings = Settings::Instance();
-  if (settings.uploads && !settings.Url().empty() && !FinishedReports().empty()) SendAllSoon();
+  if (settings.uploads && !settings.Url().empty() && !FinishedReports(dumps).empty()) SendAllSoon();
 }
 
 }  // namespace halvo::crash

@@ -1,8 +1,11 @@
 #include "posix/report.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <unwind.h>
 
@@ -10,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "posix/symbols.h"
 #include "settings.h"
@@ -20,7 +24,10 @@ namespace {
 using platform::Descriptor;
 
 constexpr int kMaxFrames = 128;
-constexpr std::size_t kMaxAttachmentName = 200;
+constexpr int kMaxFolderAttempts = 100;
+constexpr mode_t kOthersAccess = S_IRWXG | S_IRWXO;
+/// What /proc shows for a descriptor whose file has lost its name.
+constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 /// "20240131-235959" in UTC. The C library's calendar takes a lock; this one is arithmetic.
 SafeText Timestamp() {
@@ -33,14 +40,55 @@ SafeText Timestamp() {
                   two(time.hours().count()), two(time.minutes().count()), two(time.seconds().count()));
 }
 
-SafeText NewReportPath() {
+SafeText NewReportName() {
   constinit static std::atomic<std::uint64_t> count = 0;
-  return SafeText(Settings::Instance().dump_directory, "/", Timestamp(), "-", Decimal{unsigned(getpid())}, "-",
-                  Decimal{++count, 4});
+  return SafeText(Timestamp(), "-", Decimal{unsigned(getpid())}, "-", Decimal{++count, 4});
 }
 
-/// A report may hold memory and logs, so its folder is the user's alone.
-void CreateFolder(const SafeText& path) { mkdir(path.c_str(), S_IRWXU); }
+const char* Why(int error) {
+  const char* text = strerrordesc_np(error);
+  return text ? text : "unknown error";
+}
+
+/// Writes what it can and gives how much that was; `error` says why it stopped short.
+std::uint64_t WriteCounted(int descriptor, std::string_view data, int& error) {
+  std::uint64_t written = 0;
+  while (written < data.size()) {
+    const ssize_t count = write(descriptor, data.data() + written, data.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      error = count < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += count;
+  }
+  return written;
+}
+
+/// The descriptor under which this process has the file at `path` open, opened anew for reading; empty when it has
+/// none. The kernel reads the link of a descriptor as the file's path, or with " (deleted)" once it has lost it.
+Descriptor OpenedFile(std::string_view path) {
+  const Descriptor folder(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return Descriptor();
+  alignas(8) char entries[4096];
+  for (long size; (size = syscall(SYS_getdents64, folder.Get(), entries, sizeof entries)) > 0;) {
+    for (long offset = 0; offset < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
+      offset += entry->d_reclen;
+      char target[PATH_MAX + kDeletedSuffix.size() + 1];
+      const ssize_t length = readlinkat(folder.Get(), entry->d_name, target, sizeof target);
+      if (length <= 0 || length == ssize_t(sizeof target)) continue;
+      std::string_view link(target, length);
+      if (link.ends_with(kDeletedSuffix) && link.size() - kDeletedSuffix.size() == path.size()) {
+        link.remove_suffix(kDeletedSuffix.size());
+      }
+      if (link != path) continue;
+      Descriptor file(openat(folder.Get(), entry->d_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      if (file) return file;
+    }
+  }
+  return Descriptor();
+}
 
 struct StackWalk {
   const Report& report;
@@ -62,22 +110,63 @@ _Unwind_Reason_Code WriteFrame(_Unwind_Context* context, void* argument) {
 
 }  // namespace
 
-Descriptor CreateNew(const SafeText& path) {
-  return Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+void Complain(const SafeText& line) { platform::WriteAll(STDERR_FILENO, SafeText("faultbay: ", line, "\n")); }
+
+Descriptor OpenDumpFolder(bool make) {
+  const SafeText path(Settings::Instance().dump_directory);
+  struct stat status = {};
+  if (!make && lstat(path.c_str(), &status) != 0 && errno == ENOENT) return Descriptor();
+  if (make && mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+    Complain(SafeText("cannot make ", path, ": ", Why(errno)));
+    return Descriptor();
+  }
+  Descriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder || fstat(folder.Get(), &status) != 0) {
+    Complain(SafeText(path, " is not a folder, or a link: no report is written"));
+    return Descriptor();
+  }
+  if (status.st_uid != geteuid()) {
+    Complain(SafeText(path, " belongs to user ", Decimal{status.st_uid}, ": no report is written"));
+    return Descriptor();
+  }
+  if ((status.st_mode & kOthersAccess) != 0 && fchmod(folder.Get(), S_IRWXU) != 0) {
+    Complain(SafeText("cannot make ", path, " the user's alone: ", Why(errno)));
+    return Descriptor();
+  }
+  return folder;
 }
 
-Descriptor CreateFresh(const SafeText& path) {
-  unlink(path.c_str());
-  return CreateNew(path);
+Descriptor CreateNew(int folder, const SafeText& path) {
+  return Descriptor(
+      openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
-Report::Report(std::string_view kind) : path_(NewReportPath()) {
+Descriptor CreateFresh(int folder, const SafeText& path) {
+  unlinkat(folder, path.c_str(), 0);
+  return CreateNew(folder, path);
+}
+
+Report::Report(std::string_view kind) : dumps_(OpenDumpFolder()) {
+  if (!dumps_) return;
+  // The folder must be a new one of this report's own: another could have been made by someone else beforehand.
+  bool is_made = false;
+  for (int attempt = 0; attempt < kMaxFolderAttempts && !is_made; ++attempt) {
+    name_ = NewReportName();
+    is_made = mkdirat(dumps_.Get(), SafeText(name_, kUnfinishedExtension).c_str(), S_IRWXU) == 0;
+    if (!is_made && errno != EEXIST) break;
+  }
+  const SafeText attachments(name_, kUnfinishedExtension, "/", kAttachmentFolder);
+  if (!is_made || mkdirat(dumps_.Get(), attachments.c_str(), S_IRWXU) != 0) {
+    Complain(SafeText("cannot make a report in ", Settings::Instance().dump_directory, ": ", Why(errno)));
+    return;
+  }
+  Descriptor text = CreateNew(dumps_.Get(), SafeText(name_, kUnfinishedExtension, "/", kReportFile));
+  if (!text) return;
+  // Until it is finished, so that a later start can tell a report of a process that died from one in the making.
+  flock(text.Get(), LOCK_EX);
+  text_ = std::move(text);
+
   const Settings& settings = Settings::Instance();
-  CreateFolder(SafeText(settings.dump_directory));
-  CreateFolder(SafeText(path_, kUnfinishedExtension));
-  CreateFolder(SafeText(path_, kUnfinishedExtension, "/", kAttachmentFolder));
-  text_ = CreateNew(SafeText(path_, kUnfinishedExtension, "/", kReportFile));
-
   WriteLine("halvo report 1");
   WriteLine("kind: ", kind);
   WriteLine("time: ", Timestamp());
@@ -86,43 +175,159 @@ Report::Report(std::string_view kind) : path_(NewReportPath()) {
   WriteLine("frames: ", Decimal{settings.frame_count});
 }
 
+void Report::Write(std::string_view text) const {
+  if (!text_ || text_failed_) return;
+  int error = 0;
+  if (WriteCounted(text_.Get(), text, error) < text.size()) {
+    text_failed_ = true;
+    text_error_ = error;
+  }
+}
+
 void Report::WriteStack(std::uintptr_t first_address) const {
   WriteLine("\n[stack]");
   StackWalk walk = {*this, first_address};
   _Unwind_Backtrace(WriteFrame, &walk);
 }
 
-Descriptor Report::NewAttachment(std::string_view name) const {
-  SafeText file_name(name.substr(0, kMaxAttachmentName));
-  file_name.Replace('/', '_');
-  const SafeText folder(path_, kUnfinishedExtension, "/", kAttachmentFolder, "/");
-  Descriptor file = name.empty() ? Descriptor() : CreateNew(SafeText(folder, file_name));
-  for (std::uint64_t number = 2; !file && (number == 2 || errno == EEXIST); ++number) {
-    file = CreateNew(SafeText(folder, Decimal{number}, "-", file_name));
+Descriptor Report::CreateAttachment(std::string_view name, SafeText& final_name) const {
+  if (!text_) return Descriptor();
+  if (open_attachment_.descriptor > 0) {
+    struct stat status = {};
+    const Descriptor pending(std::exchange(open_attachment_.descriptor, 0));
+    if (fstat(pending.Get(), &status) == 0) ListAttachment(open_attachment_.name, status.st_size);
   }
+  if (attachment_count_ >= kMaxAttachments) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, "too many attachments");
+    return Descriptor();
+  }
+  SafeText file_name(name.substr(0, kMaxNameSize));
+  file_name.Replace('/', '_');
+  const SafeText folder(name_, kUnfinishedExtension, "/", kAttachmentFolder, "/");
+  final_name = file_name;
+  Descriptor file = name.empty() ? Descriptor() : CreateNew(dumps_.Get(), SafeText(folder, file_name));
+  for (std::uint64_t number = 2; !file && (number == 2 || errno == EEXIST); ++number) {
+    final_name = SafeText(Decimal{number}, "-", file_name);
+    file = CreateNew(dumps_.Get(), SafeText(folder, final_name));
+  }
+  if (file) ++attachment_count_;
   return file;
 }
 
+Descriptor Report::NewAttachment(std::string_view name) const {
+  SafeText final_name;
+  Descriptor file = CreateAttachment(name, final_name);
+  if (!file) return file;
+  std::string_view(final_name).copy(open_attachment_.name, sizeof open_attachment_.name - 1);
+  open_attachment_.name[std::min(final_name.size(), sizeof open_attachment_.name - 1)] = '\0';
+  open_attachment_.descriptor = fcntl(file.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  return file;
+}
+
+void Report::CopyRange(int source, std::uint64_t start, std::uint64_t size, std::string_view name) const {
+  SafeText final_name;
+  const Descriptor copy = CreateAttachment(name, final_name);
+  if (!copy) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, size, Why(errno));
+    return;
+  }
+  if (start > 0) NoteProblem(SafeText(kAttachmentFolder, "/", final_name), size - start, size, "longer than the cap");
+  off_t offset = start;
+  while (std::uint64_t(offset) < size) {
+    const ssize_t count = sendfile(copy.Get(), source, &offset, size - offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      NoteProblem(SafeText(kAttachmentFolder, "/", final_name), offset - start, size - start,
+                  count < 0 ? Why(errno) : "the file became shorter");
+      break;
+    }
+  }
+  ListAttachment(final_name, offset - start);
+}
+
+void Report::AttachFrom(std::string_view name, int descriptor) const {
+  struct stat status = {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, "not a regular file");
+    return;
+  }
+  // Up to the size that it had: other threads may still be appending.
+  const std::uint64_t size = status.st_size;
+  CopyRange(descriptor, size > kMaxAttachmentSize ? size - kMaxAttachmentSize : 0, size, name);
+}
+
 void Report::AttachCopy(std::string_view name, std::string_view path) const {
+  if (!text_) return;
   // As platform::HostPath, which allocates.
   SafeText host_path(path.starts_with("Z:") || path.starts_with("z:") ? path.substr(2) : path);
   host_path.Replace('\\', '/');
 
-  const Descriptor source(open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat status = {};
-  if (!source || fstat(source.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const Descriptor copy = NewAttachment(name);
-  // Up to the size that it had: other threads may still be appending.
-  for (off_t offset = 0; offset < status.st_size;) {
-    if (sendfile(copy.Get(), source.Get(), &offset, status.st_size - offset) <= 0) return;
+  Descriptor source = OpenedFile(host_path);
+  if (!source) source = Descriptor(open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!source) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, Why(errno));
+    return;
+  }
+  AttachFrom(name, source.Get());
+}
+
+void Report::AttachData(std::string_view name, std::string_view data) const {
+  SafeText final_name;
+  const Descriptor file = CreateAttachment(name, final_name);
+  int error = 0;
+  const std::uint64_t written = file ? WriteCounted(file.Get(), data, error) : 0;
+  if (!file) error = errno;
+  if (written < data.size())
+    NoteProblem(SafeText(kAttachmentFolder, "/", final_name), written, data.size(), Why(error));
+  if (file) ListAttachment(final_name, written);
+}
+
+void Report::ListAttachment(std::string_view final_name, std::uint64_t size) const {
+  if (!lists_files_) WriteLine("\n", kFilesHeading);
+  lists_files_ = true;
+  WriteLine(EscapedKey{final_name}, ": ", Decimal{size});
+}
+
+void Report::NoteProblem(std::string_view file, std::uint64_t kept, std::uint64_t size, const char* why) const {
+  if (problem_count_ == kMaxProblems) return;
+  Problem& problem = problems_[problem_count_++];
+  file.copy(problem.file, sizeof problem.file - 1);
+  problem.file[std::min(file.size(), sizeof problem.file - 1)] = '\0';
+  problem.kept = kept;
+  problem.size = size;
+  problem.why = why;
+}
+
+void Report::WriteProblems() const {
+  if (problem_count_ == 0 && cut_lines_ == 0) return;
+  WriteLine("\n", kIncompleteHeading);
+  if (cut_lines_ > 0) WriteLine(kReportFile, ": ", Decimal{cut_lines_}, " lines cut to their first 4095 bytes");
+  for (std::size_t i = 0; i < problem_count_; ++i) {
+    const Problem& problem = problems_[i];
+    WriteLine(EscapedKey{problem.file}, ": ", Decimal{problem.kept}, " of ", Decimal{problem.size},
+              " bytes kept: ", Escaped{problem.why});
   }
 }
 
 void Report::Finish(const char* extension) const {
-  const SafeText finished(path_, extension);
-  if (std::rename(SafeText(path_, kUnfinishedExtension).c_str(), finished.c_str()) != 0) return;
+  if (!text_) return;
+  if (open_attachment_.descriptor > 0) {
+    struct stat status = {};
+    const Descriptor pending(std::exchange(open_attachment_.descriptor, 0));
+    if (fstat(pending.Get(), &status) == 0) ListAttachment(open_attachment_.name, status.st_size);
+  }
+  WriteProblems();
+  const SafeText unfinished(name_, kUnfinishedExtension), finished(name_, extension);
+  if (text_failed_) {
+    // A later start finishes it, marked as cut, when the disk has room again.
+    Complain(SafeText("report.txt of ", unfinished, " is not whole, so it is kept unfinished: ", Why(text_error_)));
+    return;
+  }
+  if (renameat(dumps_.Get(), unfinished.c_str(), dumps_.Get(), finished.c_str()) != 0) return;
+  flock(text_.Get(), LOCK_UN);
   if (Settings::Instance().is_debugging)
-    platform::WriteAll(STDERR_FILENO, SafeText("faultbay: wrote ", finished, "\n"));
+    platform::WriteAll(STDERR_FILENO,
+                       SafeText("faultbay: wrote ", Settings::Instance().dump_directory, "/", finished, "\n"));
 }
 
 }  // namespace halvo::crash

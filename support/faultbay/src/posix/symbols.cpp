@@ -71,8 +71,9 @@ SafeText DescribeCode(std::uintptr_t address) {
   const bool is_program = *module.l_name == '\0';
   const std::uint64_t offset = address - module.l_addr;
   const MappedFile file(is_program ? "/proc/self/exe" : module.l_name);
-  return SafeText(FunctionAt(file.Contents(), offset).value_or("?").substr(0, kMaxNameLength), " (",
-                  is_program ? program_invocation_name : module.l_name, "+", Hex{offset}, ")");
+  // Names and paths come from outside: a path may hold a line feed.
+  return SafeText(Escaped{FunctionAt(file.Contents(), offset).value_or("?").substr(0, kMaxNameLength)}, " (",
+                  Escaped{is_program ? program_invocation_name : module.l_name}, "+", Hex{offset}, ")");
 }
 
 }  // namespace halvo::crash

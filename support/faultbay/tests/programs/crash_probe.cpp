@@ -4,6 +4,7 @@
 // the status of each upload, and ends with its input.
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +25,11 @@
 namespace {
 
 int* volatile nowhere = nullptr;
+
+void Say(const std::string& line) {
+  std::puts(line.c_str());
+  std::fflush(stdout);
+}
 volatile bool for_ever = true;
 
 __attribute__((noinline, no_sanitize("undefined"))) void WriteToNull() { *nowhere = 1; }
@@ -76,14 +82,30 @@ void CrashOnTwoThreads() {
   const std::jthread first(crash), second(crash);
 }
 
+/// An exception text that is too long for a line, with bytes that are not UTF-8 and line feeds in it.
+void ThrowALongText() {
+  std::string text;
+  while (text.size() < 5000) text += "line\nfeed \xff\xfe \xe2\x82\xac ";
+  throw std::runtime_error(text);
+}
+
+void CrashInAChild() {
+  const pid_t child = fork();
+  if (child == 0) WriteToNull();
+  int status = 0;
+  waitpid(child, &status, 0);
+  Say("child " + std::to_string(child) + " ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+void FreeTwice() {
+  void* volatile block = std::malloc(64);
+  std::free(block);
+  std::free(block);
+}
+
 void AbortWith(FaultBayCrashCallback callback) {
   setCrashCallback(callback);
   std::abort();
-}
-
-void Say(const std::string& line) {
-  std::puts(line.c_str());
-  std::fflush(stdout);
 }
 
 const std::map<std::string, std::function<void()>> kActions = {
@@ -102,6 +124,26 @@ const std::map<std::string, std::function<void()>> kActions = {
     {"hang in callback", [] { AbortWith([] { AttachNotes(), pause(); }); }},
     {"full dump", [] { setDumpType(1), WriteToNull(); }},
     {"post", [] { postOtherError("a\0b", 3, "net.other"); }},
+    {"long exception", ThrowALongText},
+    {"crash in a child", CrashInAChild},
+    {"double free", FreeTwice},
+    {"attach a long log",
+     [] {
+       setCrashCallback([] {
+         const FaultBayFile file = initWithFile("long.log", 0, "long.log");
+         addFiles(&file, 1);
+       });
+       WriteToNull();
+     }},
+    {"hang in callback, announced",
+     [] {
+       setCrashCallback([] {
+         AttachNotes();
+         write(STDOUT_FILENO, "hanging\n", 8);
+         pause();
+       });
+       WriteToNull();
+     }},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ HTTP_API Result Get(const std::string& url, const Receiver& receiver, std::stop_
 struct Form {
   struct Field {
     std::string name, value;
+    std::string file_name = {};  ///< For a file: the name that it is sent under, if not that of its path.
   };
   std::vector<Field> texts;
   std::vector<Field> files;  ///< Each value is a host path.

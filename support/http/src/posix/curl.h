@@ -9,7 +9,7 @@ namespace halvo::http {
   X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_strerror) X(easy_cleanup)              \
   X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) X(multi_wakeup) \
   X(multi_info_read) X(multi_cleanup)                                                                      \
-  X(mime_init) X(mime_addpart) X(mime_name) X(mime_data) X(mime_filedata) X(mime_free)
+  X(mime_init) X(mime_addpart) X(mime_name) X(mime_data) X(mime_filedata) X(mime_filename) X(mime_free)
 // clang-format on
 
 /// libcurl's functions, each without its prefix.

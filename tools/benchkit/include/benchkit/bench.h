@@ -37,7 +37,8 @@ constexpr Goal TimesAsFast(double ratio) { return {Goal::Kind::kTimesAsFast, rat
 /// Our figure divided by the peer's, or by a stated limit, is at most `ratio`.
 constexpr Goal AtMost(double ratio) { return {Goal::Kind::kAtMost, ratio}; }
 
-enum class Unit { kSeconds, kBytes };
+/// kCount is a plain number, such as of mappings.
+enum class Unit { kSeconds, kBytes, kCount };
 
 void Report(std::string_view name, double ours, double peer, Goal goal, Unit unit = Unit::kSeconds);
 

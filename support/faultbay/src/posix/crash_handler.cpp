@@ -5,24 +5,34 @@
 #include "posix/crash_handler.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "posix/handler_stack.h"
+#include "posix/signal_masks.h"
 #include "posix/thread_stop.h"
 #include "settings.h"
 
 namespace halvo::crash {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+/// Those that the processor raises on the thread at fault, and the abort, which also comes from the watchdog: each may
+/// interrupt a step.
+constexpr int kSignalsOfTheThread[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+/// Those that the kernel or another process sends, whose default also ends the process with a core. Each is taken
+/// over only while it has that default, so that one that the program, or its parent, ignores stays ignored. During a
+/// report they wait.
+constexpr int kSignalsFromOutside[] = {SIGQUIT, SIGXCPU, SIGXFSZ};
 constexpr std::size_t kMaxDumpedStack = 1 << 20;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::time_t kSecondsForAStep = 5;
@@ -117,8 +127,16 @@ void RestartWatchdog() {
   if (crash.watchdog) timer_settime(*crash.watchdog, 0, &limit, nullptr);
 }
 
+/// So that a process that crossed its own limit can still write the report, as far as the hard limit allows.
+void LiftTheFileSizeLimit() {
+  rlimit limit = {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 [[noreturn]] void DieOf(int signal) {
-  std::signal(signal, SIG_DFL);
+  std::signal(signal, SIG_DFL);  // Past the stand-in for the default, which sees only sigaction.
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -131,6 +149,7 @@ void OnFatalSignal(int, siginfo_t* signal, void* context) {
     crash.signal = *signal;
     crash.machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
     crash.watchdog = NewWatchdog();
+    LiftTheFileSizeLimit();
   } else if (first != gettid()) {
     StandStill();  // The thread that came first will end the process.
   }
@@ -165,8 +184,19 @@ void InstallCrashHandler() {
   action.sa_sigaction = OnFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigfillset(&action.sa_mask);
-  for (const int signal : kFatalSignals) sigdelset(&action.sa_mask, signal);
-  for (const int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+  for (const int signal : kSignalsOfTheThread) sigdelset(&action.sa_mask, signal);
+  for (const int signal : kSignalsOfTheThread) sigaction(signal, &action, nullptr);
+  for (const int signal : kSignalsFromOutside) {
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      sigaction(signal, &action, nullptr);
+    }
+  }
+  // Whoever restores a default later, such as the interpreter or a script, restores it with a report.
+  int all[std::size(kSignalsOfTheThread) + std::size(kSignalsFromOutside)];
+  std::copy(std::begin(kSignalsFromOutside), std::end(kSignalsFromOutside),
+            std::copy(std::begin(kSignalsOfTheThread), std::end(kSignalsOfTheThread), all));
+  StandInForTheDefault(action, all);
 
   static const std::terminate_handler previous = std::set_terminate([] {
     NoteUncaughtException();

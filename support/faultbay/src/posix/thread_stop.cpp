@@ -27,8 +27,6 @@ constexpr std::size_t kMaxThreads = 4096;
 constexpr int kMaxLooks = 4;
 constexpr timespec kPollInterval = {.tv_sec = 0, .tv_nsec = 1'000'000};
 
-int StopSignal() { return SIGRTMIN + 3; }
-
 constinit std::atomic<int> stopped_count = 0;
 
 struct Stopping {
@@ -82,6 +80,8 @@ std::chrono::nanoseconds Now() {
 }
 
 }  // namespace
+
+int StopSignal() { return SIGRTMIN + 3; }
 
 void InstallThreadStop() {
   struct sigaction action = {};

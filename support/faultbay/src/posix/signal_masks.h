@@ -1,0 +1,19 @@
+#pragma once
+
+#include <signal.h>
+
+#include <span>
+
+namespace halvo::crash {
+
+// The library takes the place of the C library's `pthread_sigmask`, `sigprocmask` and `sigaction`, as it does for
+// `pthread_create`. A fault that the processor raises on a thread that blocks its signal would kill the process on the
+// spot, so these calls never block the signals of such faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS), nor
+// the signal that stops threads for a report: neither in a thread's mask nor in the mask that a handler runs with.
+
+/// From now on, whoever gives one of `signals` its default action installs `action` in its place, and whoever asks
+/// for the action of one of them that has `action` is told that it has the default. `action` must end the process
+/// with its signal, as the default would.
+void StandInForTheDefault(const struct sigaction& action, std::span<const int> signals);
+
+}  // namespace halvo::crash

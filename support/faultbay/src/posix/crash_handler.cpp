@@ -185,6 +185,11 @@ void InstallCrashHandler() {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigfillset(&action.sa_mask);
   for (const int signal : kSignalsOfTheThread) sigdelset(&action.sa_mask, signal);
+  // Whoever restores a default later, such as the interpreter or a script, restores it with a report.
+  int all[std::size(kSignalsOfTheThread) + std::size(kSignalsFromOutside)];
+  std::copy(std::begin(kSignalsFromOutside), std::end(kSignalsFromOutside),
+            std::copy(std::begin(kSignalsOfTheThread), std::end(kSignalsOfTheThread), all));
+  StandInForTheDefault(action, all);
   for (const int signal : kSignalsOfTheThread) sigaction(signal, &action, nullptr);
   for (const int signal : kSignalsFromOutside) {
     struct sigaction current = {};
@@ -192,11 +197,6 @@ void InstallCrashHandler() {
       sigaction(signal, &action, nullptr);
     }
   }
-  // Whoever restores a default later, such as the interpreter or a script, restores it with a report.
-  int all[std::size(kSignalsOfTheThread) + std::size(kSignalsFromOutside)];
-  std::copy(std::begin(kSignalsFromOutside), std::end(kSignalsFromOutside),
-            std::copy(std::begin(kSignalsOfTheThread), std::end(kSignalsOfTheThread), all));
-  StandInForTheDefault(action, all);
 
   static const std::terminate_handler previous = std::set_terminate([] {
     NoteUncaughtException();

@@ -52,6 +52,11 @@ struct StandIn {
   sigset_t signals = {};
 
   bool IsFor(int signal) const { return is_set.load(std::memory_order_acquire) && sigismember(&signals, signal) == 1; }
+  /// It keeps its own mask, which may block the signal that stops threads: a thread that reports is not stopped.
+  bool Is(const struct sigaction& other) const {
+    return is_set.load(std::memory_order_acquire) && (other.sa_flags & SA_SIGINFO) &&
+           other.sa_sigaction == action.sa_sigaction;
+  }
 };
 
 constinit StandIn stand_in;
@@ -93,17 +98,12 @@ extern "C" FAULTBAY_API int sigaction(int signal, const struct sigaction* __rest
   using namespace halvo::crash;
   struct sigaction given;
   if (action) {
-    if (stand_in.IsFor(signal) && action->sa_handler == SIG_DFL) {
-      given = stand_in.action;
-    } else {
-      given = *action;
-      given.sa_mask = Deliverable(given.sa_mask);
-    }
+    given = stand_in.IsFor(signal) && action->sa_handler == SIG_DFL ? stand_in.action : *action;
+    if (!stand_in.Is(given)) given.sa_mask = Deliverable(given.sa_mask);
     action = &given;
   }
   const int result = C().sigaction(signal, action, previous);
-  if (result == 0 && previous && stand_in.IsFor(signal) && (previous->sa_flags & SA_SIGINFO) &&
-      previous->sa_sigaction == stand_in.action.sa_sigaction) {
+  if (result == 0 && previous && stand_in.IsFor(signal) && stand_in.Is(*previous)) {
     *previous = {};
     previous->sa_handler = SIG_DFL;
   }

@@ -13,7 +13,7 @@ namespace halvo::crash {
 
 /// From now on, whoever gives one of `signals` its default action installs `action` in its place, and whoever asks
 /// for the action of one of them that has `action` is told that it has the default. `action` must end the process
-/// with its signal, as the default would.
+/// with its signal, as the default would. Its mask is kept as it is given.
 void StandInForTheDefault(const struct sigaction& action, std::span<const int> signals);
 
 }  // namespace halvo::crash

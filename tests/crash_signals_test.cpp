@@ -63,10 +63,19 @@ TEST_P(CrashSignals, LeaveAWholeReport) {
   }
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.at(0).extension(), ".crash");
-  EXPECT_THAT(
-      testkit::ReadFile(reports.at(0) / "report.txt"),
-      testing::AllOf(HasSubstr(std::string("\nsignal: SIG") + sigabbrev_np(GetParam().signal) + "\n"),
-                     HasSubstr("\n[parameters]\n"), HasSubstr("\nproject: q58\n"), HasSubstr("\n[stack]\n#00 ")));
+  const std::string text = testkit::ReadFile(reports.at(0) / "report.txt");
+  EXPECT_THAT(text,
+              testing::AllOf(HasSubstr(std::string("\nsignal: SIG") + sigabbrev_np(GetParam().signal) + "\n"),
+                             HasSubstr("\n[parameters]\n"), HasSubstr("\nproject: q58\n"), HasSubstr("\n[stack]\n")));
+#if defined(__SANITIZE_THREAD__)
+  // This sanitizer hands a signal that the kernel sends on to the handler later, from a context of its own.
+  const bool is_walkable = GetParam().signal != SIGXCPU && GetParam().signal != SIGXFSZ;
+#else
+  const bool is_walkable = true;
+#endif
+  if (is_walkable) {
+    EXPECT_THAT(text, HasSubstr("\n[stack]\n#00 "));
+  }
   EXPECT_THAT(testkit::ReadFile(reports.at(0) / "files" / fs::path(LogFile()).filename()), HasSubstr("last words"));
 }
 

@@ -136,7 +136,10 @@ void LiftTheFileSizeLimit() {
 }
 
 [[noreturn]] void DieOf(int signal) {
-  std::signal(signal, SIG_DFL);  // Past the stand-in for the default, which sees only sigaction.
+  WithdrawTheStandIn();
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  SetAction(signal, &fallback, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -190,12 +193,10 @@ void InstallCrashHandler() {
   std::copy(std::begin(kSignalsFromOutside), std::end(kSignalsFromOutside),
             std::copy(std::begin(kSignalsOfTheThread), std::end(kSignalsOfTheThread), all));
   StandInForTheDefault(action, all);
-  for (const int signal : kSignalsOfTheThread) sigaction(signal, &action, nullptr);
+  for (const int signal : kSignalsOfTheThread) SetAction(signal, &action, nullptr);
   for (const int signal : kSignalsFromOutside) {
     struct sigaction current = {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-      sigaction(signal, &action, nullptr);
-    }
+    if (SetAction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) SetAction(signal, &action, nullptr);
   }
 
   static const std::terminate_handler previous = std::set_terminate([] {

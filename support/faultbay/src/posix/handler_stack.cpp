@@ -24,13 +24,10 @@
 #include <new>
 
 #include "faultbay/export.h"
+#include "posix/unwatched.h"
 
 namespace halvo::crash {
 namespace {
-
-// What runs before the thread sanitizer has set a new thread up must not be watched by it. Both compilers take this
-// spelling; each takes only its own of the standard attribute's.
-#define HALVO_UNWATCHED_BY_THREAD_SANITIZER __attribute__((no_sanitize("thread")))
 
 constexpr std::size_t kHandlerStackSize = 512 << 10;
 constexpr std::size_t kGuardSize = 64 << 10;
@@ -59,7 +56,7 @@ struct Mutexes {
   Call make_consistent = Next<Call>("pthread_mutex_consistent");
 };
 
-const Mutexes& C() {
+HALVO_UNWATCHED_BY_THREAD_SANITIZER const Mutexes& C() {
   static const Mutexes mutexes;
   return mutexes;
 }
@@ -75,11 +72,15 @@ struct Start {
 /// as left by a dead owner once the thread has ended, and then the slot is free again.
 struct Slot {
   pthread_mutex_t life = {};
-  std::atomic<bool> is_claimed = true;  ///< For a thread that starts, until it holds `life`.
+  /// For a thread that starts, until it holds `life`. Atomic, through the compiler's own calls, which no sanitizer
+  /// sees: the thread that starts stores to it before the sanitizer has set that thread up.
+  bool is_claimed = true;
   Start start = {};
   Slot* next = nullptr;
 
-  std::byte* Stack() { return reinterpret_cast<std::byte*>(this) - kHandlerStackSize; }
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER std::byte* Stack() {
+    return reinterpret_cast<std::byte*>(this) - kHandlerStackSize;
+  }
 };
 
 constexpr std::size_t kSlotRecordSize = (sizeof(Slot) + kPageSize - 1) / kPageSize * kPageSize;
@@ -135,14 +136,17 @@ Slot* NewSlot() {
 
 /// Whether the slot is free, and now claimed.
 bool Claim(Slot& slot) {
-  if (bool is_claimed = false; !slot.is_claimed.compare_exchange_strong(is_claimed, true)) return false;
+  if (bool is_claimed = false;
+      !__atomic_compare_exchange_n(&slot.is_claimed, &is_claimed, true, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED)) {
+    return false;
+  }
   int held = C().try_lock(&slot.life);
   if (held == EOWNERDEAD) held = C().make_consistent(&slot.life);
   if (held == 0) {
     C().unlock(&slot.life);
     return true;
   }
-  slot.is_claimed = false;  // Its thread still runs.
+  __atomic_store_n(&slot.is_claimed, false, __ATOMIC_RELEASE);  // Its thread still runs.
   return false;
 }
 
@@ -157,7 +161,7 @@ HALVO_UNWATCHED_BY_THREAD_SANITIZER void* StartWithHandlerStack(void* claimed) {
   Slot& slot = *static_cast<Slot*>(claimed);
   const Start start = slot.start;
   C().lock(&slot.life);
-  slot.is_claimed.store(false);
+  __atomic_store_n(&slot.is_claimed, false, __ATOMIC_RELEASE);
   // Directly, since the sanitizer would see a thread that it does not know yet.
   const stack_t stack = {.ss_sp = slot.Stack(), .ss_flags = 0, .ss_size = kHandlerStackSize};
   syscall(SYS_sigaltstack, &stack, nullptr);
@@ -190,6 +194,6 @@ extern "C" FAULTBAY_API int pthread_create(pthread_t* __restrict thread, const p
   if (!slot) return create(thread, attributes, routine, argument);
   slot->start = {routine, argument};
   const int result = create(thread, attributes, StartWithHandlerStack, slot);
-  if (result != 0) slot->is_claimed = false;
+  if (result != 0) __atomic_store_n(&slot->is_claimed, false, __ATOMIC_RELEASE);
   return result;
 }

@@ -17,6 +17,8 @@
 #include <span>
 
 #include "platform/descriptor.h"
+#include "posix/signal_masks.h"
+#include "posix/unwatched.h"
 
 namespace halvo::crash {
 namespace {
@@ -81,14 +83,14 @@ std::chrono::nanoseconds Now() {
 
 }  // namespace
 
-int StopSignal() { return SIGRTMIN + 3; }
+HALVO_UNWATCHED_BY_THREAD_SANITIZER int StopSignal() { return SIGRTMIN + 3; }
 
 void InstallThreadStop() {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_ONSTACK | SA_RESTART;
   sigfillset(&action.sa_mask);
-  sigaction(StopSignal(), &action, nullptr);
+  SetAction(StopSignal(), &action, nullptr);
 }
 
 void StopOtherThreads(std::chrono::milliseconds limit) {

@@ -135,7 +135,11 @@ void LiftTheFileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-[[noreturn]] void DieOf(int signal) {
+/// The address sanitizer would ask the C library for the thread's stack before each call that does not return, which
+/// takes a lock that the code that the signal interrupted may hold.
+#define HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER __attribute__((no_sanitize("address")))
+
+[[noreturn]] HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER void DieOf(int signal) {
   WithdrawTheStandIn();
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
@@ -147,7 +151,7 @@ void LiftTheFileSizeLimit() {
   _exit(128 + signal);
 }
 
-void OnFatalSignal(int, siginfo_t* signal, void* context) {
+HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER void OnFatalSignal(int, siginfo_t* signal, void* context) {
   if (pid_t first = 0; crash.thread.compare_exchange_strong(first, gettid())) {
     crash.signal = *signal;
     crash.machine = static_cast<const ucontext_t*>(context)->uc_mcontext;

@@ -52,6 +52,11 @@ export_test_environment() {
   # The GL driver's shader cache would write below the user's home, from threads of its own that can still be ending
   # when the leak checker stops the process at exit.
   export MESA_SHADER_CACHE_DISABLE=true
+  # The address sanitizer unmaps a thread's signal stack as the thread ends, whoever mapped it; the crash library gives
+  # every thread a stack of its own and hands it on to a later thread.
+  if [ "$1" = asan ]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}use_sigaltstack=0
+  fi
   if [ "$1" = tsan ]; then
     export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tools/tsan.supp}
   fi

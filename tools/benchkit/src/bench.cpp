@@ -57,15 +57,18 @@ struct Scale {
 };
 constexpr Scale kTimeScales[] = {{1e-9, "ns"}, {1e-6, "us"}, {1e-3, "ms"}, {1, "s"}};
 constexpr Scale kByteScales[] = {{1, "B"}, {1 << 10, "KiB"}, {1 << 20, "MiB"}, {1 << 30, "GiB"}};
+constexpr Scale kCountScales[] = {{1, ""}};
 
 std::string Describe(double figure, Unit unit) {
-  const std::span<const Scale> scales = unit == Unit::kSeconds ? kTimeScales : kByteScales;
+  const std::span<const Scale> scales = unit == Unit::kSeconds ? std::span<const Scale>(kTimeScales)
+                                        : unit == Unit::kBytes ? std::span<const Scale>(kByteScales)
+                                                               : std::span<const Scale>(kCountScales);
   Scale fitting = scales.front();
   for (const Scale& scale : scales) {
     if (figure >= scale.size) fitting = scale;
   }
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f %s", figure / fitting.size, fitting.name);
+  std::snprintf(text, sizeof text, "%.2f%s%s", figure / fitting.size, *fitting.name ? " " : "", fitting.name);
   return text;
 }
 

@@ -6,24 +6,34 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 
 #include "posix/handler_stack.h"
+#include "posix/signal_masks.h"
 #include "posix/thread_stop.h"
 #include "settings.h"
 
 namespace halvo::crash {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+/// Those that the processor raises on the thread at fault, and the abort, which also comes from the watchdog: each may
+/// interrupt a step.
+constexpr int kSignalsOfTheThread[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+/// Those that the kernel or another process sends, whose default also ends the process with a core. Each is taken
+/// over only while it has that default, so that one that the program, or its parent, ignores stays ignored. During a
+/// report they wait.
+constexpr int kSignalsFromOutside[] = {SIGQUIT, SIGXCPU, SIGXFSZ};
 constexpr std::size_t kMaxDumpedStack = 1 << 20;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::time_t kSecondsForAStep = 5;
@@ -138,8 +148,23 @@ void RestartWatchdog() {
   if (crash.watchdog) timer_settime(*crash.watchdog, 0, &limit, nullptr);
 }
 
-[[noreturn]] void DieOf(int signal) {
-  std::signal(signal, SIG_DFL);
+/// So that a process that crossed its own limit can still write the report, as far as the hard limit allows.
+void LiftTheFileSizeLimit() {
+  rlimit limit = {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+/// The address sanitizer would ask the C library for the thread's stack before each call that does not return, which
+/// takes a lock that the code that the signal interrupted may hold.
+#define HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER __attribute__((no_sanitize("address")))
+
+[[noreturn]] HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER void DieOf(int signal) {
+  WithdrawTheStandIn();
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  SetAction(signal, &fallback, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -147,11 +172,12 @@ void RestartWatchdog() {
   _exit(128 + signal);
 }
 
-void OnFatalSignal(int, siginfo_t* signal, void* context) {
+HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER void OnFatalSignal(int, siginfo_t* signal, void* context) {
   if (pid_t first = 0; crash.thread.compare_exchange_strong(first, gettid())) {
     crash.signal = *signal;
     crash.machine = static_cast<const ucontext_t*>(context)->uc_mcontext;
     crash.watchdog = NewWatchdog();
+    LiftTheFileSizeLimit();
   } else if (first != gettid()) {
     StandStill();  // The thread that came first will end the process.
   }
@@ -187,8 +213,17 @@ void InstallCrashHandler() {
   action.sa_sigaction = OnFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigfillset(&action.sa_mask);
-  for (const int signal : kFatalSignals) sigdelset(&action.sa_mask, signal);
-  for (const int signal : kFatalSignals) sigaction(signal, &action, nullptr);
+  for (const int signal : kSignalsOfTheThread) sigdelset(&action.sa_mask, signal);
+  // Whoever restores a default later, such as the interpreter or a script, restores it with a report.
+  int all[std::size(kSignalsOfTheThread) + std::size(kSignalsFromOutside)];
+  std::copy(std::begin(kSignalsFromOutside), std::end(kSignalsFromOutside),
+            std::copy(std::begin(kSignalsOfTheThread), std::end(kSignalsOfTheThread), all));
+  StandInForTheDefault(action, all);
+  for (const int signal : kSignalsOfTheThread) SetAction(signal, &action, nullptr);
+  for (const int signal : kSignalsFromOutside) {
+    struct sigaction current = {};
+    if (SetAction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) SetAction(signal, &action, nullptr);
+  }
 
   static const std::terminate_handler previous = std::set_terminate([] {
     NoteUncaughtException();

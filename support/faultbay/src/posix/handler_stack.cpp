@@ -2,6 +2,11 @@
 // no default for new threads, and the C library has no hook for their start, so the library takes the place of
 // pthread_create: a program that links it directly (before the C library, as the linker orders them) sends every
 // thread it starts, and those that its libraries and interpreters start, through `StartWithHandlerStack`.
+//
+// A thread may still run code after its start routine has returned: thread-local destructors, key destructors and
+// the C library's own clean-up. So its handler stack is not taken down when the routine returns; the thread holds it
+// through a robust mutex, which the kernel gives up only once the thread has ended, and a later thread takes it over.
+// Stacks are never unmapped, which also spares every thread's start and end a change of the address space.
 
 #include "posix/handler_stack.h"
 
@@ -12,83 +17,154 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 #include "faultbay/export.h"
+#include "posix/unwatched.h"
 
 namespace halvo::crash {
 namespace {
 
-// What runs before the thread sanitizer has set a new thread up must not be watched by it. Both compilers take this
-// spelling; each takes only its own of the standard attribute's.
-#define HALVO_UNWATCHED_BY_THREAD_SANITIZER __attribute__((no_sanitize("thread")))
-
 constexpr std::size_t kHandlerStackSize = 512 << 10;
 constexpr std::size_t kGuardSize = 64 << 10;
-constexpr std::size_t kMappingSize = kGuardSize + kHandlerStackSize;
+constexpr std::size_t kPageSize = 4096;
 
 bool HasHandlerStack() {
   stack_t stack = {};
   return sigaltstack(nullptr, &stack) == 0 && !(stack.ss_flags & SS_DISABLE) && stack.ss_size >= kHandlerStackSize;
 }
 
-/// A handler stack with a guard below it, which a step that overflows runs into; the next handler starts from the
-/// top again. Null when there is no memory.
-std::byte* MapHandlerStack() {
-  void* mapping = mmap(nullptr, kMappingSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (mapping == MAP_FAILED) return nullptr;
-  std::byte* const base = static_cast<std::byte*>(mapping);
-  if (mprotect(base + kGuardSize, kHandlerStackSize, PROT_READ | PROT_WRITE) != 0) {
-    munmap(mapping, kMappingSize);
-    return nullptr;
+/// The C library's own mutex calls. A new thread makes them before a thread sanitizer has set it up, so they may not
+/// go through the sanitizer's stand-ins; and the sanitizer need not know these mutexes at all.
+struct Mutexes {
+  using Call = int (*)(pthread_mutex_t*);
+
+  template <class Function>
+  static Function Next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
   }
-  return base;
+
+  int (*init)(pthread_mutex_t*, const pthread_mutexattr_t*) =
+      Next<int (*)(pthread_mutex_t*, const pthread_mutexattr_t*)>("pthread_mutex_init");
+  Call lock = Next<Call>("pthread_mutex_lock");
+  Call try_lock = Next<Call>("pthread_mutex_trylock");
+  Call unlock = Next<Call>("pthread_mutex_unlock");
+  Call make_consistent = Next<Call>("pthread_mutex_consistent");
+};
+
+HALVO_UNWATCHED_BY_THREAD_SANITIZER const Mutexes& C() {
+  static const Mutexes mutexes;
+  return mutexes;
 }
 
-HALVO_UNWATCHED_BY_THREAD_SANITIZER stack_t StackIn(std::byte* mapping) {
-  return {.ss_sp = mapping + kGuardSize, .ss_flags = 0, .ss_size = kHandlerStackSize};
-}
-
-/// What a new thread runs first. It lies at the bottom of the thread's handler stack, which is free until the
-/// thread has read it: so the thread starts without touching the heap, which a sanitizer has not yet set up for it.
+/// What a new thread runs first.
 struct Start {
   void* (*routine)(void*);
   void* argument;
 };
 
-/// The calling thread's handler stack, from its start to its end.
-///
-/// It runs before a thread sanitizer has set the thread up, and after it has taken the thread down: so it is not
-/// instrumented, and it makes its system calls directly.
-class HandlerStack {
- public:
-  HALVO_UNWATCHED_BY_THREAD_SANITIZER explicit HandlerStack(std::byte* mapping) : mapping_(mapping) {
-    const stack_t stack = StackIn(mapping_);
-    syscall(SYS_sigaltstack, &stack, nullptr);
-  }
-  HandlerStack(const HandlerStack&) = delete;
-  HandlerStack& operator=(const HandlerStack&) = delete;
+/// A handler stack under a guard, with this record above it. A slot lives as long as the
+/// process. The thread that has it holds `life` from its first step on, and never lets go; the kernel marks the mutex
+/// as left by a dead owner once the thread has ended, and then the slot is free again.
+struct Slot {
+  pthread_mutex_t life = {};
+  /// For a thread that starts, until it holds `life`. Atomic, through the compiler's own calls, which no sanitizer
+  /// sees: the thread that starts stores to it before the sanitizer has set that thread up.
+  bool is_claimed = true;
+  Start start = {};
+  Slot* next = nullptr;
 
-  /// A late signal then uses the thread's own stack. Whoever replaced the stack meanwhile takes it down.
-  HALVO_UNWATCHED_BY_THREAD_SANITIZER ~HandlerStack() {
-    stack_t current = {};
-    if (syscall(SYS_sigaltstack, nullptr, &current) == 0 && current.ss_sp == StackIn(mapping_).ss_sp &&
-        !(current.ss_flags & SS_DISABLE)) {
-      const stack_t none = {.ss_sp = nullptr, .ss_flags = SS_DISABLE, .ss_size = 0};
-      syscall(SYS_sigaltstack, &none, nullptr);
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER std::byte* Stack() {
+    return reinterpret_cast<std::byte*>(this) - kHandlerStackSize;
+  }
+};
+
+constexpr std::size_t kSlotRecordSize = (sizeof(Slot) + kPageSize - 1) / kPageSize * kPageSize;
+constexpr std::size_t kSlotSize = kGuardSize + kHandlerStackSize + kSlotRecordSize;
+
+/// Newest first; slots are only ever added.
+constinit std::atomic<Slot*> slots = nullptr;
+
+/// Slots are cut from reserved room, top down, so that each slot's guard joins the room left below it: every slot
+/// costs two mappings, its guard and its stack, and the neighbours of the room stay as they are.
+class Room {
+ public:
+  /// Null when there is no memory.
+  std::byte* Cut() {
+    const std::lock_guard lock(mutex_);
+    if (slots_left_ == 0) {
+      void* room = mmap(nullptr, kSlotsARoom * kSlotSize, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+      if (room == MAP_FAILED) return nullptr;
+      bottom_ = static_cast<std::byte*>(room);
+      slots_left_ = kSlotsARoom;
     }
-    syscall(SYS_munmap, mapping_, kMappingSize);
+    return bottom_ + --slots_left_ * kSlotSize;
   }
 
  private:
-  std::byte* mapping_;
+  static constexpr std::size_t kSlotsARoom = 16;
+
+  std::mutex mutex_;
+  std::byte* bottom_ = nullptr;
+  std::size_t slots_left_ = 0;
 };
 
-/// Also when the thread ends through pthread_exit or cancellation, which unwind this frame.
-HALVO_UNWATCHED_BY_THREAD_SANITIZER void* StartWithHandlerStack(void* mapping) {
-  const Start start = *reinterpret_cast<Start*>(static_cast<std::byte*>(mapping) + kGuardSize);
-  const HandlerStack stack(static_cast<std::byte*>(mapping));
+constinit Room room;
+
+/// Claimed, for the thread about to start. Null when there is no memory.
+Slot* NewSlot() {
+  std::byte* const place = room.Cut();
+  if (!place) return nullptr;
+  std::byte* const stack = place + kGuardSize;
+  if (mprotect(stack, kHandlerStackSize + kSlotRecordSize, PROT_READ | PROT_WRITE) != 0) return nullptr;
+  Slot* const slot = new (stack + kHandlerStackSize) Slot;
+  pthread_mutexattr_t robust;
+  pthread_mutexattr_init(&robust);
+  pthread_mutexattr_setrobust(&robust, PTHREAD_MUTEX_ROBUST);
+  C().init(&slot->life, &robust);
+  pthread_mutexattr_destroy(&robust);
+
+  slot->next = slots.load();
+  while (!slots.compare_exchange_weak(slot->next, slot)) continue;
+  return slot;
+}
+
+/// Whether the slot is free, and now claimed.
+bool Claim(Slot& slot) {
+  if (bool is_claimed = false;
+      !__atomic_compare_exchange_n(&slot.is_claimed, &is_claimed, true, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED)) {
+    return false;
+  }
+  int held = C().try_lock(&slot.life);
+  if (held == EOWNERDEAD) held = C().make_consistent(&slot.life);
+  if (held == 0) {
+    C().unlock(&slot.life);
+    return true;
+  }
+  __atomic_store_n(&slot.is_claimed, false, __ATOMIC_RELEASE);  // Its thread still runs.
+  return false;
+}
+
+Slot* ClaimSlot() {
+  for (Slot* slot = slots.load(); slot; slot = slot->next) {
+    if (Claim(*slot)) return slot;
+  }
+  return NewSlot();
+}
+
+HALVO_UNWATCHED_BY_THREAD_SANITIZER void* StartWithHandlerStack(void* claimed) {
+  Slot& slot = *static_cast<Slot*>(claimed);
+  const Start start = slot.start;
+  C().lock(&slot.life);
+  __atomic_store_n(&slot.is_claimed, false, __ATOMIC_RELEASE);
+  // Directly, since the sanitizer would see a thread that it does not know yet.
+  const stack_t stack = {.ss_sp = slot.Stack(), .ss_flags = 0, .ss_size = kHandlerStackSize};
+  syscall(SYS_sigaltstack, &stack, nullptr);
   return start.routine(start.argument);
 }
 
@@ -99,10 +175,13 @@ using ThreadCreation = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void
 void GiveThreadAHandlerStack() {
   if (HasHandlerStack()) return;
   // The main thread keeps it until the process ends.
-  if (std::byte* const mapping = MapHandlerStack()) {
-    const stack_t stack = StackIn(mapping);
-    sigaltstack(&stack, nullptr);
-  }
+  constexpr std::size_t kMappingSize = kGuardSize + kHandlerStackSize;
+  void* mapping = mmap(nullptr, kMappingSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return;
+  std::byte* const stack = static_cast<std::byte*>(mapping) + kGuardSize;
+  if (mprotect(stack, kHandlerStackSize, PROT_READ | PROT_WRITE) != 0) return;
+  const stack_t handler_stack = {.ss_sp = stack, .ss_flags = 0, .ss_size = kHandlerStackSize};
+  sigaltstack(&handler_stack, nullptr);
 }
 
 }  // namespace halvo::crash
@@ -111,10 +190,10 @@ extern "C" FAULTBAY_API int pthread_create(pthread_t* __restrict thread, const p
                                            void* (*routine)(void*), void* __restrict argument) noexcept {
   using namespace halvo::crash;
   static const auto create = reinterpret_cast<ThreadCreation>(dlsym(RTLD_NEXT, "pthread_create"));
-  std::byte* const mapping = MapHandlerStack();
-  if (!mapping) return create(thread, attributes, routine, argument);
-  new (mapping + kGuardSize) Start{routine, argument};
-  const int result = create(thread, attributes, StartWithHandlerStack, mapping);
-  if (result != 0) munmap(mapping, kMappingSize);
+  Slot* const slot = ClaimSlot();
+  if (!slot) return create(thread, attributes, routine, argument);
+  slot->start = {routine, argument};
+  const int result = create(thread, attributes, StartWithHandlerStack, slot);
+  if (result != 0) __atomic_store_n(&slot->is_claimed, false, __ATOMIC_RELEASE);
   return result;
 }

@@ -17,6 +17,8 @@
 #include <span>
 
 #include "platform/descriptor.h"
+#include "posix/signal_masks.h"
+#include "posix/unwatched.h"
 
 namespace halvo::crash {
 namespace {
@@ -26,8 +28,6 @@ constexpr std::size_t kMaxThreads = 4096;
 /// Threads may start while others are stopped; after so many looks the rest are left alone.
 constexpr int kMaxLooks = 4;
 constexpr timespec kPollInterval = {.tv_sec = 0, .tv_nsec = 1'000'000};
-
-int StopSignal() { return SIGRTMIN + 3; }
 
 constinit std::atomic<int> stopped_count = 0;
 
@@ -83,12 +83,14 @@ std::chrono::nanoseconds Now() {
 
 }  // namespace
 
+HALVO_UNWATCHED_BY_THREAD_SANITIZER int StopSignal() { return SIGRTMIN + 3; }
+
 void InstallThreadStop() {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_ONSTACK | SA_RESTART;
   sigfillset(&action.sa_mask);
-  sigaction(StopSignal(), &action, nullptr);
+  SetAction(StopSignal(), &action, nullptr);
 }
 
 void StopOtherThreads(std::chrono::milliseconds limit) {

@@ -4,6 +4,9 @@
 
 namespace halvo::crash {
 
+/// The signal that stops a thread. No mask that the program sets blocks it. Safe before a sanitizer has set up.
+int StopSignal();
+
 /// Has the signal that stops a thread handled. Before any crash.
 void InstallThreadStop();
 

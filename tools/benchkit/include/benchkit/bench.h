@@ -60,7 +60,8 @@ constexpr Goal AtMost(double ratio) { return {Goal::Kind::kAtMost, ratio}; }
 /// ratio is the peer's figure divided by ours, or with `kAtMost` ours divided by the peer's.
 constexpr Goal Information(Goal::Kind kind = Goal::Kind::kTimesAsFast) { return {kind, 0, true}; }
 
-enum class Unit { kSeconds, kBytes };
+/// kCount is a plain number, such as of mappings.
+enum class Unit { kSeconds, kBytes, kCount };
 
 /// Judges the goal by the fastest runs, and prints the medians beside them where both sides ran several times.
 void Report(std::string_view name, const Figure& ours, const Figure& peer, Goal goal, Unit unit = Unit::kSeconds);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <signal.h>
+
+#include <span>
+
+namespace halvo::crash {
+
+// The library takes the place of the C library's `pthread_sigmask`, `sigprocmask` and `sigaction`, as it does for
+// `pthread_create`. A fault that the processor raises on a thread that blocks its signal would kill the process on the
+// spot, so these calls never block the signals of such faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS), nor
+// the signal that stops threads for a report: neither in a thread's mask nor in the mask that a handler runs with.
+
+/// `sigaction` as any other caller reaches it: through a sanitizer's stand-in, where there is one.
+int SetAction(int signal, const struct sigaction* action, struct sigaction* previous);
+
+/// From now on, whoever gives one of `signals` its default action installs `action` in its place, and whoever asks
+/// for the action of one of them that has `action` is told that it has the default. `action` must end the process
+/// with its signal, as the default would. Its mask is kept as it is given.
+void StandInForTheDefault(const struct sigaction& action, std::span<const int> signals);
+
+/// For the end of the process: defaults are defaults again. Safe in a signal handler.
+void WithdrawTheStandIn();
+
+}  // namespace halvo::crash

@@ -76,6 +76,9 @@ TEST_P(CrashSignals, LeaveAWholeReport) {
   if (is_walkable) {
     EXPECT_THAT(text, HasSubstr("\n[stack]\n#00 "));
   }
+  // A fault has the address it met; a signal that a limit or another process sent has none to give.
+  const bool is_fault = GetParam().signal == SIGSEGV || GetParam().signal == SIGSYS;
+  EXPECT_EQ(text.find("\naddress: ") != std::string::npos, is_fault) << text;
   EXPECT_THAT(testkit::ReadFile(reports.at(0) / "files" / fs::path(LogFile()).filename()), HasSubstr("last words"));
 }
 

@@ -93,7 +93,8 @@ std::string_view AbortMessage() {
 
 void DescribeCause() {
   crash.report->WriteLine("signal: SIG", sigabbrev_np(crash.signal.si_signo));
-  const bool is_from_processor = crash.signal.si_code > 0;
+  // The kernel sends the signals of limits, and some faults, as itself (SI_KERNEL): those carry no address.
+  const bool is_from_processor = crash.signal.si_code > 0 && crash.signal.si_code != SI_KERNEL;
   if (is_from_processor)
     crash.report->WriteLine("address: ", Hex{reinterpret_cast<std::uintptr_t>(crash.signal.si_addr)});
   if (const std::string* what = crash.uncaught_exception) crash.report->WriteLine("exception: ", Escaped{*what});

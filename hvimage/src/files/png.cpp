@@ -5,6 +5,7 @@
 // own whose frame holds nothing that needs destroying, and everything that owns memory lives in its caller.
 #include "hvimage/image_png.h"
 
+#include <emmintrin.h>
 #include <png.h>
 
 #include <algorithm>
@@ -155,10 +156,82 @@ bool ApplyTransforms(png_structp png, png_infop info, unsigned transforms) {
   return true;
 }
 
-bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+// Red and blue trade places in 8-bit pixels of three or four bytes: a few vector steps for sixteen bytes where the
+// library's own order transform takes a handful of steps a pixel, which is most of what a read costs beyond it.
+
+constexpr std::size_t kVectorBytes = sizeof(__m128i);
+constexpr std::size_t kSpanBytes = 3 * kVectorBytes;  // Sixteen pixels of three bytes, which start and end whole.
+
+/// The bytes of a span of three-byte pixels whose place in the pixel is `place`, in the vector `which` of the span.
+__m128i PlaceMask(std::size_t which, std::size_t place) {
+  alignas(kVectorBytes) std::uint8_t mask[kVectorBytes];
+  for (std::size_t i = 0; i < kVectorBytes; ++i) mask[i] = (which * kVectorBytes + i) % 3 == place ? 0xFF : 0;
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+}
+
+void SwapRedAndBlue3(std::uint8_t* row, std::size_t width) {
+  static const __m128i kFirst[3] = {PlaceMask(0, 0), PlaceMask(1, 0), PlaceMask(2, 0)};
+  static const __m128i kMiddle[3] = {PlaceMask(0, 1), PlaceMask(1, 1), PlaceMask(2, 1)};
+  static const __m128i kLast[3] = {PlaceMask(0, 2), PlaceMask(1, 2), PlaceMask(2, 2)};
+  const std::size_t bytes = 3 * width;
+  std::size_t at = 0;
+  for (; at + kSpanBytes <= bytes; at += kSpanBytes) {
+    auto* const span = reinterpret_cast<__m128i*>(row + at);
+    const __m128i a = _mm_loadu_si128(span), b = _mm_loadu_si128(span + 1), c = _mm_loadu_si128(span + 2);
+    // Each first byte of a pixel takes the byte two further on, each last byte the one two before.
+    const __m128i later[3] = {_mm_or_si128(_mm_srli_si128(a, 2), _mm_slli_si128(b, 14)),
+                              _mm_or_si128(_mm_srli_si128(b, 2), _mm_slli_si128(c, 14)), _mm_srli_si128(c, 2)};
+    const __m128i earlier[3] = {_mm_slli_si128(a, 2), _mm_or_si128(_mm_slli_si128(b, 2), _mm_srli_si128(a, 14)),
+                                _mm_or_si128(_mm_slli_si128(c, 2), _mm_srli_si128(b, 14))};
+    const __m128i whole[3] = {a, b, c};
+    for (std::size_t i = 0; i < 3; ++i) {
+      _mm_storeu_si128(
+          span + i, _mm_or_si128(_mm_or_si128(_mm_and_si128(later[i], kFirst[i]), _mm_and_si128(whole[i], kMiddle[i])),
+                                 _mm_and_si128(earlier[i], kLast[i])));
+    }
+  }
+  for (; at < bytes; at += 3) std::swap(row[at], row[at + 2]);
+}
+
+void SwapRedAndBlue4(std::uint8_t* row, std::size_t width) {
+  const __m128i kGreenAndAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), kLow = _mm_set1_epi32(0xFF);
+  const std::size_t bytes = 4 * width;
+  std::size_t at = 0;
+  for (; at + kVectorBytes <= bytes; at += kVectorBytes) {
+    auto* const pixels = reinterpret_cast<__m128i*>(row + at);
+    const __m128i v = _mm_loadu_si128(pixels);
+    const __m128i red_and_blue =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), kLow), _mm_slli_epi32(_mm_and_si128(v, kLow), 16));
+    _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(v, kGreenAndAlpha), red_and_blue));
+  }
+  for (; at < bytes; at += 4) std::swap(row[at], row[at + 2]);
+}
+
+/// How the rows come out of the library in red-first order and are put in the store's: by the reader, or not at all.
+using Reorder = void (*)(std::uint8_t* row, std::size_t width);
+
+Reorder ReorderFor(PixelFormatDescriptor format) {
+  if (format == "R8G8B8"_format) return SwapRedAndBlue3;
+  if (format == "A8R8G8B8"_format) return SwapRedAndBlue4;
+  return nullptr;
+}
+
+/// The rows in the order of `png_read_image`; a row of a file without interlacing is put in order while it is still
+/// in the cache, and those of an interlaced one after the last pass.
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows, Reorder reorder) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_benign_errors(png, 1);
-  png_read_image(png, rows);
+  const int passes = png_set_interlace_handling(png);
+  const png_uint_32 height = png_get_image_height(png, info), width = png_get_image_width(png, info);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, rows[y], nullptr);
+      if (reorder && passes == 1) reorder(rows[y], width);
+    }
+  }
+  if (reorder && passes > 1) {
+    for (png_uint_32 y = 0; y < height; ++y) reorder(rows[y], width);
+  }
   png_read_end(png, info);
   return true;
 }
@@ -190,13 +263,17 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(const std::uint8_t* file, std::size
     log::LogError(LogChannel, "PNG Error: %s", "Read error: invalid or corrupted PNG file");
     return Refusal::Truncated;
   }
-  if (!ApplyTransforms(structs.png, structs.info, choice.transforms)) return failed();
+  // The 8-bit pixels come red first from the library and are put in the store's order by the reader.
+  const Reorder reorder = choice.transforms & kBgr ? ReorderFor(choice.format) : nullptr;
+  if (!ApplyTransforms(structs.png, structs.info, reorder ? choice.transforms & ~kBgr : choice.transforms)) {
+    return failed();
+  }
 
   auto store = raster::NewPicture(width, height, choice.format);
   if (!store) return Refusal::TooLarge;
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = raster::Row(*store, y);
-  if (!ReadRows(structs.png, structs.info, rows.data())) return failed();
+  if (!ReadRows(structs.png, structs.info, rows.data(), reorder)) return failed();
   return store;
 }
 

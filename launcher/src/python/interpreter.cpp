@@ -1,6 +1,7 @@
 #include "python/interpreter.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basekit/text.h"
@@ -129,7 +130,8 @@ bool RefuseNewInterpreterStarts() {
 /// The reports that Python writes by itself, of an exception it cannot raise and through the original exception
 /// hook, as its own printer writes them, but with each line read through the module's loader by the module traceback.
 /// The hooks import it only when they report, and write no more than the exception itself when that fails, as while
-/// the interpreter ends.
+/// the interpreter ends. This source is compiled at the first report, not at every start, where compiling it would
+/// cost a tenth of the start's work; `kReportHooks` stand in for its two functions until then.
 constexpr char kReports[] = R"(
 import sys
 
@@ -142,11 +144,12 @@ class _Raises:
 def _argument_type():
     """The type that Python gives the unraisable hook, which it names nowhere."""
     seen = []
+    earlier = sys.unraisablehook
     sys.unraisablehook = seen.append
     try:
         _Raises()
     finally:
-        sys.unraisablehook = sys.__unraisablehook__
+        sys.unraisablehook = earlier
     return type(seen[0])
 
 
@@ -214,20 +217,55 @@ def unraisablehook(unraisable, /):
     if unraisable.exc_type is not None:
         file.write(_exception_line(unraisable.exc_type, unraisable.exc_value))
     _flush(file)
-
-
-sys.excepthook = sys.__excepthook__ = excepthook
-sys.unraisablehook = sys.__unraisablehook__ = unraisablehook
 )";
 
-/// Runs `kReports` in a namespace of its own, which no module holds, so that the hooks keep it while the modules are
-/// cleared at the end.
+/// The namespace in which `kReports` ran, which no module holds, so that the hooks keep it while the modules are
+/// cleared as the interpreter ends; null until the first report.
+PyObject* report_namespace = nullptr;
+
+/// The function `name` of `kReports`, which it runs at the first call. Null with an exception set when that fails.
+PyObject* ReportFunction(const char* name) {
+  if (!report_namespace) {
+    Ref globals(PyDict_New());
+    const Ref module_name(PyUnicode_FromString("sys"));
+    if (!globals || !module_name || PyDict_SetItemString(globals.Get(), "__name__", module_name.Get()) != 0 ||
+        PyDict_SetItemString(globals.Get(), "__builtins__", PyEval_GetBuiltins()) != 0 ||
+        !Ref(PyRun_String(kReports, Py_file_input, globals.Get(), globals.Get()))) {
+      return nullptr;
+    }
+    report_namespace = globals.Release();
+  }
+  PyObject* const function = PyDict_GetItemString(report_namespace, name);  // Borrowed; the namespace lives on.
+  if (!function) PyErr_Format(PyExc_RuntimeError, "no %s among the launcher's reports", name);
+  return function;
+}
+
+template <const char* kName>
+PyObject* CallReport(PyObject*, PyObject* const* arguments, Py_ssize_t count) {
+  PyObject* const function = ReportFunction(kName);
+  return function ? PyObject_Vectorcall(function, arguments, static_cast<size_t>(count), nullptr) : nullptr;
+}
+
+constexpr char kExceptHook[] = "excepthook";
+constexpr char kUnraisableHook[] = "unraisablehook";
+PyMethodDef kReportHooks[] = {
+    {kExceptHook, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CallReport<kExceptHook>)), METH_FASTCALL,
+     "Writes an uncaught exception with the lines of its own modules."},
+    {kUnraisableHook, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CallReport<kUnraisableHook>)),
+     METH_FASTCALL, "Writes an exception that Python could not raise, with the lines of its own modules."},
+};
+
+/// Makes the reports' hooks both the current and the original ones, as Python's own are at start.
 bool ReportThroughTraceback() {
-  const Ref globals(PyDict_New());
-  const Ref name(PyUnicode_FromString("sys"));
-  return globals && name && PyDict_SetItemString(globals.Get(), "__name__", name.Get()) == 0 &&
-         PyDict_SetItemString(globals.Get(), "__builtins__", PyEval_GetBuiltins()) == 0 &&
-         Ref(PyRun_String(kReports, Py_file_input, globals.Get(), globals.Get()));
+  for (PyMethodDef& hook : kReportHooks) {
+    const Ref function(PyCFunction_New(&hook, nullptr));
+    const std::string name = hook.ml_name;
+    if (!function || PySys_SetObject(name.c_str(), function.Get()) != 0 ||
+        PySys_SetObject(("__" + name + "__").c_str(), function.Get()) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

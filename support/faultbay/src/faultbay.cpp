@@ -1,8 +1,5 @@
 #include "faultbay/faultbay.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <span>
 
 #include "posix/crash_handler.h"
@@ -134,8 +131,4 @@ void addFiles(const FaultBayFile* files, int count) {
   if (const Report* report = CurrentCrashReport(); report && count > 0) Attach(*report, {files, files + count});
 }
 
-int newCrashFile(const char* name) {
-  const Report* report = CurrentCrashReport();
-  const halvo::platform::Descriptor file = report ? report->NewAttachment(name) : halvo::platform::Descriptor();
-  return file ? fcntl(file.Get(), F_DUPFD_CLOEXEC, 0) : -1;
-}
+int newCrashFile(const char* name) { return NewCrashAttachment(name); }

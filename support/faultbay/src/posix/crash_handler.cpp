@@ -240,4 +240,10 @@ bool TakeCrashMark() {
 
 const Report* CurrentCrashReport() { return crash.thread == gettid() ? crash.report : nullptr; }
 
+int NewCrashAttachment(const char* name) {
+  const Report* const report = CurrentCrashReport();
+  const platform::Descriptor file = report ? report->NewAttachment(name) : platform::Descriptor();
+  return file ? fcntl(file.Get(), F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 }  // namespace halvo::crash

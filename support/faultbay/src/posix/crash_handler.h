@@ -13,4 +13,8 @@ bool TakeCrashMark();
 /// The report in the making on the crashing thread; null on any other.
 const Report* CurrentCrashReport();
 
+/// A descriptor, closed on exec and the caller's to close, of a new attachment `name` of the report in the making on
+/// the crashing thread; -1 on any other thread or when the attachment cannot be made.
+int NewCrashAttachment(const char* name);
+
 }  // namespace halvo::crash

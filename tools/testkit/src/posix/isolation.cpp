@@ -18,10 +18,12 @@
 namespace halvo::testkit {
 namespace {
 
+static_assert(sizeof(UserId) == sizeof(uid_t) && static_cast<uid_t>(-1) > 0, "a user id is 32 bits without sign");
+
 constexpr int kUserNotTaken = 125;
 constexpr int kBodyThrew = 126;
 
-bool BecomeUser(uid_t uid) {
+bool BecomeUser(UserId uid) {
   const gid_t gid = static_cast<gid_t>(uid);
   return setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0;
 }
@@ -48,7 +50,7 @@ std::optional<std::string> WhyNoIsolation() {
   return std::nullopt;
 }
 
-int AsUser(uid_t uid, const std::function<int()>& body) {
+int AsUser(UserId uid, const std::function<int()>& body) {
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (child == 0) {
@@ -66,13 +68,13 @@ int AsUser(uid_t uid, const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void GiveTo(const std::string& path, uid_t uid) {
+void GiveTo(const std::string& path, UserId uid) {
   if (fchownat(AT_FDCWD, path.c_str(), uid, static_cast<gid_t>(uid), AT_SYMLINK_NOFOLLOW) != 0) {
     throw std::runtime_error("chown " + path + ": " + std::strerror(errno));
   }
 }
 
-Command AsUserCommand(uid_t uid, Command command) {
+Command AsUserCommand(UserId uid, Command command) {
   const std::string id = std::to_string(uid);
   std::vector<std::string> arguments = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
@@ -80,7 +82,7 @@ Command AsUserCommand(uid_t uid, Command command) {
   return command;
 }
 
-Command WithSmallDisk(Command command, const std::string& directory, std::size_t bytes, uid_t owner) {
+Command WithSmallDisk(Command command, const std::string& directory, std::size_t bytes, UserId owner) {
   const std::string options =
       "size=" + std::to_string(bytes) + ",mode=0755,uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
   return Prefixed({"unshare", "--mount", "--propagation", "private"},

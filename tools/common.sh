@@ -118,14 +118,15 @@ install_packages() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -qq install --no-install-recommends "${missing[@]}" >&2
 }
 
-# lock_build PRESET: holds the build folder until unlock_build, so that two commands never build in it at once (the
-# linker of one would read what the other is writing). The second says so and waits. What starts while the lock is
-# held shares it, so nothing that outlives the build may start before unlock_build.
+# lock_build PRESET: holds the build folder until unlock_build or the command's end, so that two commands never use it
+# at once: the linker of one would read what the other is writing, and CTest reads the lists of tests that a build
+# writes anew. The second says so and waits. The lock is held by the command's own shell alone: what it starts runs
+# through in_build, which leaves the lock behind, so that a process that outlives the command cannot keep it.
 lock_build() {
   mkdir -p "$root/build/$1"
   exec {build_lock}>"$root/build/$1/.lock"
   if ! flock --nonblock "$build_lock"; then
-    echo "${0##*/}: another command is building in build/$1; waiting for it to end" >&2
+    echo "${0##*/}: another command is using build/$1; waiting for it to end" >&2
     flock "$build_lock"
   fi
 }
@@ -134,16 +135,27 @@ unlock_build() {
   exec {build_lock}>&-
 }
 
-# configure PRESET [CMAKE OPTION...]: takes the build folder's lock, which build lets go of.
+# in_build COMMAND...: runs a command while the build folder is held, without handing it the lock.
+in_build() {
+  "$@" {build_lock}>&-
+}
+
+# configure PRESET [CMAKE OPTION...]: takes the build folder's lock, which the command holds until it ends or calls
+# unlock_build.
 configure() {
   lock_build "$1"
-  cmake -S "$root" --log-level=WARNING --preset "$@" >/dev/null
+  in_build cmake -S "$root" --log-level=WARNING --preset "$@" >/dev/null
 }
 
 # build PRESET [TARGET...]
 build() {
   local preset=$1
   shift
-  cmake --build "$root/build/$preset" --parallel "$jobs" ${1:+--target "$@"} >&2
-  unlock_build
+  in_build cmake --build "$root/build/$preset" --parallel "$jobs" ${1:+--target "$@"} >&2
+}
+
+# libraries_with FOLDER: the names of the libraries that have a folder FOLDER (bench, fuzz), one a line.
+libraries_with() {
+  find "$root" \( -path "$root/build" -o -path "$root/tools" -o -name '.*' \) -prune -o -type d -name "$1" -print |
+    sed 's|/[^/]*$||; s|.*/||' | sort -u
 }

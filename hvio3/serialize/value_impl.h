@@ -219,6 +219,7 @@ class value::long_string_impl_t final
   long_string_impl_t(std::string text, block_pool& pool)
       : text_(std::allocate_shared<std::string>(pool_allocator<std::string>(pool), std::move(text))) {}
   string_view content() const { return *text_; }
+  const std::string& text() const { return *text_; }
 
  private:
   std::shared_ptr<std::string> text_;
@@ -260,6 +261,9 @@ class value_internals {
   static value array(array_items&& items, block_pool& pool);
   static value object(object_members&& members, block_pool& pool);
 
+  /// The representation, which tells the writer all that it needs with one call.
+  static kind_t kind_of(const value& item) { return impl_of(item)->kind(); }
+
   // For a value of that type only.
   static bool boolean_of(const value& item) {
     return static_cast<const value::boolean_impl_t*>(impl_of(item))->content();
@@ -268,10 +272,13 @@ class value_internals {
   static Number number_of(const value& item) {
     return static_cast<const value::number_impl_t*>(impl_of(item))->convert<Number>();
   }
-  static string_view string_of(const value& item) {
-    const value::impl_t* const impl = impl_of(item);
-    return impl->kind() == kind_t::kShortString ? static_cast<const value::short_string_impl_t*>(impl)->content()
-                                                : static_cast<const value::long_string_impl_t*>(impl)->content();
+  /// The characters of a short string lie in this many bytes of the value, all of which may be read.
+  static constexpr std::size_t kShortStringBytes = value::sso_max_length + 1;
+  static string_view short_string_of(const value& item) {
+    return static_cast<const value::short_string_impl_t*>(impl_of(item))->content();
+  }
+  static const std::string& long_string_of(const value& item) {
+    return static_cast<const value::long_string_impl_t*>(impl_of(item))->text();
   }
   static const array_items& array_of(const value& item) {
     return static_cast<const value::array_impl_t*>(impl_of(item))->content();

@@ -24,6 +24,14 @@ class Chunk {
   /// The comparison is signed, so the bytes from 0x80 up count as below the space.
   std::uint16_t ControlOrNonAscii() const { return Bits(_mm_cmplt_epi8(bytes_, _mm_set1_epi8(' '))); }
 
+  /// The bytes below the space alone.
+  std::uint16_t Control() const {
+    const __m128i highest_control = _mm_set1_epi8(' ' - 1);
+    return Bits(_mm_cmpeq_epi8(_mm_min_epu8(bytes_, highest_control), bytes_));
+  }
+
+  void CopyTo(char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes_); }
+
  private:
   static std::uint16_t Bits(__m128i matches) { return static_cast<std::uint16_t>(_mm_movemask_epi8(matches)); }
 

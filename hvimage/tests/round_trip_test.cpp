@@ -100,17 +100,18 @@ const Field* FieldOf(const std::vector<Field>& fields, int slot) {
   return nullptr;
 }
 
-/// How far a value of channel `slot` may come back from the source's, as a fraction of the whole range. Integer fields
-/// keep their value within one step of the shallower of the source's field and the reader's: widening fills no low
-/// bits, so 5-bit 31 reads back as 248 of 255. Floats may pass through bytes on the way, truncated at both ends.
+/// How far a value of channel `slot` may come back from the source's, as a fraction of the whole range. A field
+/// widened into a deeper one fills no low bits, so b bits read back as r bits lie up to 2^(r - b) - 1 steps of r
+/// below (5-bit 31 as 248 of 255); one narrowed into a shallower one loses up to a step of it. Floats may pass
+/// through bytes on the way, truncated at both ends.
 double Tolerance(const std::vector<Field>& source, const std::vector<Field>& read, int slot) {
   const Field* from = FieldOf(source, slot);
   const Field* to = FieldOf(read, slot);
   if (from && from->is_float) return 2.0 / 255;
-  int bits = 16;
-  if (from) bits = std::min(bits, from->bits);
-  if (to && !to->is_float) bits = std::min(bits, to->bits);
-  return 1.0 / (std::ldexp(1.0, bits) - 1);
+  const int b = from ? std::min(from->bits, 16) : 16;
+  const int r = to && !to->is_float ? std::min(to->bits, 16) : 16;
+  const double steps = std::ldexp(1.0, r) - 1;
+  return r >= b ? (std::ldexp(1.0, r - b) - 1) / steps : 1 / steps;
 }
 
 enum class Alpha { Opaque, Transparent, Varying };
@@ -168,14 +169,14 @@ struct Case {
   PixelFormatDescriptor format;
   int flags = 0;
   Peer peer = Peer::All;
-  /// A bitmap of 32 bits says nothing of alpha: its readers take the fourth byte for alpha only where some pixel sets
-  /// it, and Pillow never.
+  /// A bitmap says nothing of alpha: its readers take the top bits for alpha only where some pixel sets them, and
+  /// Pillow never.
   bool no_alpha_reads_opaque = false;
 };
 
 const Case kCases[] = {
-    {ImageFormat::BMP, "A1R5G5B5"_format, 0, Peer::Colours},
-    {ImageFormat::BMP, "A1B5G5R5"_format, 0, Peer::Colours},
+    {ImageFormat::BMP, "A1R5G5B5"_format, 0, Peer::Colours, true},
+    {ImageFormat::BMP, "A1B5G5R5"_format, 0, Peer::Colours, true},
     {ImageFormat::BMP, "R5G6B5"_format},
     {ImageFormat::BMP, "B5G6R5"_format},
     {ImageFormat::BMP, "R8G8B8"_format},

@@ -1,6 +1,8 @@
 // Reading and writing 2048 x 2048 pixels of the raster formats on one thread, warm, against stb_image and Pillow, and
-// the readers against the libraries that they wrap, and libspng, called directly.
+// the readers against the libraries that they wrap, and libspng, called directly. The WebP reader, whose decoder
+// takes a worker thread, races the library on two cores.
 #include <png.h>
+#include <sched.h>
 #include <spng.h>
 #include <stb/stb_image.h>
 #include <turbojpeg.h>
@@ -146,15 +148,36 @@ benchkit::Work TurboJpegReading(const std::string& file) {
   };
 }
 
+/// With its worker thread, as our reader asks for it, which is the library's fastest way on more than one core.
 benchkit::Work LibwebpReading(const std::string& file) {
   return [&file] {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    int width = 0, height = 0;
-    const std::unique_ptr<std::uint8_t, void (*)(void*)> pixels(WebPDecodeRGB(bytes, file.size(), &width, &height),
-                                                                WebPFree);
-    RequireOf(pixels != nullptr, "libwebp");
-    benchmark::DoNotOptimize(pixels.get());
+    WebPDecoderConfig config;
+    RequireOf(WebPInitDecoderConfig(&config), "libwebp");
+    config.options.use_threads = 1;
+    config.output.colorspace = MODE_RGB;
+    const VP8StatusCode status = WebPDecode(bytes, file.size(), &config);
+    benchmark::DoNotOptimize(config.output.u.RGBA.rgba);
+    WebPFreeDecBuffer(&config.output);
+    RequireOf(status == VP8_STATUS_OK, "libwebp");
   };
+}
+
+/// Runs `work` on the first two processors that the process may use, as a decoder with a worker thread wants, and
+/// then on all of them again; on fewer than two it runs on what there is.
+template <class Work>
+void OnTwoCores(const Work& work) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  const bool known = sched_getaffinity(0, sizeof all, &all) == 0;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; known && cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++taken;
+  }
+  const bool pinned = known && sched_setaffinity(0, sizeof two, &two) == 0;
+  work();
+  if (pinned) sched_setaffinity(0, sizeof all, &all);
 }
 
 double TimePillowReading(const std::string& file) {
@@ -208,7 +231,7 @@ HALVO_BENCHMARK(ReadThroughLibraries) {
   const Store picture = Picture("R8G8B8"_format);
   const std::string webp = Written(picture, ImageFormat::WEBP);
   benchkit::Report("read WebP / Pillow", TimeReading(webp), TimePillowReading(webp), TimesAsFast(1.2));
-  RaceReading("read WebP / libwebp called directly", webp, LibwebpReading(webp));
+  OnTwoCores([&] { RaceReading("read WebP on two cores / libwebp with its thread", webp, LibwebpReading(webp)); });
   const std::string png = Written(picture, ImageFormat::PNG);
   benchkit::Report("read PNG / Pillow", TimeReading(png), TimePillowReading(png), TimesAsFast(0.95));
   RaceReading("read PNG / libpng called directly", png, LibpngReading(png));

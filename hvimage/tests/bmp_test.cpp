@@ -246,20 +246,55 @@ TEST(BmpReader, RefusesCompressionsOfDirectPixelsThatItDoesNotDecode) {
   }
 }
 
-TEST(BmpWriter, WritesBottomUpFilesInTheirOwnChannelOrder) {
+TEST(BmpWriter, WritesThePlainHeaderAndEveryPixelAsItStands) {
+  // The whole header, byte by byte: the 40-byte info header, compression 3 and three masks for 16 bits, 0 otherwise,
+  // and every other byte zero.
+  const struct {
+    PixelFormatDescriptor format;
+    std::uint16_t bits;
+    std::vector<std::uint32_t> masks;
+  } kCases[] = {
+      {"B5G6R5"_format, 16, {0xF800, 0x07E0, 0x001F}},
+      {"R5G6B5"_format, 16, {0xF800, 0x07E0, 0x001F}},
+      {"A1R5G5B5"_format, 16, {0x7C00, 0x03E0, 0x001F}},
+      {"A1B5G5R5"_format, 16, {0x7C00, 0x03E0, 0x001F}},
+      {"R8G8B8"_format, 24, {}},
+      {"A8R8G8B8"_format, 32, {}},
+      {"X8B8G8R8"_format, 32, {}},
+      {"s_X8R8G8B8"_format, 32, {}},
+  };
+  for (const auto& c : kCases) {
+    const std::uint32_t offset = c.masks.empty() ? 54 : 66;
+    const std::uint32_t pitch = (3 * c.bits / 8 + 3) / 4 * 4;
+    FileBytes header;
+    header.Text("BM").U32(offset + 2 * pitch).U32(0).U32(offset);
+    header.U32(40).U32(3).U32(2).U16(1).U16(c.bits).U32(c.masks.empty() ? 0 : 3).U32(2 * pitch).Zeros(16);
+    for (const std::uint32_t mask : c.masks) header.U32(mask);
+    const std::string file = Written(Noise(c.format, 3, 2), ImageFormat::BMP);
+    ASSERT_EQ(file.size(), offset + 2 * pitch) << ToString(c.format);
+    EXPECT_EQ(file.substr(0, offset), header.String()) << ToString(c.format);
+  }
+
   const Store b5g6r5 = RowOf("B5G6R5"_format, U16(std::vector<std::uint16_t>(16, 0x001F)));
   const std::string file = Written(b5g6r5, ImageFormat::BMP);
   ASSERT_EQ(file.size(), 98u);
-  EXPECT_EQ(U32At(file, 30), 3u);
-  EXPECT_EQ(U32At(file, 54), 0xF800u);
   // Red, in the low bits of B5G6R5, moves to the top.
   EXPECT_EQ(static_cast<std::uint8_t>(file[67]), 0xF8);
 
+  // The fourth byte goes into the file as it stands, and alpha reads back where it is not 0 everywhere.
   const Store rgba = StoreOf("A8B8G8R8"_format, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-  const Store back = Decoded(Written(rgba, ImageFormat::BMP));
+  const std::string rgba_file = Written(rgba, ImageFormat::BMP);
+  EXPECT_EQ(ByteString(rgba_file.substr(54, 4)), (Bytes{11, 10, 9, 12}));
+  const Store back = Decoded(rgba_file);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Format(), "A8R8G8B8"_format);
   EXPECT_EQ(PixelsOf(back), (Bytes{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16}));
+  // Padding is no alpha: it is written as zero, and the picture reads back opaque.
+  const std::string padded = Written(StoreOf("X8R8G8B8"_format, 1, 1, {1, 2, 3, 9}), ImageFormat::BMP);
+  EXPECT_EQ(ByteString(padded.substr(54)), (Bytes{1, 2, 3, 0}));
+  EXPECT_EQ(Decoded(padded)->Format(), "X8R8G8B8"_format);
+  EXPECT_EQ(ByteString(Written(RowOf("A1R5G5B5"_format, U16({0x8001, 0x0001})), ImageFormat::BMP).substr(66)),
+            U16({0x8001, 0x0001}));
 
   const Store odd = StoreOf("R8G8B8"_format, 3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
   EXPECT_EQ(PixelsOf(Decoded(Written(odd, ImageFormat::BMP))), PixelsOf(odd));

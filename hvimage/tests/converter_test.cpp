@@ -54,6 +54,9 @@ TEST(Registry, FindsTheShortestChainThatKeepsTheColours) {
       {"R5G6B5"_format, "A8R8G8B8"_format, "R8G8B8 A8R8G8B8"},
       {"A16fB16fG16fR16f"_format, "A8R8G8B8"_format, "A8B8G8R8 A8R8G8B8"},
       {"R32f"_format, "A8"_format, "R16f R16 A8"},
+      // No converter takes floats straight to 16-bit integers: they pass through halves, or three through bytes.
+      {"A32fR32fG32fB32f"_format, "A16R16G16B16"_format, "A16fR16fG16fB16f A16R16G16B16"},
+      {"R32fG32fB32f"_format, "R16G16B16"_format, "A32fR32fG32fB32f A8R8G8B8 R8G8B8 R16G16B16"},
       {"DXT1"_format, "R8G8B8"_format, "A8R8G8B8 R8G8B8"},
       {"ETC1"_format, "A8R8G8B8"_format, "B8G8R8 A8R8G8B8"},
       {"R8G8B8A8"_format, "A8R8G8B8"_format, "A8B8G8R8 A8R8G8B8"},  // Not through A8.
@@ -103,8 +106,8 @@ TEST(Registry, EveryPairWithAConverterConvertsAnOddSize) {
       ASSERT_EQ(Describe(result), std::to_string(width) + "x5 " + ToString(target)) << "from " << ToString(source);
     }
   }
-  EXPECT_EQ(direct_pairs, 223);
-  EXPECT_EQ(direct_converters.size(), 72u);
+  EXPECT_EQ(direct_pairs, 219);
+  EXPECT_EQ(direct_converters.size(), 70u);
 }
 
 // The names of the components say where each colour must end up, whatever the route.
@@ -149,9 +152,9 @@ TEST(Converters, FollowTheirRules) {
       {"A8R8G8B8"_format, "A8B8G8R8"_format, {1, 2, 3, 4}, {3, 2, 1, 4}},
       {"R8G8B8"_format, "A8B8G8R8"_format, {1, 2, 3}, {3, 2, 1, 255}},
       {"X8R8G8B8"_format, "A8R8G8B8"_format, {1, 2, 3, 4}, {1, 2, 3, 255}},
-      // Widening repeats the high bits: white stays white, and 5-bit 16 is 132, 6-bit 32 is 130.
-      {"R5G6B5"_format, "R8G8B8"_format, U16({0xFFFF, 0xF800, 0x8410}), {255, 255, 255, 0, 0, 255, 132, 130, 132}},
-      {"A4R4G4B4"_format, "A8R8G8B8"_format, U16({0xF123}), U32({0xFF112233})},
+      // Widening shifts each field up and fills no low bits.
+      {"R5G6B5"_format, "R8G8B8"_format, U16({0xFFFF, 0xF800, 0x8410}), {248, 252, 248, 0, 0, 248, 128, 128, 128}},
+      {"A4R4G4B4"_format, "A8R8G8B8"_format, U16({0xFFFF, 0xF123}), U32({0xF0F0F0F0, 0xF0102030})},
       {"R4G4B4A4"_format, "A4B4G4R4"_format, U16({0x1234}), U16({0x4321})},
       {"R4G4B4A4"_format, "A4R4G4B4"_format, U16({0x1234}), U16({0x4123})},
       {"A4R4G4B4"_format, "R4G4B4A4"_format, U16({0x1234}), U16({0x2341})},
@@ -170,10 +173,10 @@ TEST(Converters, FollowTheirRules) {
       {"R16s"_format, "R16f"_format, I16({-32768, 32767}), U16({0, kHalfOne})},
       {"G16R16"_format, "G16fR16f"_format, U16({32768, 65535}), U16({kHalfHalf, kHalfOne})},
       {"G16sR16s"_format, "B8G8R8"_format, I16({-32768, 256}), {0, 129, 255}},
-      {"B8G8R8"_format, "G16sR16s"_format, {0, 255, 9}, I16({-32768, 32767})},
-      {"B8G8R8"_format, "B16G16R16"_format, {0, 1, 128, 255, 9, 9}, U16({0, 257, 32896, 65535, 2313, 2313})},
-      // Floats round to the nearest step.
-      {"R16f"_format, "R16"_format, U16({kHalfOne, kHalfHalf, kHalfNan}), U16({65535, 32768, 0})},
+      {"B8G8R8"_format, "G16sR16s"_format, {0, 255, 9}, I16({-32768, 32512})},
+      {"B8G8R8"_format, "B16G16R16"_format, {0, 1, 128, 255, 9, 9}, U16({0, 256, 32768, 65280, 2304, 2304})},
+      // Floats are scaled in single precision and truncated toward zero.
+      {"R16f"_format, "R16"_format, U16({kHalfOne, kHalfHalf, kHalfNan}), U16({65535, 32767, 0})},
       {"R16f"_format, "R32f"_format, U16({kHalfHalf, kHalfInfinity}), F32({0.5f, INFINITY})},
       {"R32f"_format, "R16f"_format, F32({1e9f, NAN}), U16({kHalfInfinity, kHalfNan})},
       {"G16fR16f"_format, "A16fB16fG16fR16f"_format, U16({kHalfNan, kHalfHalf}),
@@ -182,11 +185,14 @@ TEST(Converters, FollowTheirRules) {
        F32({0, 1, -2, 0})},
       {"A32fB32fG32fR32f"_format,
        "A8B8G8R8"_format,
-       F32({0.5f, 1, 2, -0.5f, NAN, -INFINITY, 3e38f, 0.498f}),
-       {128, 255, 255, 0, 0, 255, 255, 127}},
-      {"A32fR32fG32fB32f"_format, "A16R16G16B16"_format, F32({1, 0.5f, 1.0f / 65535, 0.75f / 65535}),
-       U16({65535, 32768, 1, 1})},
-      {"R32fG32fB32f"_format, "R16G16B16"_format, F32({1, 0, 0.25f / 65535}), U16({65535, 0, 0})},
+       F32({0.5f, 1, 2, -0.5f, NAN, -INFINITY, 3e38f, 0.998f}),
+       {127, 255, 255, 0, 0, 255, 255, 254}},
+      {"A16fB16fG16fR16f"_format,
+       "A8B8G8R8"_format,
+       U16({kHalfHalf, kHalfOne, kHalfNan, kHalfInfinity}),
+       {127, 255, 0, 255}},
+      {"A16fR16fG16fB16f"_format, "A16R16G16B16"_format, U16({kHalfHalf, kHalfOne, kHalfNan, 0xBC00}),
+       U16({32767, 65535, 0, 0})},
       {"A32fB32fG32fR32f"_format, "A16fB16fG16fR16f"_format, F32({NAN, INFINITY, 1e9f, 0.5f}),
        U16({0, kHalfOne, kHalfInfinity, kHalfHalf})},
       {"A8B8G8R8"_format, "A32fB32fG32fR32f"_format, {0, 3, 51, 255}, F32({0, 3 / 255.0f, 0.2f, 1})},

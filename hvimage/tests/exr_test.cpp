@@ -108,6 +108,14 @@ TEST(ExrReader, LogsWhyItRefuses) {
   std::memcpy(&huge[at + 11 + 6 + 4 + 8], &far, 4);
   std::memcpy(&huge[at + 11 + 6 + 4 + 12], &far, 4);
   EXPECT_EQ(RefusalOf(huge), Refusal::TooLarge);
+
+  // Several parts, or deep data, as the version field names them: kinds of file that the reader does not decode.
+  for (const std::uint32_t flags : {0x1000u, 0x800u, 0x1800u}) {
+    std::string other_kind = LibraryFile({"R", "G", "B"}, Imf::HALF, window);
+    const std::uint32_t version = 2 | flags;
+    std::memcpy(&other_kind[4], &version, 4);
+    EXPECT_EQ(RefusalOf(other_kind), Refusal::NotSupported) << flags;
+  }
 }
 
 /// Bytes from their hexadecimal digits.

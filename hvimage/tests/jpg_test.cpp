@@ -74,9 +74,9 @@ TEST(JpgWriter, TakesEachFormatsRedGreenAndBlue) {
     Bytes rgb;
   };
   const Case cases[] = {
-      {"R5G6B5"_format, U16({0xF800}), {255, 0, 0}},          {"B5G6R5"_format, U16({0xF800}), {0, 0, 255}},
-      {"A1R5G5B5"_format, U16({0x7C00}), {255, 0, 0}},        {"A1B5G5R5"_format, U16({0x7C00}), {0, 0, 255}},
-      {"R5G6B5"_format, U16({0x8410}), {132, 130, 132}},      {"R8G8B8"_format, {10, 100, 200}, {200, 100, 10}},
+      {"R5G6B5"_format, U16({0xF800}), {248, 0, 0}},          {"B5G6R5"_format, U16({0xF800}), {0, 0, 248}},
+      {"A1R5G5B5"_format, U16({0x7C00}), {248, 0, 0}},        {"A1B5G5R5"_format, U16({0x7C00}), {0, 0, 248}},
+      {"R5G6B5"_format, U16({0xFFFF}), {248, 252, 248}},      {"R8G8B8"_format, {10, 100, 200}, {200, 100, 10}},
       {"B8G8R8"_format, {10, 100, 200}, {10, 100, 200}},      {"X8R8G8B8"_format, {10, 100, 200, 0}, {200, 100, 10}},
       {"A8B8G8R8"_format, {10, 100, 200, 0}, {10, 100, 200}},
   };

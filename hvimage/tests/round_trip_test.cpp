@@ -1,6 +1,6 @@
 // What each writer makes of every format that it takes reads back, in this reader and in Pillow, as the colours that
-// the source held, within one step, and with the alpha that the source held where the format has alpha: opaque,
-// fully transparent or varying.
+// the source held, within one step of its channels, and with the alpha that the source held where the format has alpha:
+// opaque, fully transparent or varying.
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -92,11 +92,26 @@ bool HasAlpha(const std::vector<Field>& fields) {
   return std::any_of(fields.begin(), fields.end(), [](const Field& field) { return field.channel == 'A'; });
 }
 
-/// The deepest channel of a format that a reader gave, whose steps the values are measured in.
-int DeepestBits(const std::vector<Field>& fields) {
-  int deepest = 0;
-  for (const Field& field : fields) deepest = std::max(deepest, field.bits);
-  return std::min(deepest, 16);
+/// The field of a format that holds `slot` (0 red to 3 alpha), or nothing.
+const Field* FieldOf(const std::vector<Field>& fields, int slot) {
+  for (const Field& field : fields) {
+    if (Slot(field.channel) == slot || (field.channel == 'L' && slot < 3)) return &field;
+  }
+  return nullptr;
+}
+
+/// How far a value of channel `slot` may come back from the source's, as a fraction of the whole range. A field
+/// widened into a deeper one fills no low bits, so b bits read back as r bits lie up to 2^(r - b) - 1 steps of r
+/// below (5-bit 31 as 248 of 255); one narrowed into a shallower one loses up to a step of it. Floats may pass
+/// through bytes on the way, truncated at both ends.
+double Tolerance(const std::vector<Field>& source, const std::vector<Field>& read, int slot) {
+  const Field* from = FieldOf(source, slot);
+  const Field* to = FieldOf(read, slot);
+  if (from && from->is_float) return 2.0 / 255;
+  const int b = from ? std::min(from->bits, 16) : 16;
+  const int r = to && !to->is_float ? std::min(to->bits, 16) : 16;
+  const double steps = std::ldexp(1.0, r) - 1;
+  return r >= b ? (std::ldexp(1.0, r - b) - 1) / steps : 1 / steps;
 }
 
 enum class Alpha { Opaque, Transparent, Varying };
@@ -154,21 +169,24 @@ struct Case {
   PixelFormatDescriptor format;
   int flags = 0;
   Peer peer = Peer::All;
+  /// A bitmap says nothing of alpha: its readers take the top bits for alpha only where some pixel sets them, and
+  /// Pillow never.
+  bool no_alpha_reads_opaque = false;
 };
 
 const Case kCases[] = {
-    {ImageFormat::BMP, "A1R5G5B5"_format, 0, Peer::Colours},
-    {ImageFormat::BMP, "A1B5G5R5"_format, 0, Peer::Colours},
+    {ImageFormat::BMP, "A1R5G5B5"_format, 0, Peer::Colours, true},
+    {ImageFormat::BMP, "A1B5G5R5"_format, 0, Peer::Colours, true},
     {ImageFormat::BMP, "R5G6B5"_format},
     {ImageFormat::BMP, "B5G6R5"_format},
     {ImageFormat::BMP, "R8G8B8"_format},
     {ImageFormat::BMP, "B8G8R8"_format},
-    {ImageFormat::BMP, "A8R8G8B8"_format},
-    {ImageFormat::BMP, "A8B8G8R8"_format},
+    {ImageFormat::BMP, "A8R8G8B8"_format, 0, Peer::Colours, true},
+    {ImageFormat::BMP, "A8B8G8R8"_format, 0, Peer::Colours, true},
     {ImageFormat::BMP, "X8R8G8B8"_format},
     {ImageFormat::BMP, "X8B8G8R8"_format},
-    {ImageFormat::BMP, "s_A8R8G8B8"_format},
-    {ImageFormat::BMP, "s_A8B8G8R8"_format},
+    {ImageFormat::BMP, "s_A8R8G8B8"_format, 0, Peer::Colours, true},
+    {ImageFormat::BMP, "s_A8B8G8R8"_format, 0, Peer::Colours, true},
     {ImageFormat::BMP, "s_X8R8G8B8"_format},
     {ImageFormat::TGA, "A8"_format},
     {ImageFormat::TGA, "R16"_format, 0, Peer::None},
@@ -219,8 +237,6 @@ TEST(RoundTrip, EveryWrittenFormatReadsBackAsItsColoursAndAlpha) {
       ASSERT_TRUE(ours);
       const std::vector<Field> read_fields = FieldsOf(ToString(ours->Format()));
       const Bytes read_pixels = PixelsOf(ours);
-      // One step of what the file keeps: the finer of the source's depth and the reader's.
-      const double steps = std::ldexp(1.0, std::min(DeepestBits(read_fields), std::max(DeepestBits(fields), 8))) - 1;
       const bool pillow = c.peer != Peer::None && HasPillow();
       const Bytes theirs = pillow ? PillowReadsRgba(file) : Bytes{};
       if (pillow) {
@@ -229,14 +245,16 @@ TEST(RoundTrip, EveryWrittenFormatReadsBackAsItsColoursAndAlpha) {
 
       std::string mismatch;  // the first, so that every case that fails shows
       for (std::size_t i = 0; i < kWidth * kHeight && mismatch.empty(); ++i) {
-        const Unit expected = UnitOf(fields, source_pixels, i);
+        Unit expected = UnitOf(fields, source_pixels, i);
+        if (c.no_alpha_reads_opaque && alpha == Alpha::Transparent) expected[3] = 1;
         const Unit back = UnitOf(read_fields, read_pixels, i);
         for (int k = 0; k < 4 && mismatch.empty(); ++k) {
           const std::string where = "pixel " + std::to_string(i) + " channel " + std::to_string(k);
-          if (std::abs(back[k] - expected[k]) * steps > 1.0 + 1e-9) {
+          const double tolerance = Tolerance(fields, read_fields, k) + 1e-9;
+          if (std::abs(back[k] - expected[k]) > tolerance) {
             mismatch = "ours, " + where + ": " + std::to_string(back[k]) + " for " + std::to_string(expected[k]);
           } else if (pillow && !(k == 3 && c.peer == Peer::Colours) &&
-                     std::abs(theirs[4 * i + k] - expected[k] * 255) > 1.0 + 1e-9) {
+                     std::abs(theirs[4 * i + k] - expected[k] * 255) > std::max(1.0, 255 * tolerance) + 1e-9) {
             mismatch = "Pillow, " + where + ": " + std::to_string(theirs[4 * i + k]) + " for " +
                        std::to_string(expected[k] * 255);
           }

@@ -45,15 +45,15 @@ TEST(ScanlineCopy, PutsEveryChannelWhereTheTargetWantsIt) {
       {"565, red and blue fields", "B5G6R5"_format, kR5G6B5, Words({0x001F, 0x07E0, 0xF800}),
        Words({0xF800, 0x07E0, 0x001F})},
       {"565 as it stands", "R5G6B5"_format, kR5G6B5, Words({0x1234}), Words({0x1234})},
-      // Widened fields repeat their high bits, so that the largest value stays the largest.
-      {"565 to bytes", "R5G6B5"_format, kB8G8R8, Words({0xF800, 0x07E0, 0x001F}), {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF}},
-      {"565 halves to bytes", "R5G6B5"_format, kB8G8R8, Words({0x8410}), {132, 130, 132}},
+      // Widened fields keep their low bits zero.
+      {"565 to bytes", "R5G6B5"_format, kB8G8R8, Words({0xF800, 0x07E0, 0x001F}), {0xF8, 0, 0, 0, 0xFC, 0, 0, 0, 0xF8}},
+      {"565 halves to bytes", "R5G6B5"_format, kB8G8R8, Words({0x8410}), {128, 128, 128}},
       {"1555 to bytes", "A1R5G5B5"_format, kB8G8R8, Words({0x8421}), {0x08, 0x08, 0x08}},
       {"4444 to bytes",
        "A4R4G4B4"_format,
        LayoutOf("A8R8G8B8"_format).value(),
        Words({0xF18F}),
-       {0xFF, 0x88, 0x11, 0xFF}},
+       {0xF0, 0x80, 0x10, 0xF0}},
       {"no pixels", "B8G8R8"_format, kR8G8B8, {}, {}},
   };
   for (const Case& test : cases) {

@@ -89,6 +89,7 @@ TEST(DdsReader, NamesFormatsByMasksAndCodes) {
       {"four masks that miss bits", {0x41, "\0\0\0\0"s, 32, 0xF00, 0xF0, 0xF, 0xF000}, ""},
       {"more mask bits than pixel bits", {0x40, "\0\0\0\0"s, 8, 0xFF0000, 0xFF00, 0xFF}, ""},
       {"a filler wider than any component", {0x40, "\0\0\0\0"s, 0xFFFFFFFF, 0xFF}, ""},
+      {"no bits", {0x40, "\0\0\0\0"s, 0}, ""},
       {"DXT5", {0x4, "DXT5"}, "DXT5"},
       {"unknown code", {0x4, "ABCD"}, ""},
       {"no flags", {0, "DXT1"}, ""},
@@ -154,6 +155,41 @@ TEST(DdsReader, ReadsCubesVolumesAndArrays) {
   EXPECT_EQ(array_image->Type(), MipmapType::SurfaceArray);
   EXPECT_EQ(array_image->CreatePyramid(false)->ArrayLength(), 4u);
   EXPECT_EQ(RefusalOf(FileBytes(array).Cut(1)), Refusal::Truncated);
+
+  // An array of cubes is a kind of file whose levels are not read.
+  FileBytes cubes = DdsHeader(4, 4, 1, {0x4, "DX10"}, 0x200 | 0xFC00);
+  cubes.U32(71).U32(3).U32(4).U32(2).U32(0).Zeros(8 * 12);
+  EXPECT_EQ(RefusalOf(cubes), Refusal::NotSupported);
+}
+
+TEST(DdsReader, NamesDxgiCodesByTheirRowsAndRefusesSignedBlocks) {
+  const struct {
+    std::uint32_t code;
+    const char* format;  ///< Empty for a refusal.
+  } kCases[] = {
+      {71, "DXT1"},
+      {80, "3DC_X"},
+      {83, "3DC_XY"},
+      {87, "A8R8G8B8"},
+      // The signed blocks of one and two channels would decode as unsigned ones: a wrong picture.
+      {81, ""},
+      {84, ""},
+      // Codes without a row.
+      {0, ""},
+      {15, ""},
+      {200, ""},
+  };
+  for (const auto& c : kCases) {
+    FileBytes file = DdsHeader(4, 4, 1, {0x4, "DX10"});
+    file.U32(c.code).U32(3).U32(0).U32(1).U32(0).Zeros(64);
+    if (*c.format == '\0') {
+      EXPECT_EQ(RefusalOf(file), Refusal::NotSupported) << c.code;
+      continue;
+    }
+    const auto image = Load(file);
+    ASSERT_TRUE(image) << c.code;
+    EXPECT_EQ(ToString(image->CreatePyramid(false)->Format()), c.format) << c.code;
+  }
 }
 
 TEST(DdsWriter, WritesChains) {

@@ -99,19 +99,38 @@ TEST(TgaReader, RefusesWhatItCannotDecode) {
 }
 
 TEST(TgaWriter, WritesHeadersAndRowsBottomUp) {
+  // The whole header, byte by byte: no ID and no colour map, the image type, width and height, the bits of a pixel,
+  // and a descriptor of eight alpha bits for 32 bits and for grey, one for 1-5-5-5 with alpha, none otherwise.
+  const struct {
+    PixelFormatDescriptor format;
+    int flags;
+    std::uint8_t type, bits, descriptor;
+  } kCases[] = {
+      {"X8R8G8B8"_format, 0, 2, 32, 8},
+      {"A8R8G8B8"_format, 0, 2, 32, 8},
+      {"X8B8G8R8"_format, ISF_TARGA_SAVE_RLE, 10, 32, 8},
+      {"R8G8B8"_format, 0, 2, 24, 0},
+      {"A1R5G5B5"_format, 0, 2, 16, 1},
+      {"X1R5G5B5"_format, 0, 2, 16, 0},
+      {"A8"_format, 0, 3, 8, 8},
+      {"A8"_format, ISF_TARGA_SAVE_RLE, 11, 8, 8},
+      {"R16"_format, 0, 3, 16, 8},
+      {"R32"_format, 0, 3, 32, 8},
+  };
+  for (const auto& c : kCases) {
+    const std::string file = Written(Noise(c.format, 2, 3), ImageFormat::TGA, c.flags);
+    ASSERT_GE(file.size(), 18u) << ToString(c.format);
+    EXPECT_EQ(ByteString(file.substr(0, 18)),
+              (Bytes{0, 0, c.type, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 3, 0, c.bits, c.descriptor}))
+        << ToString(c.format);
+  }
+
   const Store surface = StoreOf("X8R8G8B8"_format, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   const std::string file = Written(surface, ImageFormat::TGA);
   ASSERT_EQ(file.size(), 34u);
-  EXPECT_EQ(file[2], 2);
-  EXPECT_EQ(file[16], 32);
-  // Padding counts no alpha bits and is written opaque, so that every reader takes the picture for opaque.
-  EXPECT_EQ(file[17], 0);
+  // The header counts eight alpha bits, so padding is written opaque: every reader takes the picture for opaque.
   EXPECT_EQ(ByteString(file.substr(18, 4)), (Bytes{9, 10, 11, 255}));
   EXPECT_EQ(PixelsOf(Decoded(file)), (Bytes{1, 2, 3, 255, 5, 6, 7, 255, 9, 10, 11, 255, 13, 14, 15, 255}));
-
-  const std::string grey = Written(RowOf("A8"_format, {1, 2}), ImageFormat::TGA, ISF_TARGA_SAVE_RLE);
-  EXPECT_EQ(grey[2], 11);
-  EXPECT_EQ(grey[17], 8);
 }
 
 TEST(TgaWriter, PacksEachRowIntoRunsAndRawPackets) {
@@ -155,6 +174,11 @@ TEST(TgaWriter, RefusesFormatsAndSizesItCannotWrite) {
   const testkit::LogCapture log;
   EXPECT_EQ(Written(RowOf("R5G6B5"_format, {1, 2}), ImageFormat::TGA), "");
   EXPECT_THAT(log.Lines(), LogsLine("Can not convert format R5G6B5 to tga"));
+  // A float is no grey level: its bits would come out as noise.
+  EXPECT_EQ(Written(RowOf("R16f"_format, U16({0x3C00})), ImageFormat::TGA), "");
+  EXPECT_THAT(log.Lines(), LogsLine("Can not convert format R16f to tga"));
+  EXPECT_EQ(Written(RowOf("R32f"_format, F32({1})), ImageFormat::TGA, ISF_TARGA_SAVE_RLE), "");
+  EXPECT_THAT(log.Lines(), LogsLine("Can not convert format R32f to tga"));
   EXPECT_EQ(Written(Noise("A8"_format, 65536, 1), ImageFormat::TGA), "");
 }
 

@@ -41,8 +41,9 @@ class HVIMAGE_API ImageBMP final : public ImageDecoded {
 /// The file, or an empty pointer for a format it cannot write.
 /// An uncompressed bottom-up file of 16, 24 or 32 bits, from A1R5G5B5, A1B5G5R5, R5G6B5, B5G6R5, R8G8B8, B8G8R8,
 /// A8R8G8B8, A8B8G8R8, X8R8G8B8, X8B8G8R8 and the sRGB A8R8G8B8, A8B8G8R8 and X8R8G8B8; an empty pointer, logged,
-/// for any other format or a file above 4 GiB. Pixels with alpha get the version 4 header with an alpha mask, so that
-/// their alpha reads back also where it is 0 everywhere; the others the plain header, their unused bits 0.
+/// for any other format or a file above 4 GiB. The header is the plain one of 40 bytes, with the three colour masks of
+/// 5-6-5 or 1-5-5-5 behind it for 16 bits; every pixel goes into the file as it stands, its alpha too, and padding as
+/// zero.
 HVIMAGE_API std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size);
 
 }  // namespace halvo::image

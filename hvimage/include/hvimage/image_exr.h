@@ -43,9 +43,11 @@ class HVIMAGE_API ImageEXR final : public ImageDecoded {
 };
 
 /// The file, or an empty pointer for a format it cannot write.
-/// R, G and B, and A for four components, as half, float or unsigned-integer samples; 16-bit integers are widened
-/// to the file's 32-bit samples. `flags` names the compression, from ISF_OPENEXR_NONE to ISF_OPENEXR_DWAB; any
-/// other value is refused.
+/// R, G and B, and A for four components, as half, float or unsigned-integer samples, from B16G16R16, R16G16B16,
+/// B32G32R32, R32G32B32, B16fG16fR16f, R16fG16fB16f, B32fG32fR32f, R32fG32fB32f, A32B32G32R32, A16fB16fG16fR16f,
+/// A16fR16fG16fB16f, A32fB32fG32fR32f and A32fR32fG32fB32f. The 16-bit integers of B16G16R16 and R16G16B16 are
+/// widened to the file's 32-bit samples; four 16-bit integers (A16B16G16R16 and its kin) are refused. `flags` names the
+/// compression, from ISF_OPENEXR_NONE to ISF_OPENEXR_DWAB; any other value is refused.
 HVIMAGE_API std::shared_ptr<char> ToImageEXR(const SurfaceData* data, std::size_t* size, int flags);
 
 }  // namespace halvo::image

@@ -33,10 +33,11 @@ class HVIMAGE_API ImageTGA final : public ImageDecoded {
 };
 
 /// The file, or an empty pointer for a format it cannot write.
-/// A bottom-up true-colour or grey file, run-length encoded when `flags` has ISF_TARGA_SAVE_RLE. It takes one
+/// A bottom-up true-colour or grey file, run-length encoded when `flags` has ISF_TARGA_SAVE_RLE. It takes one integer
 /// component of 8, 16 or 32 bits, three of 8, four of 8 and four of 1, 5, 5 and 5, and puts their channels in the
-/// file's order; an empty pointer, logged, for any other format or a side above 65535. Padding is written as opaque
-/// and counts no alpha bits, so that pictures without alpha read back opaque.
+/// file's order; an empty pointer, logged, for any other format (float components included) or a side above 65535.
+/// The descriptor counts eight alpha bits for 32 bits and for grey, one for 1-5-5-5 with alpha, none otherwise.
+/// Padding is written as opaque, so that pictures without alpha read back opaque.
 HVIMAGE_API std::shared_ptr<char> ToImageTGA(const SurfaceData* data, std::size_t* size, int flags);
 
 }  // namespace halvo::image

@@ -7,7 +7,6 @@
 
 #include "bytes/checked.h"
 #include "convert/row_converter.h"
-#include "format/widen.h"
 
 namespace halvo::image {
 
@@ -33,6 +32,12 @@ constexpr Colour WithAlpha(Colour colour, unsigned alpha) { return (colour & ~kA
 /// `count` bits of `word` from bit `lowest` up.
 constexpr unsigned BitsAt(std::uint64_t word, unsigned lowest, unsigned count) {
   return static_cast<unsigned>(word >> lowest) & ((1u << count) - 1);
+}
+
+/// Widens a value of `from` bits to `to`, at most twice as many, by repeating its top bits below it: the replication
+/// that the block formats define for their colours (5-bit 31 becomes 255, 11-bit 2047 becomes 65535).
+constexpr unsigned Replicate(unsigned value, unsigned from, unsigned to = 8) {
+  return value << (to - from) | value >> (2 * from - to);
 }
 
 inline bool HoldsBlocks(const SurfaceData& source, std::uint64_t across, std::uint64_t down, std::size_t block_bytes) {

@@ -95,11 +95,6 @@ void AddDepthChanges(Registry& registry) {
       {{"A32fB32fG32fR32f"_format, "B32fG32fR32f"_format}, {"A32fR32fG32fB32f"_format, "R32fG32fB32f"_format}});
   Add(registry, Converter4FloatTo4Byte(),
       {{"A32fB32fG32fR32f"_format, "A8B8G8R8"_format}, {"A32fR32fG32fB32f"_format, "A8R8G8B8"_format}});
-  // Straight to 16 bits, which a half on the way would round to 11.
-  Add(registry, Converter3FloatTo3Short(),
-      {{"B32fG32fR32f"_format, "B16G16R16"_format}, {"R32fG32fB32f"_format, "R16G16B16"_format}});
-  Add(registry, Converter4FloatTo4Short(),
-      {{"A32fB32fG32fR32f"_format, "A16B16G16R16"_format}, {"A32fR32fG32fB32f"_format, "A16R16G16B16"_format}});
   Add(registry, Converter4FloatTo4Half(),
       {{"A32fB32fG32fR32f"_format, "A16fB16fG16fR16f"_format}, {"A32fR32fG32fB32f"_format, "A16fR16fG16fB16f"_format}});
   Add(registry, Converter4ByteTo4Float(),

@@ -35,8 +35,8 @@ Block LoadBlock(const std::uint8_t* bytes) { return bytes::LoadBig<Block>(bytes)
 constexpr unsigned ColumnMajor(unsigned i) { return i % kBlockSide * kBlockSide + i / kBlockSide; }
 
 Rgb Expand(unsigned red, unsigned green, unsigned blue, unsigned bits) {
-  return {static_cast<int>(Widen(red, bits)), static_cast<int>(Widen(green, bits)),
-          static_cast<int>(Widen(blue, bits))};
+  return {static_cast<int>(Replicate(red, bits)), static_cast<int>(Replicate(green, bits)),
+          static_cast<int>(Replicate(blue, bits))};
 }
 
 Colour Shifted(const Rgb& base, int step) {
@@ -97,7 +97,8 @@ Tile<Colour> DecodeH(Block block, bool opaque) {
 /// A gradient through the colours at the origin, and four pixels to the right of it and below it.
 Tile<Colour> DecodePlanar(Block block) {
   const auto expand = [](unsigned red, unsigned green, unsigned blue) {
-    return Rgb{static_cast<int>(Widen(red, 6)), static_cast<int>(Widen(green, 7)), static_cast<int>(Widen(blue, 6))};
+    return Rgb{static_cast<int>(Replicate(red, 6)), static_cast<int>(Replicate(green, 7)),
+               static_cast<int>(Replicate(blue, 6))};
   };
   const Rgb origin = expand(BitsAt(block, 57, 6), BitsAt(block, 56, 1) << 6 | BitsAt(block, 49, 6),
                             BitsAt(block, 48, 1) << 5 | BitsAt(block, 43, 2) << 3 | BitsAt(block, 39, 3));
@@ -173,7 +174,7 @@ int ElevenBitStep(int multiplier, int modifier) { return multiplier == 0 ? modif
 Tile<std::uint16_t> DecodeUnsigned11(const std::uint8_t* bytes) {
   return DecodeEac(bytes, [](int base, int multiplier, int modifier) {
     const int value = std::clamp(8 * base + 4 + ElevenBitStep(multiplier, modifier), 0, 2047);
-    return static_cast<std::uint16_t>(Widen(value, 11, 16));
+    return static_cast<std::uint16_t>(Replicate(value, 11, 16));
   });
 }
 
@@ -181,7 +182,7 @@ Tile<std::uint16_t> DecodeSigned11(const std::uint8_t* bytes) {
   return DecodeEac(bytes, [](int base_byte, int multiplier, int modifier) {
     const int base = std::max<int>(static_cast<std::int8_t>(base_byte), -127);
     const int value = std::clamp(8 * base + ElevenBitStep(multiplier, modifier), -1023, 1023);
-    const unsigned magnitude = Widen(std::abs(value), 10, 15);
+    const unsigned magnitude = Replicate(std::abs(value), 10, 15);
     return static_cast<std::uint16_t>(value < 0 ? -magnitude : magnitude);
   });
 }

@@ -11,7 +11,6 @@
 #include "bytes/bytes.h"
 #include "convert/row_converter.h"
 #include "format/half_float.h"
-#include "format/widen.h"
 
 namespace halvo::image::rules {
 
@@ -27,11 +26,11 @@ inline constexpr Byte kOpaque = 0xFF;
 /// NaN becomes 0, and both infinities become 1.
 inline float Sanitise(float value) { return std::isnan(value) ? 0.0f : std::isinf(value) ? 1.0f : value; }
 
-/// Rounds to the nearest, so 0.5 gives 128 and 1.0 the largest value.
+/// Scales by the largest value in single precision, clamps and truncates toward zero, so 0.5 gives 127 (and 32767).
 template <class Integer>
 Integer FromUnitFloat(float value) {
   constexpr float kMax = std::numeric_limits<Integer>::max();
-  return static_cast<Integer>(std::clamp(Sanitise(value) * kMax, 0.0f, kMax) + 0.5f);
+  return static_cast<Integer>(std::clamp(Sanitise(value) * kMax, 0.0f, kMax));
 }
 
 /// Moves the range of a signed element onto that of an unsigned one, or back.
@@ -45,10 +44,10 @@ Byte ShortToByte(Short value) {
   return Offset<isSigned>(value) >> 8;
 }
 
-/// Repeats the byte, so 255 gives 65535.
+/// Shifts the byte up and fills no low bits, so 255 gives 65280.
 template <bool isSigned>
 Short ByteToShort(Byte value) {
-  return Offset<isSigned>(static_cast<Short>(Widen(value, 8, 16)));
+  return Offset<isSigned>(static_cast<Short>(value << 8));
 }
 
 template <bool isSigned>
@@ -69,9 +68,9 @@ T Copy(T value) {
   return value;
 }
 
-template <unsigned kBits>
-Byte WidenToByte(unsigned value) {
-  return static_cast<Byte>(Widen(value, kBits));
+template <unsigned kFactor>
+Byte Times(unsigned value) {
+  return static_cast<Byte>(value * kFactor);
 }
 
 // A whole pixel
@@ -119,16 +118,16 @@ std::array<Byte, 4> AddAlpha(std::array<Byte, 3> pixel) {
 
 inline Short ReverseNibbles(Short pixel) { return bytes::Swap<Short>((pixel & 0x0F0F) << 4 | (pixel >> 4 & 0x0F0F)); }
 
-/// Each field of four bits becomes the byte at its place: white stays white.
+/// Each field of four bits becomes the high half of the byte at its place, its low bits zero: 0xFFFF gives
+/// 0xF0F0F0F0.
 inline Word Widen4444(Short pixel) {
-  Word word = 0;
-  for (unsigned field = 0; field < 4; ++field) word |= Widen(pixel >> 4 * field & 0xF, 4) << 8 * field;
-  return word;
+  const Word word = pixel;
+  return (word & 0xF000) << 16 | (word & 0x0F00) << 12 | (word & 0x00F0) << 8 | (word & 0x000F) << 4;
 }
 
+/// Shifts each field to the top of its byte and fills no low bits: 0xFFFF gives 248, 252, 248.
 inline std::array<Byte, 3> Widen565(Short pixel) {
-  return {static_cast<Byte>(Widen(pixel & 0x1F, 5)), static_cast<Byte>(Widen(pixel >> 5 & 0x3F, 6)),
-          static_cast<Byte>(Widen(pixel >> 11, 5))};
+  return {static_cast<Byte>(pixel << 3), static_cast<Byte>(pixel >> 5 << 2), static_cast<Byte>(pixel >> 11 << 3)};
 }
 
 /// To the left, or to the right when negative.

@@ -34,7 +34,7 @@ constexpr std::size_t kAlpha = 3;
 /// Colour A gives its lowest bit to the mode, which leaves its blue one bit short.
 Rgba UnpackColour(unsigned packed, unsigned missing_bits) {
   const auto field = [packed](unsigned lowest, unsigned count) {
-    return Widen(BitsAt(packed, lowest, count), count, 5);
+    return Replicate(BitsAt(packed, lowest, count), count, 5);
   };
   const bool opaque = BitsAt(packed, 15, 1);
   if (opaque) return {field(10, 5), field(5, 5), field(missing_bits, 5 - missing_bits), 15};

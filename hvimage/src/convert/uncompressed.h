@@ -82,9 +82,9 @@ using Converter3FloatTo4Float  = PixelConverter<Each<Copy<float>, 3, 4, 1>, kPac
 using Converter4FloatTo3Float  = PixelConverter<Each<Copy<float>, 4, 3>, kPackedRows>;
 
 // From less than a byte
-using Converter1To8            = SubByteConverter<1, WidenToByte<1>>;
-using Converter2To8            = SubByteConverter<2, WidenToByte<2>>;
-using Converter4To8            = SubByteConverter<4, WidenToByte<4>>;
+using Converter1To8            = SubByteConverter<1, Times<255>>;
+using Converter2To8            = SubByteConverter<2, Times<85>>;
+using Converter4To8            = SubByteConverter<4, Times<17>>;
 using Converter1To8888         = SubByteConverter<1, BlackOrWhite>;
 using Converter4444To8888      = PixelConverter<Widen4444>;
 using Converter565To888        = PixelConverter<Widen565>;
@@ -118,8 +118,6 @@ using Converter4HalfTo4Short   = PixelConverter<Each<HalfToShort, 4>>;
 using ConverterHalfToFloat     = PixelConverter<half::ToFloat>;
 using Converter4HalfTo4Float   = PixelConverter<Each<HalfToSaneFloat, 4>>;
 using Converter4FloatTo4Byte   = PixelConverter<Each<FromUnitFloat<Byte>, 4>, kPackedRows>;
-using Converter3FloatTo3Short  = PixelConverter<Each<FromUnitFloat<Short>, 3>, kPackedRows>;
-using Converter4FloatTo4Short  = PixelConverter<Each<FromUnitFloat<Short>, 4>, kPackedRows>;
 using ConverterFloatToHalf     = PixelConverter<half::FromFloat>;
 using Converter4FloatTo4Half   = PixelConverter<Each<FloatToSaneHalf, 4>>;
 // clang-format on

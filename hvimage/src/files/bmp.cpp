@@ -431,63 +431,30 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
 
 // Writing.
 
-/// What the writer takes. The file's pixels lie as its masks say, or blue, green, red and a fourth byte of alpha or of
-/// zero.
+/// What the writer takes, in the order of the file's pixels: the 16-bit formats lie as the masks that it writes
+/// say, and the others blue, green, red and a fourth byte of alpha carried as it stands, or of zero for padding.
 constexpr PixelFormatDescriptor kWritable[] = {
     "A1R5G5B5"_format,   "A1B5G5R5"_format,   "R5G6B5"_format,     "B5G6R5"_format,   "R8G8B8"_format,
     "B8G8R8"_format,     "A8R8G8B8"_format,   "A8B8G8R8"_format,   "X8R8G8B8"_format, "X8B8G8R8"_format,
     "s_A8R8G8B8"_format, "s_A8B8G8R8"_format, "s_X8R8G8B8"_format,
 };
 
-constexpr std::uint32_t kVersion4HeaderSize = 108;
+constexpr std::uint32_t kWrittenHeaderSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr std::uint32_t kWrittenMasksSize = 12;
-constexpr std::uint32_t kSrgbColourSpace = 0x73524742;  // "sRGB"
-constexpr std::uint64_t kColourSpaceOffset = kMasksOffset + 16;
 
-/// How the file lays out the pixels of a source, and what its header says of them. Pixels with alpha get the
-/// version 4 header, whose alpha mask every reader knows; those without keep the plain header that the writer has
-/// always made, their unused bits zero (a field of no channel) so that every reader takes them for no alpha.
-struct FileLayout {
-  scanline::Layout pixels;
-  std::uint32_t header_size = kInfoHeaderSize;
-  std::uint32_t compression = kUncompressed;
-  std::optional<Masks> masks;  ///< with an alpha mask for the version 4 header
-
-  std::uint32_t PixelOffset() const {
-    const bool three_masks = masks && header_size == kInfoHeaderSize;
-    return static_cast<std::uint32_t>(kFileHeaderSize + header_size + (three_masks ? kWrittenMasksSize : 0));
-  }
-};
-
-FileLayout FileLayoutFor(const scanline::Layout& source) {
+/// The layout of the file's pixels for a source of `layout`. The alpha bit of 1-5-5-5 and the alpha byte of 32 bits
+/// go into the file as they stand: the plain header describes no alpha, and a reader finds it where it is not 0.
+/// Padding is written as zero, so that an opaque picture reads back opaque.
+scanline::Layout FileLayout(const scanline::Layout& layout) {
   using scanline::Channel;
-  const bool alpha = std::any_of(source.fields.begin(), source.fields.end(),
-                                 [](const scanline::Field& field) { return field.channel == Channel::A; });
-  FileLayout file;
-  switch (source.bytes) {
-    case 2:
-      file.compression = kBitFields;
-      // The writer takes 5-6-5 and 1-5-5-5 with an alpha bit.
-      if (source.fields[1].bits == 6) {
-        file.pixels = scanline::kR5G6B5;
-        file.masks = kMasks565;
-      } else {
-        file.pixels = scanline::kX1R5G5B5.Opaque();
-        file.masks = Masks{{kMasks555.rgba[0], kMasks555.rgba[1], kMasks555.rgba[2], 0x8000}, true};
-      }
-      break;
-    case 3: file.pixels = scanline::kR8G8B8; break;
-    default:
-      if (alpha) {
-        file.pixels = scanline::kX8R8G8B8.Opaque();
-        file.compression = kBitFields;
-        file.masks = Masks{{kMasks888.rgba[0], kMasks888.rgba[1], kMasks888.rgba[2], 0xFF000000}, true};
-      } else {
-        file.pixels = {4, {{{Channel::None, 8}, {Channel::R, 8}, {Channel::G, 8}, {Channel::B, 8}}}};
-      }
+  switch (layout.bytes) {
+    case 2: return layout.fields[1].bits == 6 ? scanline::kR5G6B5 : scanline::kX1R5G5B5;
+    case 3: return scanline::kR8G8B8;
   }
-  if (file.masks && file.masks->alpha_declared) file.header_size = kVersion4HeaderSize;
-  return file;
+  const bool alpha = std::any_of(layout.fields.begin(), layout.fields.end(),
+                                 [](const scanline::Field& field) { return field.channel == Channel::A; });
+  if (alpha) return scanline::kX8R8G8B8;
+  return {4, {{{Channel::None, 8}, {Channel::R, 8}, {Channel::G, 8}, {Channel::B, 8}}}};
 }
 
 }  // namespace
@@ -507,8 +474,7 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
   const auto layout = scanline::LayoutOf(format);
   const std::uint64_t pixel_bytes = BytesPerPixel(format);
   const std::uint64_t pitch = (data->Width() * pixel_bytes + 3) / 4 * 4;
-  const FileLayout file_layout = layout ? FileLayoutFor(*layout) : FileLayout{};
-  const std::uint32_t pixel_offset = file_layout.PixelOffset();
+  const std::uint32_t pixel_offset = kWrittenHeaderSize + (pixel_bytes == 2 ? kWrittenMasksSize : 0);
   const auto file_size = bytes::Sum<std::uint32_t>(pixel_offset, bytes::Product(pitch, data->Height()).value_or(~0u));
   std::shared_ptr<char> file;
   if (writable && layout && file_size && std::in_range<std::int32_t>(data->Width()) &&
@@ -520,27 +486,25 @@ std::shared_ptr<char> ToImageBMP(const SurfaceData* data, std::size_t* size) {
     return nullptr;
   }
 
+  const scanline::Layout file_layout = FileLayout(*layout);
   auto* out = reinterpret_cast<std::uint8_t*>(file.get());
   std::memset(out, 0, pixel_offset);
   std::memcpy(out, "BM", 2);
   bytes::Store(out + 2, *file_size);
   bytes::Store(out + 10, pixel_offset);
-  bytes::Store(out + 14, file_layout.header_size);
+  bytes::Store(out + 14, kInfoHeaderSize);
   bytes::Store(out + 18, static_cast<std::int32_t>(data->Width()));
   bytes::Store(out + 22, static_cast<std::int32_t>(data->Height()));
   bytes::Store(out + 26, std::uint16_t{1});
   bytes::Store(out + 28, static_cast<std::uint16_t>(8 * pixel_bytes));
-  bytes::Store(out + 30, file_layout.compression);
+  bytes::Store(out + 30, pixel_bytes == 2 ? kBitFields : kUncompressed);
   bytes::Store(out + 34, static_cast<std::uint32_t>(*file_size - pixel_offset));
-  if (const auto& masks = file_layout.masks) {
-    bytes::Store(out + kMasksOffset, std::array<std::uint32_t, 3>{masks->rgba[0], masks->rgba[1], masks->rgba[2]});
-    if (masks->alpha_declared) {
-      bytes::Store(out + kMasksOffset + kWrittenMasksSize, masks->rgba[3]);
-      bytes::Store(out + kColourSpaceOffset, kSrgbColourSpace);
-    }
+  if (pixel_bytes == 2) {
+    const Masks& masks = file_layout == scanline::kR5G6B5 ? kMasks565 : kMasks555;
+    bytes::Store(out + kMasksOffset, std::array<std::uint32_t, 3>{masks.rgba[0], masks.rgba[1], masks.rgba[2]});
   }
 
-  const scanline::Copy copy(*layout, file_layout.pixels);
+  const scanline::Copy copy(*layout, file_layout);
   const std::uint64_t row_bytes = data->Width() * pixel_bytes;
   for (std::uint64_t y = 0; y < data->Height(); ++y) {
     std::uint8_t* row = out + pixel_offset + (data->Height() - 1 - y) * pitch;

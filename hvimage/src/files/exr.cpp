@@ -213,6 +213,13 @@ bool FillsItsSize(std::string_view type, bytes::View value) {
   return type != "idmanifest";
 }
 
+/// Whether the version field names several parts or deep data, kinds of file that the reader does not decode.
+bool MultiPartOrDeep(bytes::View file) {
+  bytes::Reader in(file);
+  std::uint32_t magic = 0, version = 0;
+  return in.ReadInto(magic, version) && (version & kMultiPartOrDeep);
+}
+
 /// Walks the attributes as the image classes do, and checks that each lies inside the file and is read as far as its
 /// size says; otherwise the classes could take any later bytes for a size and allocate it. No name may come twice:
 /// the classes keep the last of them, and the strict parser, which checks the sizes, the first.
@@ -261,14 +268,15 @@ class HeaderCheck {
     exr_attr_box2i_t window = {};
     const exr_attr_chlist_t* channels = nullptr;
     std::int32_t chunks = 0;
-    if (!context_ || !AttributesFit(file_) || exr_get_count(context_, &parts) != EXR_ERR_SUCCESS || parts != 1 ||
+    if (MultiPartOrDeep(file_)) throw Refused(Refusal::NotSupported, "Unsupported file.");
+    if (!context_ || !AttributesFit(file_) || exr_get_count(context_, &parts) != EXR_ERR_SUCCESS ||
         exr_get_storage(context_, 0, &storage) != EXR_ERR_SUCCESS ||
         exr_get_data_window(context_, 0, &window) != EXR_ERR_SUCCESS ||
         exr_get_channels(context_, 0, &channels) != EXR_ERR_SUCCESS ||
         exr_get_chunk_count(context_, 0, &chunks) != EXR_ERR_SUCCESS) {
       throw Iex::InputExc("Damaged or unsupported file.");
     }
-    if (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED)
+    if (parts != 1 || (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED))
       throw Refused(Refusal::NotSupported, "Unsupported file.");
     const std::int64_t width = std::int64_t{window.max.x} - window.min.x + 1;
     const std::int64_t height = std::int64_t{window.max.y} - window.min.y + 1;

@@ -113,6 +113,9 @@ PixelFormatDescriptor FormatOfMasks(const PixelFormatBlock& block) {
   return next == 0 ? kNoFormat : MakeDescriptor(meta);
 }
 
+constexpr std::uint32_t kDxgiSignedOneChannel = 81;   // the signed blocks of one channel
+constexpr std::uint32_t kDxgiSignedTwoChannels = 84;  // the signed blocks of two channels
+
 Outcome<Layout> LayoutOf(const Header& header, bytes::Reader in) {
   const PixelFormatBlock& block = header.pixel_format;
   if (block.flags & (kRgb | kYuv | kLuminance)) {
@@ -128,6 +131,11 @@ Outcome<Layout> LayoutOf(const Header& header, bytes::Reader in) {
   }
   const auto extension = in.Read<Dx10Header>();
   if (!extension) return Refusal::Truncated;
+  // The signed forms of one and two channels share the descriptor of the unsigned ones, whose decoder would read
+  // their values as unsigned: a wrong picture. No descriptor of the library holds them.
+  if (extension->dxgi_format == kDxgiSignedOneChannel || extension->dxgi_format == kDxgiSignedTwoChannels) {
+    return Refusal::NotSupported;
+  }
   const auto format = DxgiFormatTable.ValueOf(extension->dxgi_format);
   if (!format || *format == kNoFormat) return Refusal::NotSupported;
   return Layout{*format, sizeof(Header) + sizeof(Dx10Header), extension->array_size};
@@ -536,6 +544,7 @@ ImageRead ImageDDS::Read(std::shared_ptr<char> buffer, std::size_t size) {
   if (!layout) return layout.Reason();
   const auto type = ArrayTypeOf(*plain_type, layout->array_size);
   if (!type) return type.Reason();
+  if (*type == MipmapType::CubeArray) return Refusal::NotSupported;  // no level of an array of cubes is read
 
   const LevelExtent base{header->width, header->height, depth};
   auto levels = LevelReader(buffer, size, *layout, base, level_count).Read(*type, header->caps2);

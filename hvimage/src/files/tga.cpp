@@ -197,8 +197,13 @@ Outcome<std::shared_ptr<SurfaceData>> Decode(bytes::View file) {
 
 // Writing.
 
+/// Grey, or colour with or without alpha, of integer components: a float is no grey level or colour that a file
+/// of this kind can hold.
 bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
   const auto bits = [&](std::uint64_t i) { return meta.components[i].bits; };
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (meta.components[i].isFloat) return false;
+  }
   if (count == 1) return bits(0) == 8 || bits(0) == 16 || bits(0) == 32;
   if (count == 3) return bits(0) == 8 && bits(1) == 8 && bits(2) == 8;
   if (count != 4) return false;
@@ -207,7 +212,8 @@ bool Writable(const PixelFormatMeta& meta, std::uint64_t count) {
 }
 
 /// How the file's colour pixels lie for a source of `format`: blue, green, red and alpha from the lowest bits up.
-/// A source without alpha gets opaque padding, which every reader then takes for opaque whatever the header says.
+/// A source without alpha gets opaque padding: the header of 32 bits counts eight alpha bits, which would otherwise
+/// make a picture whose padding is 0 invisible in every reader.
 /// Nothing where the pixels go as they stand: grey, and components that are no colour.
 std::optional<scanline::Copy> FileOrder(PixelFormatDescriptor format) {
   const auto layout = scanline::LayoutOf(format);
@@ -243,8 +249,9 @@ Header FileHeader(PixelFormatDescriptor format, const PixelFormatMeta& meta, std
   header.width = static_cast<std::uint16_t>(width);
   header.height = static_cast<std::uint16_t>(height);
   header.pixel_bits = static_cast<std::uint8_t>(BitsPerPixel(format));
-  // The alpha bits that the pixels carry: padding counts none, so that it reads back as padding.
-  header.descriptor = count == 1 || (header.pixel_bits == 32 && HasAlpha(meta)) ? kEightAlphaBits : 0;
+  // Eight alpha bits for every pixel of 32 bits and for grey. 1-5-5-5 with an alpha bit counts that bit, so that it
+  // reads back as alpha; without one the top bit is padding, and a reader takes the picture for opaque.
+  header.descriptor = count == 1 || header.pixel_bits == 32 ? kEightAlphaBits : 0;
   if (header.pixel_bits == 16 && count == 4 && HasAlpha(meta)) header.descriptor = kOneAlphaBit;
   return header;
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 
-#include "format/widen.h"
 #include "hvimage/pixel_format.h"
 
 namespace halvo::image::scanline {
@@ -83,8 +82,8 @@ inline std::optional<Layout> LayoutOf(PixelFormatDescriptor format) {
   return layout;
 }
 
-/// Copies rows of one layout into another. Each target field takes the source field of its channel, widened by
-/// repeating its bits or narrowed by dropping the low ones; a colour that the source lacks is zero.
+/// Copies rows of one layout into another. Each target field takes the source field of its channel, widened with
+/// zero low bits or narrowed by dropping them; a colour that the source lacks is zero.
 class Copy {
  public:
   constexpr Copy(const Layout& from, const Layout& to) : from_bytes_(from.bytes), to_bytes_(to.bytes) {
@@ -168,7 +167,9 @@ class Copy {
   static constexpr std::uint32_t Moved(const Move& move, std::uint32_t in) {
     if (move.fill) return Ones(move.to_bits);
     if (move.from_bits == 0) return 0;
-    return Widen(in >> move.from_shift & Ones(move.from_bits), move.from_bits, move.to_bits);
+    const std::uint32_t value = in >> move.from_shift & Ones(move.from_bits);
+    return move.to_bits >= move.from_bits ? value << (move.to_bits - move.from_bits)
+                                          : value >> (move.from_bits - move.to_bits);
   }
 
   std::array<Move, 4> moves_ = {};

@@ -2,6 +2,10 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "hvio3/limits.h"
 #include "hvio3/ujson.h"
@@ -138,68 +142,136 @@ std::string Decoded(const json::RawString& raw) {
   return text;
 }
 
-/// Moves the entries from `first` on into a list that has just the room for them.
-template <class List>
-List TakeTail(List& stack, std::size_t first) {
-  List tail(std::make_move_iterator(stack.begin() + first), std::make_move_iterator(stack.end()));
-  stack.erase(stack.begin() + first, stack.end());
-  return tail;
-}
+/// A key on the stack of open objects: in the text when it has no escapes, else decoded into the parser's key bytes.
+struct KeyText {
+  const char* text;  ///< Null when decoded.
+  std::size_t offset;
+  std::size_t size;
+};
 
 /// Builds the tree. After an error it goes on to the end of the open containers, so that their contents are kept.
+///
+/// The entries of all open containers lie on two stacks, the innermost last, each built in place in a slot of its
+/// own; a container's entries are moved once, as plain bytes, into a list that has just the room for them.
 class Parser {
  public:
   explicit Parser(std::string_view text) : tokens_(text) {}
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  /// After an exception, the entries that are still on the stacks.
+  ~Parser() {
+    for (value_slot& slot : items_) value_internals::end(slot);
+    for (Member& member : members_) value_internals::end(member.slot);
+  }
 
   parse_result ParseDocument() {
-    value root = ParseValue(0);
+    value_slot slot;
+    ParseValue(slot, 0);
+    value root;
+    value_internals::move_into(root, slot);
     if (tokens_.Error() == none) tokens_.Expect(Token::kEnd);
     return {std::move(root), tokens_.Error(), tokens_.ErrorLine()};
   }
 
  private:
-  /// `depth` counts the containers around the value.
-  value ParseValue(int depth) {
+  struct Member {
+    KeyText key;
+    value_slot slot;
+  };
+
+  /// Makes the value in `slot`, which holds no object. `depth` counts the containers around the value.
+  void ParseValue(value_slot& slot, int depth) {
     switch (tokens_.Peek()) {
-      case Token::kNull: tokens_.Take(); return {};
+      case Token::kNull: tokens_.Take(); return value_internals::make_null(slot);
       case Token::kTrue:
-      case Token::kFalse: return tokens_.Take() == Token::kTrue;
-      case Token::kNumber: return ParseNumber();
-      case Token::kString: tokens_.Take(); return value_internals::string(Decoded(tokens_.String()), pool_);
-      case Token::kOpenArray: return Open(depth) ? ParseArray(depth + 1) : value();
-      case Token::kOpenObject: return Open(depth) ? ParseObject(depth + 1) : value();
+      case Token::kFalse: return value_internals::make_boolean(slot, tokens_.Take() == Token::kTrue);
+      case Token::kNumber: return ParseNumber(slot);
+      case Token::kString: tokens_.Take(); return ParseString(slot, tokens_.String());
+      case Token::kOpenArray: return Open(depth) ? ParseArray(slot, depth + 1) : value_internals::make_null(slot);
+      case Token::kOpenObject: return Open(depth) ? ParseObject(slot, depth + 1) : value_internals::make_null(slot);
       default:
         // The token stays, so that a closing bracket still closes its container.
         tokens_.Fail(invalid_syntax);
-        return {};
+        return value_internals::make_null(slot);
     }
   }
 
-  value ParseNumber() {
+  void ParseNumber(value_slot& slot) {
     tokens_.Take();
     const json::Number& number = tokens_.Number();
     switch (number.kind) {
-      case json::Number::Kind::kDouble: return number.real;
-      case json::Number::Kind::kSigned: return number.signed_integer;
-      case json::Number::Kind::kUnsigned: return number.unsigned_integer;
-      default: tokens_.Fail(bad_number); return {};
+      case json::Number::Kind::kDouble: return value_internals::make_number(slot, number.real);
+      case json::Number::Kind::kSigned: return value_internals::make_number(slot, number.signed_integer);
+      case json::Number::Kind::kUnsigned: return value_internals::make_number(slot, number.unsigned_integer);
+      default: tokens_.Fail(bad_number); return value_internals::make_null(slot);
     }
   }
 
-  value ParseArray(int depth) {
+  void ParseString(value_slot& slot, const json::RawString& raw) {
+    // Decoding never lengthens a string, so that a short text gives a short string.
+    if (raw.text.size() <= kShortest) {
+      char decoded[kShortest];
+      const std::size_t size =
+          raw.has_escapes ? json::DecodeString(raw.text, decoded) - decoded : raw.text.copy(decoded, kShortest);
+      return value_internals::make_short_string(slot, string_view(decoded, size));
+    }
+    value_internals::make_string(slot, Decoded(raw), pool_);
+  }
+
+  void ParseArray(value_slot& slot, int depth) {
     const std::size_t first = items_.size();
-    while (HasEntry(Token::kCloseArray, items_.size() == first)) items_.push_back(ParseValue(depth));
-    return value_internals::array(TakeTail(items_, first), pool_);
+    while (HasEntry(Token::kCloseArray, items_.size() == first)) {
+      // The slot holds null until the entry is made, so that it may be ended whatever happens.
+      const std::size_t entry = items_.size();
+      value_internals::make_null(items_.emplace_back());
+      value_slot made;
+      ParseValue(made, depth);
+      value_internals::end(items_[entry]);
+      items_[entry] = made;
+    }
+    array_items list(items_.size() - first);
+    value_internals::move_into(list.data(), items_.data() + first, list.size());
+    items_.resize(first);
+    value_internals::make_array(slot, std::move(list), pool_);
   }
 
-  value ParseObject(int depth) {
+  void ParseObject(value_slot& slot, int depth) {
     const std::size_t first = members_.size();
+    const std::size_t first_key_byte = key_bytes_.size();
     while (HasEntry(Token::kCloseObject, members_.size() == first)) {
-      std::string key = tokens_.Expect(Token::kString) ? Decoded(tokens_.String()) : std::string();
+      const KeyText key = tokens_.Expect(Token::kString) ? KeyOf(tokens_.String()) : KeyText{"", 0, 0};
       tokens_.Expect(Token::kColon);
-      members_.emplace_back(std::move(key), ParseValue(depth));
+      const std::size_t entry = members_.size();
+      value_internals::make_null(members_.emplace_back(Member{key, {}}).slot);
+      value_slot made;
+      ParseValue(made, depth);
+      value_internals::end(members_[entry].slot);
+      members_[entry].slot = made;
     }
-    return value_internals::object(TakeTail(members_, first), pool_);
+    object_members list;
+    list.reserve(members_.size() - first);
+    for (auto member = members_.begin() + static_cast<std::ptrdiff_t>(first); member != members_.end(); ++member) {
+      const KeyText& key = member->key;
+      const char* const text = key.text ? key.text : key_bytes_.data() + key.offset;
+      list.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, key.size), std::forward_as_tuple());
+      // Moved at once, so that a key that cannot be made leaves the rest to the stack.
+      value_internals::move_into(list.back().second, member->slot);
+      value_internals::make_null(member->slot);
+    }
+    members_.resize(first);
+    key_bytes_.resize(first_key_byte);
+    value_internals::make_object(slot, std::move(list), pool_);
+  }
+
+  KeyText KeyOf(const json::RawString& raw) {
+    if (!raw.has_escapes) return {raw.text.data(), 0, raw.text.size()};
+    const std::size_t offset = key_bytes_.size();
+    key_bytes_.resize(offset + raw.text.size());
+    const char* const end = json::DecodeString(raw.text, key_bytes_.data() + offset);
+    const auto size = static_cast<std::size_t>(end - (key_bytes_.data() + offset));
+    key_bytes_.resize(offset + size);
+    return {nullptr, offset, size};
   }
 
   /// Passes the opening bracket; false when the container would lie too deep.
@@ -220,11 +292,13 @@ class Parser {
     return true;
   }
 
+  static constexpr std::size_t kShortest = value_internals::kShortStringBytes - 1;
+
   Tokenizer tokens_;
   block_pool pool_;
-  // The entries of all open containers, the innermost last.
-  array_items items_;
-  object_members members_;
+  std::vector<value_slot> items_;
+  std::vector<Member> members_;
+  std::string key_bytes_;
 };
 
 }  // namespace

@@ -121,12 +121,6 @@ const Impl* value::impl_as() const {
   return Impl::has_kind(impl()->kind()) ? static_cast<const Impl*>(impl()) : nullptr;
 }
 
-template <class Impl, class... Arguments>
-void value::construct(Arguments&&... arguments) {
-  static_assert(sizeof(Impl) <= storage_size && alignof(Impl) <= alignof(value));
-  new (storage_) Impl(std::forward<Arguments>(arguments)...);
-}
-
 template <class Text>
 void value::construct_string(Text&& text) {
   if (text.size() <= sso_max_length) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -253,6 +254,18 @@ class value::object_impl_t final : public basic_impl_t<object_impl_t, value_type
 
 namespace halvo::ujson {
 
+template <class Impl, class... Arguments>
+void value::construct(Arguments&&... arguments) {
+  static_assert(sizeof(Impl) <= storage_size && alignof(Impl) <= alignof(value));
+  new (storage_) Impl(std::forward<Arguments>(arguments)...);
+}
+
+/// The storage of a value outside any value. The parser builds the entries of its open containers in these, and moves
+/// them into their lists as plain bytes, which every implementation object allows.
+struct value_slot {
+  alignas(std::uint64_t) std::byte bytes[value::storage_size];
+};
+
 /// What the parser and the writer reach below the operations of a value: the parser makes its values' heap parts from
 /// its pool, and the writer, which has asked a value for its type once, reads what it holds without asking again.
 class value_internals {
@@ -260,6 +273,40 @@ class value_internals {
   static value string(std::string&& text, block_pool& pool);
   static value array(array_items&& items, block_pool& pool);
   static value object(object_members&& members, block_pool& pool);
+
+  // Each makes its object in a slot that holds none.
+  static void make_null(value_slot& slot) noexcept { new (slot.bytes) value::null_impl_t(); }
+  static void make_boolean(value_slot& slot, bool boolean) noexcept { new (slot.bytes) value::boolean_impl_t(boolean); }
+  template <class Number>
+  static void make_number(value_slot& slot, Number number) noexcept {
+    new (slot.bytes) value::number_impl_t(number);
+  }
+  /// At most `value::sso_max_length` bytes.
+  static void make_short_string(value_slot& slot, string_view text) noexcept {
+    new (slot.bytes) value::short_string_impl_t(text);
+  }
+  static void make_string(value_slot& slot, std::string&& text, block_pool& pool) {
+    if (text.size() <= value::sso_max_length) return make_short_string(slot, text);
+    new (slot.bytes) value::long_string_impl_t(std::move(text), pool);
+  }
+  static void make_array(value_slot& slot, array_items&& items, block_pool& pool) {
+    new (slot.bytes) value::array_impl_t(std::move(items), pool);
+  }
+  static void make_object(value_slot& slot, object_members&& members, block_pool& pool) {
+    new (slot.bytes) value::object_impl_t(std::move(members), pool);
+  }
+  /// Ends the object of the slot, which then holds none.
+  static void end(value_slot& slot) noexcept { std::launder(reinterpret_cast<value::impl_t*>(slot.bytes))->~impl_t(); }
+
+  /// Moves the object of a slot into a value that holds null, which needs no ending. The slot holds none after.
+  static void move_into(value& target, const value_slot& slot) noexcept {
+    std::memcpy(target.storage_, slot.bytes, value::storage_size);
+  }
+  /// The same for `count` values side by side.
+  static void move_into(value* targets, const value_slot* slots, std::size_t count) noexcept {
+    static_assert(sizeof(value) == sizeof(value_slot));
+    if (count > 0) std::memcpy(static_cast<void*>(targets), slots, count * sizeof(value_slot));
+  }
 
   /// The representation, which tells the writer all that it needs with one call.
   static kind_t kind_of(const value& item) { return impl_of(item)->kind(); }

@@ -132,6 +132,17 @@ TEST(JsonParser, ChoosesTheRepresentationOfNumbers) {
       {"9007199254740993", std::int64_t{9007199254740993}},
       {"-9223372036854775808", -0x1p63},
       {"9223372036854775808", std::uint64_t{1} << 63},
+      // Reals on either side of the bounds of exact factors, each the nearest double as the compiler reads it.
+      {"0.1", 0.1},
+      {"123456.789e-3", 123.456789},
+      {"1e22", 1e22},
+      {"1e23", 1e23},
+      {"1.5e-22", 1.5e-22},
+      {"9007199254740993.0", 9007199254740993.0},
+      {"9007199254740995e-22", 9007199254740995e-22},
+      {"-1234567890123456789.0", -1234567890123456789.0},
+      {"4.9e-324", 4.9e-324},
+      {"17976931348623157e292", 1.7976931348623157e308},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(Parse(text).root, expected) << text;
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "bytes/bytes.h"
 #include "transcode/code_point.h"
@@ -91,7 +92,8 @@ const char* SkipDigits(const char* next, const char* end) {
 constexpr std::ptrdiff_t kDigitsThatAlwaysFit = 19;
 
 /// Passes the digits and gives their value, which wraps when there are more than `kDigitsThatAlwaysFit`.
-const char* TakeDigits(const char* next, const char* end, std::uint64_t& value) {
+/// Inline in both of its callers, where most numbers spend their time.
+[[gnu::always_inline]] inline const char* TakeDigits(const char* next, const char* end, std::uint64_t& value) {
   while (end - next >= kDigitsAtOnce) {
     const std::uint64_t values = DigitValues(next);
     const std::ptrdiff_t count = CountDigits(values);
@@ -104,10 +106,6 @@ const char* TakeDigits(const char* next, const char* end, std::uint64_t& value) 
   return next;
 }
 
-const char* SkipFraction(const char* next, const char* end) {
-  return end - next >= 2 && next[0] == '.' && IsDigit(next[1]) ? SkipDigits(next + 2, end) : next;
-}
-
 const char* SkipExponent(const char* next, const char* end) {
   if (next == end || (*next != 'e' && *next != 'E')) return next;
   const char* digits = next + 1;
@@ -117,6 +115,37 @@ const char* SkipExponent(const char* next, const char* end) {
 }
 
 Number Double(double value) { return {.kind = Number::Kind::kDouble, .real = value}; }
+
+/// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+/// Every integer up to this one is a double.
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+/// An exponent with more digits than this goes to the converters, which know what it means.
+constexpr std::ptrdiff_t kMostExponentDigits = 4;
+
+/// `value`, of `digit_count` digits, times ten to the power of `power`, when both factors are doubles: IEEE division
+/// and multiplication round their exact result correctly, so that this gives the nearest double as the converters do,
+/// and most reals of a few digits need no more. Nothing when a factor is not exact.
+std::optional<double> ExactReal(std::uint64_t value, std::ptrdiff_t digit_count, std::ptrdiff_t power) {
+  if (digit_count > kDigitsThatAlwaysFit || value > kLargestExactInteger) return std::nullopt;
+  if (power < -kLargestExactPower || power > kLargestExactPower) return std::nullopt;
+  const auto exact = static_cast<double>(value);
+  return power < 0 ? exact / kExactPowersOfTen[-power] : exact * kExactPowersOfTen[power];
+}
+
+/// The value of the exponent that `SkipExponent` passed from `first` to `last`, if it has few digits.
+std::optional<std::ptrdiff_t> SmallExponent(const char* first, const char* last) {
+  const char* next = first + 1;
+  const bool negative = *next == '-';
+  if (*next == '-' || *next == '+') ++next;
+  if (last - next > kMostExponentDigits) return std::nullopt;
+  std::ptrdiff_t exponent = 0;
+  for (; next != last; ++next) exponent = exponent * 10 + (*next - '0');
+  return negative ? -exponent : exponent;
+}
+
 Number Refused(Number::Kind reason) { return {.kind = reason, .real = 0}; }
 
 /// Both converters round correctly. The first is the faster, but does not tell an overflow from an underflow.
@@ -190,8 +219,23 @@ Number ScanNumber(const char*& next, const char* end) {
   // The integer is read as it is passed, as most numbers are no more.
   std::uint64_t magnitude = 0;
   const char* const integer_end = *first_digit == '0' ? first_digit + 1 : TakeDigits(first_digit, end, magnitude);
-  next = SkipExponent(SkipFraction(integer_end, end), end);
-  return next == integer_end ? ConvertInteger(negative, magnitude, first_digit, next) : ConvertReal(first, next);
+  // The digits after the point join the integer's, for the exact road of reals.
+  const char* digits_end = integer_end;
+  if (end - integer_end >= 2 && integer_end[0] == '.' && IsDigit(integer_end[1])) {
+    digits_end = TakeDigits(integer_end + 1, end, magnitude);
+  }
+  next = SkipExponent(digits_end, end);
+  if (next == integer_end) return ConvertInteger(negative, magnitude, first_digit, next);
+
+  const std::ptrdiff_t fraction_digits = digits_end == integer_end ? 0 : digits_end - integer_end - 1;
+  const auto exponent = next == digits_end ? std::optional<std::ptrdiff_t>(0) : SmallExponent(digits_end, next);
+  if (exponent) {
+    const std::ptrdiff_t digit_count = integer_end - first_digit + fraction_digits;
+    if (const auto exact = ExactReal(magnitude, digit_count, *exponent - fraction_digits)) {
+      return Double(negative ? -*exact : *exact);
+    }
+  }
+  return ConvertReal(first, next);
 }
 
 }  // namespace halvo::hvio3::json

@@ -2,7 +2,9 @@
 // built once and kept beside the build, since packing a million entries takes a while.
 #include <malloc.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -10,6 +12,7 @@
 #include "hpk/reader.h"
 #include "hpk/writer.h"
 #include "hvfilesystem/file_system.h"
+#include "namehash/namehash.h"
 #include "testkit/files.h"
 
 namespace halvo::filesystem {
@@ -80,6 +83,37 @@ const Archive& ArchiveOfSize(std::uint32_t count) {
 
 std::string Entries(std::uint32_t count) { return count == kMiddle ? "100,000" : "1,000,000"; }
 
+/// The least work of opening the asked entries, whose records are known: each read from the archive with one system
+/// call, into one buffer, and its contents checked against the record's hash.
+class OpeningLimit {
+ public:
+  explicit OpeningLimit(const Archive& archive)
+      : input_(io::GetOpener(io::OpenerType_Sys)->OpenInput(archive.root + ".hpk")) {
+    HpkReader reader;
+    Require(input_ != nullptr && reader.Open(io::GetOpener(io::OpenerType_Sys), archive.root + ".hpk"));
+    for (const std::string& name : archive.asked) {
+      const HalvoIndex* record = reader.GetIndex(name.c_str());
+      Require(record != nullptr && record->decompress_type == DECOMPRESS_TYPE_NONE);
+      records_.push_back(*record);
+      buffer_.resize(std::max<std::size_t>(buffer_.size(), record->uncompress_size));
+    }
+  }
+
+  void Open() {
+    for (const HalvoIndex& record : records_) {
+      Require(input_->ReadExactlyAt(record.Offset(), buffer_.data(), record.compress_size));
+      Require(static_cast<std::uint32_t>(NameHashMurmur3(buffer_.data(), record.uncompress_size)) ==
+              record.uncompress_hash);
+    }
+    benchmark::DoNotOptimize(buffer_.data());
+  }
+
+ private:
+  std::unique_ptr<io::Input> input_;
+  std::vector<HalvoIndex> records_;
+  std::vector<char> buffer_;
+};
+
 }  // namespace
 
 HALVO_BENCHMARK(MountingAtScale) {
@@ -118,6 +152,18 @@ HALVO_BENCHMARK(LookingUpAtScale) {
   benchkit::Report("HasFile at 1,000,000 entries / at 10,000", has_large, has_small, benchkit::AtMost(1.5));
   const auto [open_large, open_small] = benchkit::Race(open_all(*large_fs, large), open_all(*small_fs, small));
   benchkit::Report("Open at 1,000,000 entries / at 10,000", open_large, open_small, benchkit::AtMost(1.5));
+}
+
+HALVO_BENCHMARK(OpeningAgainstTheLimit) {
+  const Archive& middle = ArchiveOfSize(kMiddle);
+  const auto fs = middle.Mount();
+  OpeningLimit limit(middle);
+  const auto [ours, least] = benchkit::Race(
+      [&] {
+        for (const std::string& name : middle.asked) Require(fs->Open(name, false) != nullptr);
+      },
+      [&] { limit.Open(); });
+  benchkit::Report("Open 10,000 small entries of 100,000 / pread and hash", ours, least, benchkit::AtMost(1.4));
 }
 
 }  // namespace halvo::filesystem

@@ -83,11 +83,11 @@ void* block_pool::allocate(std::size_t size) {
   constexpr std::size_t kAlignment = alignof(std::max_align_t);
   size = (size + kAlignment - 1) & ~(kAlignment - 1);
   if (static_cast<std::size_t>(end_ - next_) < size) {
-    close();
-    slab_ = new (::operator new(kSlabSize, std::align_val_t(kSlabSize))) slab_header{kOpen};
-    next_ = reinterpret_cast<std::byte*>(slab_ + 1);
-    end_ = reinterpret_cast<std::byte*>(slab_) + kSlabSize;
-    handed_out_ = 0;
+    if (end_ != chunk_end_) {
+      open_slab(end_);
+    } else {
+      open_chunk();
+    }
   }
   void* const block = next_;
   next_ += size;
@@ -95,19 +95,40 @@ void* block_pool::allocate(std::size_t size) {
   return block;
 }
 
-void block_pool::deallocate(void* block) noexcept { release(slab_of(block), 1); }
+void block_pool::open_chunk() {
+  close();
+  const std::size_t size = next_chunk_size_;
+  auto* const start = static_cast<std::byte*>(::operator new(size, std::align_val_t(kSlabSize)));
+  next_chunk_size_ = std::min(size * 2, kLargestChunk);
+  // The first slab holds the chunk's header after its own.
+  chunk_ = new (start + sizeof(slab_header)) chunk_header{kOpen};
+  chunk_end_ = start + size;
+  handed_out_ = 0;
+  open_slab(start);
+  next_ = reinterpret_cast<std::byte*>(chunk_ + 1);
+  static_assert(sizeof(chunk_header) % alignof(std::max_align_t) == 0);
+}
 
-void block_pool::release(slab_header* slab, std::int64_t count) noexcept {
-  if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
-    slab->~slab_header();
-    ::operator delete(slab, std::align_val_t(kSlabSize));
+void block_pool::open_slab(std::byte* slab) noexcept {
+  new (slab) slab_header{chunk_};
+  next_ = slab + sizeof(slab_header);
+  end_ = slab + kSlabSize;
+}
+
+void block_pool::deallocate(void* block) noexcept { release(slab_of(block)->chunk, 1); }
+
+void block_pool::release(chunk_header* chunk, std::int64_t count) noexcept {
+  if (chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    void* const start = reinterpret_cast<std::byte*>(chunk) - sizeof(slab_header);
+    chunk->~chunk_header();
+    ::operator delete(start, std::align_val_t(kSlabSize));
   }
 }
 
 void block_pool::close() noexcept {
-  if (slab_) release(slab_, kOpen - handed_out_);
-  slab_ = nullptr;
-  next_ = end_ = nullptr;
+  if (chunk_) release(chunk_, kOpen - handed_out_);
+  chunk_ = nullptr;
+  next_ = end_ = chunk_end_ = nullptr;
 }
 
 const value null;

@@ -46,10 +46,12 @@ struct shared_list {
 };
 
 /// Hands out the heap blocks of the counts of owners, with what they own in place, for the values of one parse: cut
-/// one after the other from slabs, and given back by an atomic count of the slab, which frees it with its last
-/// block. A tree is made and freed in a few large steps instead of one for each node; what is left of it keeps whole
-/// slabs, at most `kSlabSize` bytes for each value that outlives its neighbours. The pool itself is for one thread;
-/// its blocks may be given back on any.
+/// one after the other from slabs, and given back by an atomic count of the chunk of slabs, which frees it with its
+/// last block. The chunks of a parse grow from one slab to `kLargestChunk` bytes, so that a small text costs one
+/// slab and a large one few blocks of the heap: each chunk that is freed is a large block of the heap, whose freeing
+/// costs the allocator a pass over its small blocks. What is left of a tree keeps whole chunks, at most
+/// `kLargestChunk` bytes for each value that outlives its neighbours. The pool itself is for one thread; its blocks
+/// may be given back on any.
 class block_pool {
  public:
   block_pool() = default;
@@ -64,23 +66,33 @@ class block_pool {
   static void deallocate(void* block) noexcept;
 
  private:
+  /// Blocks find their chunk through the slab that they lie in, whose start their address gives.
   static constexpr std::size_t kSlabSize = 16 * 1024;
+  static constexpr std::size_t kLargestChunk = 256 * 1024;
 
-  struct alignas(std::max_align_t) slab_header {
-    /// The blocks handed out and not given back, plus `kOpen` while the pool still cuts from the slab.
+  struct alignas(std::max_align_t) chunk_header {
+    /// The blocks handed out and not given back, plus `kOpen` while the pool still cuts from the chunk.
     std::atomic<std::int64_t> live;
+  };
+  struct alignas(std::max_align_t) slab_header {
+    chunk_header* chunk;
   };
   static constexpr std::int64_t kOpen = std::int64_t{1} << 40;
 
   static slab_header* slab_of(void* block) noexcept {
     return reinterpret_cast<slab_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
   }
-  static void release(slab_header* slab, std::int64_t count) noexcept;
+  static void release(chunk_header* chunk, std::int64_t count) noexcept;
+  void open_chunk();
+  /// Starts cutting from the slab at `slab`, in the open chunk.
+  void open_slab(std::byte* slab) noexcept;
   void close() noexcept;
 
-  slab_header* slab_ = nullptr;
+  chunk_header* chunk_ = nullptr;
+  std::size_t next_chunk_size_ = kSlabSize;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
+  std::byte* chunk_end_ = nullptr;
   std::int64_t handed_out_ = 0;
 };
 

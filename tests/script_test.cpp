@@ -257,8 +257,12 @@ TEST_F(Scripts, AMissingModuleThatEndsTheGameIsReportedWithTheFilesLookedFor) {
     // As in the stock interpreter, the frames of the import system are left out.
     EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("<frozen importlib"))));
   }
-  Write("script/init.py", "def init(_):\n    import os.nothing\n");
-  EXPECT_THAT(Run(), testing::Not(testing::Contains(HasSubstr("was looked for"))));
+  // Not the game's: a module of the standard library's package, and a name that would break the log's line.
+  for (const char* script :
+       {"def init(_):\n    import os.nothing\n", "def init(_):\n    __import__('two\\nlines')\n"}) {
+    Write("script/init.py", script);
+    EXPECT_THAT(Run(), testing::Not(testing::Contains(HasSubstr("was looked for")))) << script;
+  }
 }
 
 // `__file__` of a module at a package's root is "<game>/launcher.hpk::init.py", so a path that os.path builds from

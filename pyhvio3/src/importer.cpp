@@ -1,6 +1,7 @@
 #include "pyhvio3/importer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "binding/calls.h"
 #include "hvio3/file_system.h"
@@ -134,6 +135,8 @@ std::string DescribeModuleSearch(PyObject* error) {
   PyErr_Clear();
   const PyHvioImporter* const finder = InstalledFinder();
   if (!text || !*text || !finder) return {};
+  // The line would break where such a name does; Python's own text shows it escaped.
+  if (std::any_of(text, text + std::strlen(text), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
 
   // A submodule of another finder's package was looked for where that package says, which is not the game's concern.
   const std::string_view missing = text;

@@ -324,7 +324,7 @@ bool Show(PyObject* type, PyObject* value, PyObject* traceback) {
 
 }  // namespace
 
-void PrintException() {
+void PrintException(bool name_files_looked_for) {
   if (!PyErr_Occurred()) return;
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);
@@ -339,7 +339,8 @@ void PrintException() {
     PyErr_Clear();
   }
   // Python's text names only the module; a package's folder without __init__.py is the usual cause.
-  if (const std::string search = hvio3::DescribeModuleSearch(value); !search.empty()) {
+  if (const std::string search = name_files_looked_for ? hvio3::DescribeModuleSearch(value) : std::string();
+      !search.empty()) {
     log::CLog(channels::launcher, levels::kNotice, search.c_str());
   }
 }

@@ -13,7 +13,9 @@ using transcode::ToUtf16;
 /// Null for an opener of someone else's, whose paths are no concern of the system's links.
 OpenerOS* OverOperatingSystem(Opener& opener) { return dynamic_cast<OpenerOS*>(&opener); }
 
-std::string Joined(const std::string& root, const std::string& relative) { return root + '\\' + relative; }
+std::string Joined(const std::string& root, const std::string& relative) {
+  return root.ends_with('\\') ? root + relative : root + '\\' + relative;
+}
 
 /// Says why a change was refused, when it was for a link or a folder that another user could have put there.
 template <class Result>

@@ -124,9 +124,8 @@ TEST_F(NativeDeviceTest, APathGivenWholeIsChangedByTheSameRules) {
   const std::string victim = directory_.Write("victim/file", "the victim's");
   fs::create_directory(directory_ / "mine");
   fs::create_directory_symlink(directory_ / "mine", shared + "/own link");
-  ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
-                            [&] { return symlink(victim.c_str(), (shared + "/file link").c_str()); }),
-            0);
+  ASSERT_EQ(
+      testkit::AsUser(testkit::kAttacker, [&] { return symlink(victim.c_str(), (shared + "/file link").c_str()); }), 0);
   const auto whole = [&](const std::string& relative) { return WindowsPath(shared + '/' + relative); };
 
   testkit::ByKernelAndWalked([&] {

@@ -116,7 +116,8 @@ TEST_F(VeyraTest, AFolderOnTheWayIsEnteredThroughTheUsersOwnLinksAlone) {
   const std::string planted = shared + "/cache/notes.txt";
   EXPECT_EQ(Download(server.Url("/files/patch ") + planted),
             planted + "|error: cannot write the destination: the link " + shared + "/cache belongs to user " +
-                std::to_string(kAttacker) + ", who is neither this user, root nor the owner of its folder, and is "
+                std::to_string(kAttacker) +
+                ", who is neither this user, root nor the owner of its folder, and is "
                 "not followed");
   EXPECT_TRUE(fs::is_empty(dir / "autostart"));
 

@@ -139,6 +139,7 @@ TEST_F(NativeDeviceTest, APathGivenWholeIsChangedByTheSameRules) {
   // A folder that nothing may change, such as one of another user's, whatever path or link leads there. In a child,
   // since the refusal lasts as long as the process.
   const std::string refused = directory_.Write("refused/kept", "kept");
+  fs::create_directory(directory_ / "refused/deep");
   fs::create_directory_symlink(directory_ / "refused", directory_ / "to refused");
   const auto in = [&](const std::string& relative) { return WindowsPath(directory_ / relative); };
   EXPECT_EQ(testkit::AsUser(0,
@@ -146,7 +147,10 @@ TEST_F(NativeDeviceTest, APathGivenWholeIsChangedByTheSameRules) {
                               const std::string folder = directory_ / "refused";  // ASCII, as every temporary one.
                               platform::RefuseChangesIn(std::wstring(folder.begin(), folder.end()).c_str(),
                                                         "refused for the test");
+                              SetFileDevice("inside", std::make_shared<NativeFileDevice>(
+                                                          io::GetOpener(io::OpenerType_Sys), in("refused/deep")));
                               const bool changed[] = {
+                                  UniqueFile(OpenNew("inside:new")) != nullptr,
                                   UniqueFile(OpenNew(in("refused/new"))) != nullptr,
                                   UniqueFile(OpenNew(in("to refused/new"))) != nullptr,
                                   CreateDir(in("refused/sub")),

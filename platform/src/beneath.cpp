@@ -221,9 +221,14 @@ bool MayChange(int folder, const struct stat& folder_status, const std::string& 
 
 Walk Changes() { return Walk(MayChange); }
 
-/// The folder of a path given whole, which is trusted and followed.
+Descriptor WalkFromTheTop(const std::string& host_path, bool make);
+
+/// The folder of a path given whole, which is trusted and followed, unless there are folders that nothing may change:
+/// then it is walked from the top, lest it lie inside one.
 Descriptor OpenRoot(const wchar_t* root) {
-  Descriptor folder(TEMP_FAILURE_RETRY(open(HostPath(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  const std::string path = HostPath(root);
+  if (RefusedFolders::Instance().any && path.starts_with('/')) return WalkFromTheTop(path, false);
+  Descriptor folder(TEMP_FAILURE_RETRY(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
   struct stat status;
   if (!folder || !Status(folder.Get(), status)) return Descriptor();
   if (auto why = RefusedFolders::Instance().Why(status))
@@ -312,6 +317,19 @@ int OpenFile(Walk& walk, Descriptor folder, std::string name, int flags) {
   }
 }
 
+Descriptor WalkFromTheTop(const std::string& host_path, bool make) {
+  Descriptor directory(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Walk walk = Changes();
+  for (const std::string& part : SplitHost(host_path)) {
+    if (!directory) break;
+    if (part == ".") continue;
+    if (make && part != ".." && mkdirat(directory.Get(), part.c_str(), kNewDirectoryMode) != 0 && errno != EEXIST)
+      return Descriptor();
+    directory = walk.Enter(directory, part, false);
+  }
+  return directory;
+}
+
 /// Clears the reason of an earlier refusal when a call begins.
 void Begin() { refusal.clear(); }
 
@@ -382,17 +400,8 @@ int OpenForWritingBeneath(const wchar_t* root, const wchar_t* relative, bool tru
 
 Descriptor OpenFolderForChanges(const char* host_path, bool make) {
   Begin();
-  Descriptor directory(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!host_path || *host_path != '/') return errno = EINVAL, Descriptor();
-  Walk walk = Changes();
-  for (const std::string& part : SplitHost(host_path)) {
-    if (!directory) break;
-    if (part == ".") continue;
-    if (make && part != ".." && mkdirat(directory.Get(), part.c_str(), kNewDirectoryMode) != 0 && errno != EEXIST)
-      return Descriptor();
-    directory = walk.Enter(directory, part, false);
-  }
-  return directory;
+  return WalkFromTheTop(host_path, make);
 }
 
 std::string LastRefusal() { return refusal; }

@@ -159,7 +159,9 @@ TEST_F(NativeDeviceTest, APathGivenWholeIsChangedByTheSameRules) {
                                   !FileStream::WriteAllText(in("elsewhere"), "written"),
                                   UniqueFile(OpenRead(in("refused/kept"))) == nullptr,
                               };
-                              return static_cast<int>(std::ranges::count(changed, true));
+                              int which = 0;  // A bit for each that did what it should not.
+                              for (std::size_t i = 0; i < std::size(changed); ++i) which |= changed[i] << i;
+                              return which;
                             }),
             0);
   EXPECT_EQ(directory_.Read("refused/kept"), "kept");

@@ -1,4 +1,6 @@
-"""Packs the .py files under a folder into a package that the launcher reads.
+"""Packs every file under a folder, modules and data alike, into a package that the launcher reads.
+
+Only the interpreter's caches in __pycache__ folders are left out: the launcher reads no module from them.
 
 usage: python3.11 pack.py FOLDER PACKAGE, with the folder of the hvio3 module (build/release/bin) on PYTHONPATH
 """
@@ -16,9 +18,13 @@ ZSTD, NO_CIPHER = 4, 0
 def pack(folder, package):
     if not pathlib.Path(folder).is_dir():
         sys.exit(f"pack.py: there is no folder {folder}")
-    files = sorted(pathlib.Path(folder).rglob("*.py"))
+    files = sorted(
+        path
+        for path in pathlib.Path(folder).rglob("*")
+        if path.is_file() and "__pycache__" not in path.relative_to(folder).parts
+    )
     if not files:
-        sys.exit(f"pack.py: {folder} holds no .py file, so there is nothing to pack")
+        sys.exit(f"pack.py: {folder} holds no file, so there is nothing to pack")
     pathlib.Path(package).parent.mkdir(parents=True, exist_ok=True)
     writer = hvio3.HpkWriter()
     if not writer.open(package, len(files)):  # room for one index record a file

@@ -82,19 +82,18 @@ def init(_):
                                    "fourab", "4 3", "unfinished"));
 }
 
-TEST_F(Scripts, ModuleNamesAndSourcesWithNulAreRefusedAsStockPythonRefusesThem) {
+TEST_F(Scripts, SourcesWithNulAreRefusedAsStockPythonRefusesThemAndNamesWithNulRaise) {
   Pack("launcher.hpk", {{"padded.py", std::string("value = 1\n\0\0\0", 13)}});
   const Lines printed = RunScript(R"(import importlib
 def init(_):
     for name in ('padded', 'string\0', 'padded\0'):
         try:
             importlib.import_module(name)
-        except (ImportError, SyntaxError) as error:
+        except (ValueError, SyntaxError) as error:
             print(type(error).__name__, error.msg if isinstance(error, SyntaxError) else error)
 )");
   EXPECT_THAT(printed, ElementsAre("SyntaxError source code string cannot contain null bytes",
-                                   "ModuleNotFoundError No module named 'string\\x00'",
-                                   "ModuleNotFoundError No module named 'padded\\x00'"));
+                                   "ValueError embedded null character", "ValueError embedded null character"));
 }
 
 TEST_F(Scripts, HelpWorksBeforeAnyScriptImportsTheModule) {
@@ -214,26 +213,72 @@ def init(_):
   EXPECT_THAT(printed, ElementsAre("EFBIG 1024"));
 }
 
-TEST_F(Scripts, AFolderWithoutInitIsNoPackageAndTheFailureSaysSo) {
-  Pack("launcher.hpk", {{"packed\\__init__.py", ""}, {"packed\\folder\\mod.py", "value = 1\n"}});
-  Write("script/loose/__init__.py", "");
-  Write("script/loose/folder/mod.py", "value = 2\n");
-  Write("script/toplevel/mod.py", "value = 3\n");  // Python's own finder makes it a namespace package.
-  const Lines printed = RunScript(R"(import importlib
-def init(_):
-    for name in ('packed.folder.mod', 'loose.folder.mod', 'packed.missing'):
-        try:
-            importlib.import_module(name)
-        except ModuleNotFoundError as error:
-            print(error.name, error)
-    print(importlib.import_module('toplevel.mod').value)
-)");
-  EXPECT_THAT(printed,
-              ElementsAre("packed.folder No module named 'packed.folder': there is neither script:/packed/folder.py "
-                          "nor script:/packed/folder/__init__.py (nor their .pyc), and a folder without __init__.py "
-                          "is no package",
-                          HasSubstr("loose.folder No module named 'loose.folder': there is neither"),
-                          HasSubstr("packed.missing No module named 'packed.missing'"), "3"));
+// Code that probes for an optional module asks `find_spec`, which gives None for a missing one as the stock
+// interpreter's does for the same folder loose.
+TEST_F(Scripts, FindSpecGivesNoneForAMissingModuleAsStockPythonDoes) {
+  constexpr char kProbe[] = R"(import importlib.util
+def probe():
+    names = ('packed', 'packed.here', 'packed.missing', 'missing', 'toplevel.mod')
+    return ' '.join(str(importlib.util.find_spec(name) is None) for name in names)
+)";
+  Pack("launcher.hpk", {{"packed\\__init__.py", ""}, {"packed\\here.py", ""}});
+  Write("loose/packed/__init__.py", "");
+  Write("loose/packed/here.py", "");
+  // Python's own finder makes a folder without __init__.py beside init.py a namespace package, in both.
+  Write("script/toplevel/mod.py", "");
+  Write("loose/toplevel/mod.py", "");
+  const std::string stock = testkit::OutputOf(testkit::Python(
+      {"-c", std::string(kProbe) + "import sys\nsys.path.insert(0, sys.argv[1])\nprint(probe(), end='')",
+       Path("loose")}));
+  EXPECT_EQ(stock, "False False True True False");
+  EXPECT_THAT(RunScript(std::string(kProbe) + "def init(_):\n    print(probe())\n"), ElementsAre(stock));
+}
+
+// Python's text names only the missing module, so the launcher's log adds where it was looked for.
+TEST_F(Scripts, AMissingModuleThatEndsTheGameIsReportedWithTheFilesLookedFor) {
+  Pack("launcher.hpk", {{"menu\\main.py", ""}, {"packed\\__init__.py", ""}, {"packed\\folder\\mod.py", ""}});
+  const struct {
+    const char* script;
+    const char* missing;
+    const char* search;
+  } kCases[] = {
+      {"import menu.main\ndef init(_):\n    pass\n", "menu",
+       "script:/menu/__init__.py and script:/menu.py (or .pyc), then in sys.path"},
+      {"def init(_):\n    import packed.folder.mod\n", "packed.folder",
+       "script:/packed/folder/__init__.py and script:/packed/folder.py (or .pyc)"},
+  };
+  for (const auto& each : kCases) {
+    Write("script/init.py", each.script);
+    const Lines log = Run();
+    EXPECT_THAT(log,
+                testing::Contains("[SCRIPT] ModuleNotFoundError: No module named '" + std::string(each.missing) + "'"));
+    EXPECT_THAT(log, testing::Contains("[launcher] Module '" + std::string(each.missing) + "' was looked for as " +
+                                       each.search + "; a folder without __init__.py is no package"));
+    // As in the stock interpreter, the frames of the import system are left out.
+    EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("<frozen importlib"))));
+  }
+  // Not the game's: a module of the standard library's package, and a name that would break the log's line.
+  for (const char* script :
+       {"def init(_):\n    import os.nothing\n", "def init(_):\n    __import__('two\\nlines')\n"}) {
+    Write("script/init.py", script);
+    EXPECT_THAT(Run(), testing::Not(testing::Contains(HasSubstr("was looked for")))) << script;
+  }
+}
+
+// `__file__` of a module at a package's root is "<game>/launcher.hpk::init.py", so a path that os.path builds from
+// it lies in the game's folder, beside the package.
+TEST_F(Scripts, AModuleAtAPackagesRootReadsItsPackedFilesBesideItsFile) {
+  Pack("launcher.hpk", {{"init.py",
+                         "import os, pkgutil\n"
+                         "def init(_):\n"
+                         "    beside = os.path.join(os.path.dirname(__file__), 'data.json')\n"
+                         "    print(__loader__.get_data(beside), pkgutil.get_data('init', 'data.json'))\n"
+                         "    with open(beside, 'rb') as file:\n"
+                         "        print(file.read())\n"},
+                        {"data.json", "[1]"}});
+  Write("data.json", "[2]");
+  Run();
+  EXPECT_THAT(Printed(), ElementsAre("b'[1]' b'[1]'", "b'[2]'"));
 }
 
 TEST_F(Scripts, APackageReadsItsOwnFilesThroughItsLoader) {

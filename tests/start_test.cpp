@@ -136,8 +136,12 @@ TEST_F(Start, SaysOnceOnStandardErrorWhereTheLogWouldHaveBeenWhenItCannotBeMade)
     const testkit::Outcome outcome =
         testkit::Run(testkit::WithReadOnlyFolder(launcher, only_the_log_folder ? Path("log") : root_));
     EXPECT_EQ(outcome.exit_code, 0) << only_the_log_folder;
+    // Nor can Documents be made in a folder that is read-only.
     EXPECT_EQ(outcome.errors, "No log file: cannot make one in " + Path("log") +
-                                  " (Read-only file system). The log is not written anywhere.\n");
+                                  " (Read-only file system). The log is not written anywhere.\n" +
+                                  (only_the_log_folder ? ""
+                                                       : "Cannot make the folder " + Path("Documents") +
+                                                             ": what the game saves there fails.\n"));
   }
 }
 
@@ -192,6 +196,9 @@ TEST_F(Start, AGameWithoutInitSaysWhereModulesAreLookedFor) {
   EXPECT_THAT(
       log, testing::IsSupersetOf(Lines{"[SCRIPT] ModuleNotFoundError: No module named 'init'",
                                        "Load init module failed!", line, "[launcher] Failed to Initialize Engine!"}));
+
+  Write("launcher.hpk", "no package");
+  EXPECT_THAT(Run(), testing::Contains(HasSubstr(": Documents/patch.hpk (missing), launcher.hpk (damaged), ")));
 
   // Only when init itself is missing: a module that it imports is another matter.
   Write("script/init.py", "import menu");

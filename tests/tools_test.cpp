@@ -115,20 +115,22 @@ testkit::Outcome Pack(const std::string& folder, const std::string& package) {
   return testkit::Run(command);
 }
 
-TEST(PackScript, RefusesAFolderThatHoldsNothingToPack) {
+TEST(PackScript, PacksEveryFileButCachesAndRefusesAFolderWithNone) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the system's interpreter cannot load a sanitised library";
 #endif
   const testkit::TempDir scratch;
-  fs::create_directories(scratch / "empty/notes");
-  scratch.Write("empty/notes/readme.txt", "not a module");
+  scratch.Write("cache/__pycache__/init.cpython-311.pyc", "stale");
+  scratch.Write("game/init.py", "def init(_): pass");
+  scratch.Write("game/levels/data.json", "[1]");
+  scratch.Write("game/__pycache__/init.cpython-311.pyc", "stale");
   const struct {
     std::string folder;
     std::string says;
   } kCases[] = {
       {scratch / "helo", "pack.py: there is no folder " + scratch / "helo"},
-      {scratch / "empty/notes/readme.txt", "pack.py: there is no folder " + scratch / "empty/notes/readme.txt"},
-      {scratch / "empty", "pack.py: " + scratch / "empty" + " holds no .py file, so there is nothing to pack"},
+      {scratch / "game/init.py", "pack.py: there is no folder " + scratch / "game/init.py"},
+      {scratch / "cache", "pack.py: " + scratch / "cache" + " holds no file, so there is nothing to pack"},
   };
   for (const auto& c : kCases) {
     const testkit::Outcome outcome = Pack(c.folder, scratch / "x/launcher.hpk");
@@ -137,9 +139,14 @@ TEST(PackScript, RefusesAFolderThatHoldsNothingToPack) {
     EXPECT_FALSE(fs::exists(scratch / "x")) << c.folder;
   }
 
-  scratch.Write("game/init.py", "def init(_): pass");
-  EXPECT_TRUE(Pack(scratch / "game", scratch / "x/launcher.hpk").Succeeded());
-  EXPECT_TRUE(fs::is_regular_file(scratch / "x/launcher.hpk"));
+  ASSERT_TRUE(Pack(scratch / "game", scratch / "x/launcher.hpk").Succeeded());
+  testkit::Command read =
+      testkit::Python({"-c",
+                       "import hvio3, sys\nreader = hvio3.HpkReader()\nassert reader.open(sys.argv[1])\n"
+                       "print(len(reader.get_index_list()), reader.load_file('levels\\\\data.json'), end='')",
+                       scratch / "x/launcher.hpk"});
+  read.environment.insert({"PYTHONPATH", fs::canonical(testkit::BuiltFile("."))});
+  EXPECT_EQ(testkit::OutputOf(read), "2 b'[1]'");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "fixtures.h"
@@ -56,7 +57,17 @@ TEST_F(LooseFiles, SavingLeavesExactlyTheNewContents) {
   }
 }
 
-TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
+TEST_F(LooseFiles, SavingMakesAVanishedRootAgain) {
+  Mount({Loader("discrete", "root")});
+  const auto loader = fs.GetLoader(0);
+  for (const std::string path : {"f.bin", "sub\\dir\\g.bin"}) {
+    std::filesystem::remove_all(dir / "root");
+    EXPECT_TRUE(loader->Save(path, "saved", 5)) << path;
+    EXPECT_EQ(Read(path), "saved") << path;
+  }
+}
+
+TEST_F(LooseFiles, ALinkThatAnotherUserPlantedIsNotFollowed) {
   if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
   namespace fs = std::filesystem;
   // The root is a folder that another user may write into, who links it to the victim's files outside.
@@ -75,6 +86,7 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
                               }),
               0);
 
+    const testkit::LogCapture log;
     EXPECT_FALSE(loader->Save("link\\file", "planted", 7));
     EXPECT_FALSE(loader->Save("file link", "planted", 7));
     EXPECT_FALSE(loader->Save("link\\made\\file", "planted", 7));
@@ -82,6 +94,10 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
     EXPECT_FALSE(loader->RemoveAll("link\\sub"));
     EXPECT_EQ(dir.Read("victim/file") + dir.Read("victim/sub/file"), "the victim'sthe victim's");
     EXPECT_FALSE(fs::exists(victim + "/made"));
+    EXPECT_THAT(log.Lines(), Contains("Not changed: the link " + (dir / "root/link") + " belongs to user " +
+                                      std::to_string(testkit::kAttacker) +
+                                      ", who is neither this user, root nor the owner of its folder, and is not "
+                                      "followed."));
 
     EXPECT_TRUE(loader->Remove("file link"));
     EXPECT_TRUE(loader->RemoveAll("link"));
@@ -91,6 +107,75 @@ TEST_F(LooseFiles, WhatWritesOrRemovesNeverActsOutsideTheRootThroughALink) {
   if (HasFatalFailure()) return;
   EXPECT_TRUE(loader->Save("a\\b\\c", "saved", 5));
   EXPECT_EQ(dir.Read("root/a/b/c"), "saved");
+}
+
+/// The player's own links: one that leads out of the root, and an absolute one that leads back into it.
+struct OwnLinks {
+  std::string root, outside;
+
+  void Plant() const {
+    namespace fs = std::filesystem;
+    fs::create_directories(outside);
+    fs::create_directories(root + "/real");
+    fs::create_directory_symlink(outside, root + "/saves");
+    fs::create_directory_symlink(root + "/real", root + "/inside");
+  }
+
+  /// Each change through the links, as a bit that is set when it did not do what it should.
+  int Change(HVFileLoader& loader) const {
+    namespace fs = std::filesystem;
+    const auto holds = [](const std::string& path, const std::string& contents) {
+      std::ifstream file(path);
+      return std::string(std::istreambuf_iterator<char>(file), {}) == contents;
+    };
+    const bool results[] = {
+        loader.Save("saves\\f", "out", 3) && holds(outside + "/f", "out"),
+        loader.Save("saves\\made\\g", "made", 4) && holds(outside + "/made/g", "made"),
+        loader.Save("inside\\h", "in", 2) && holds(root + "/real/h", "in"),
+        loader.Remove("saves\\f") && !fs::exists(outside + "/f"),
+        loader.RemoveAll("saves\\made") && !fs::exists(outside + "/made"),
+        loader.Remove("inside\\h") && !fs::exists(root + "/real/h"),
+        // A link at the end is removed as a link, and what it leads to stays.
+        loader.Remove("saves") && !fs::is_symlink(root + "/saves") && fs::is_directory(outside),
+        loader.RemoveAll("inside") && !fs::is_symlink(root + "/inside") && fs::is_directory(root + "/real"),
+    };
+    int failed = 0;
+    for (std::size_t i = 0; i < std::size(results); ++i) failed |= results[i] ? 0 : 1 << i;
+    return failed;
+  }
+};
+
+TEST_F(LooseFiles, ChangesFollowThePlayersOwnLinks) {
+  const OwnLinks links = {dir / "root", dir / "elsewhere"};
+  Mount({Loader("discrete", "root")});
+  testkit::ByKernelAndWalked([&] {
+    links.Plant();
+    EXPECT_EQ(links.Change(*fs.GetLoader(0)), 0);
+  });
+}
+
+TEST_F(LooseFiles, ChangesFollowTheLinksOfAPlayerWhoIsNotRoot) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  // The player's folders, in a folder that others may write into, beside another user's link.
+  const std::string shared = testkit::SharedFolder(dir.Path(), "shared");
+  const OwnLinks links = {shared + "/root", shared + "/elsewhere"};
+  Mount({{"os", "discrete", links.root, 0, false}});
+  const auto loader = fs.GetLoader(0);
+  testkit::GiveTo(links.root, testkit::kVictim);
+  std::filesystem::permissions(links.root, std::filesystem::perms::all);
+  ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                            [&] { return symlink((dir / "victim").c_str(), (links.root + "/planted").c_str()); }),
+            0)
+      << "a folder of the player's that others may write into";
+  testkit::ByKernelAndWalked([&] {
+    EXPECT_EQ(testkit::AsUser(testkit::kVictim,
+                              [&] {
+                                links.Plant();
+                                const int failed = links.Change(*loader);
+                                return failed | (loader->Save("planted\\f", "", 0) ? 1 << 10 : 0);
+                              }),
+              0);
+  });
 }
 
 TEST_F(LooseFiles, AFileThatFallsShortOfItsSizeDoesNotOpen) {

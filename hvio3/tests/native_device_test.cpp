@@ -7,6 +7,7 @@
 #include "hvio3/file_stream.h"
 #include "hvio3/file_system.h"
 #include "hvio3/native_file_device.h"
+#include "platform/beneath.h"
 #include "platform/paths.h"
 #include "testkit/beneath.h"
 #include "testkit/files.h"
@@ -114,6 +115,57 @@ TEST_F(NativeDeviceTest, WhatChangesFilesNeverActsOutsideTheRootThroughALink) {
   EXPECT_TRUE(FileStream::WriteAllText("dev:a/made/on the way", "written"));
   EXPECT_EQ(directory_.Read("root/a/b/c") + directory_.Read("root/a/made/on the way"), "writtenwritten");
   EXPECT_TRUE(RemoveAll("dev:a"));
+}
+
+TEST_F(NativeDeviceTest, APathGivenWholeIsChangedByTheSameRules) {
+  if (const auto reason = testkit::WhyNoIsolation()) GTEST_SKIP() << *reason;
+  namespace fs = std::filesystem;
+  const std::string shared = testkit::SharedFolder(directory_.Path(), "shared");
+  const std::string victim = directory_.Write("victim/file", "the victim's");
+  fs::create_directory(directory_ / "mine");
+  fs::create_directory_symlink(directory_ / "mine", shared + "/own link");
+  ASSERT_EQ(
+      testkit::AsUser(testkit::kAttacker, [&] { return symlink(victim.c_str(), (shared + "/file link").c_str()); }), 0);
+  const auto whole = [&](const std::string& relative) { return WindowsPath(shared + '/' + relative); };
+
+  testkit::ByKernelAndWalked([&] {
+    EXPECT_FALSE(UniqueFile(OpenNew(whole("file link"))));
+    EXPECT_EQ(directory_.Read("victim/file"), "the victim's");
+    EXPECT_TRUE(FileStream::WriteAllText(whole("own link/made/file"), "written"));
+    EXPECT_EQ(directory_.Read("mine/made/file"), "written");
+    EXPECT_TRUE(RemoveAll(whole("own link/made")));
+  });
+
+  // A folder that nothing may change, such as one of another user's, whatever path or link leads there. In a child,
+  // since the refusal lasts as long as the process.
+  const std::string refused = directory_.Write("refused/kept", "kept");
+  fs::create_directory(directory_ / "refused/deep");
+  fs::create_directory_symlink(directory_ / "refused", directory_ / "to refused");
+  const auto in = [&](const std::string& relative) { return WindowsPath(directory_ / relative); };
+  EXPECT_EQ(testkit::AsUser(0,
+                            [&] {
+                              const std::string folder = directory_ / "refused";  // ASCII, as every temporary one.
+                              platform::RefuseChangesIn(std::wstring(folder.begin(), folder.end()).c_str(),
+                                                        "refused for the test");
+                              SetFileDevice("inside", std::make_shared<NativeFileDevice>(
+                                                          io::GetOpener(io::OpenerType_Sys), in("refused/deep")));
+                              const bool changed[] = {
+                                  UniqueFile(OpenNew("inside:new")) != nullptr,
+                                  UniqueFile(OpenNew(in("refused/new"))) != nullptr,
+                                  UniqueFile(OpenNew(in("to refused/new"))) != nullptr,
+                                  CreateDir(in("refused/sub")),
+                                  Remove(in("refused/kept")),
+                                  RemoveAll(in("refused")),
+                                  !FileStream::WriteAllText(in("elsewhere"), "written"),
+                                  UniqueFile(OpenRead(in("refused/kept"))) == nullptr,
+                              };
+                              int which = 0;  // A bit for each that did what it should not.
+                              for (std::size_t i = 0; i < std::size(changed); ++i) which |= changed[i] << i;
+                              return which;
+                            }),
+            0);
+  EXPECT_EQ(directory_.Read("refused/kept"), "kept");
+  EXPECT_FALSE(fs::exists(directory_ / "refused/new") || fs::exists(directory_ / "refused/sub"));
 }
 
 TEST_F(NativeDeviceTest, APathWithANulNamesNothing) {

@@ -104,7 +104,12 @@ print('one ', end='', flush=True)
 print('line 100%s\n\nnext', end='', file=sys.stderr)
 C_debug.message('between')
 C_debug.message('too quiet', -1)
+C_debug.message('any level', 50)
 print()
+# The level goes by position, as in the interpreter's own functions that name none.
+assert raises(TypeError, lambda: C_debug.message('x', level=40)) == 'message() takes no keyword arguments'
+assert raises(TypeError, C_debug.message, 'x', 40, 1) == 'message() takes at most 2 arguments (3 given)'
+assert 'set_log_window()' in raises(TypeError, C_debug.set_log_window)
 
 writer = type(sys.stdout)()
 writer.write('left over')
@@ -114,7 +119,7 @@ raises(TypeError, delattr, writer, 'softspace')
 assert writer.softspace == 1 and repr(type(writer)) == "<class 'C_debug.logoutput'>"
 import gc; del writer; gc.collect()
 )"));
-  EXPECT_THAT(Logged(), ElementsAre("one line 100%s", "", "between", "next", "left over"));
+  EXPECT_THAT(Logged(), ElementsAre("one line 100%s", "", "between", "any level", "next", "left over"));
 }
 
 TEST_F(Modules, TheDebuggerTalksToItsClientInFrames) {

@@ -1,6 +1,7 @@
 #include "pyhvio3/importer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "binding/calls.h"
 #include "hvio3/file_system.h"
@@ -18,16 +19,22 @@ namespace {
 
 constexpr char kDefaultPrefix[] = "script:/";
 
-/// Whether the module's parent is a package that a finder of this kind found.
-bool IsInOwnPackage(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string parent_name(name.substr(0, dot));
-  PyObject* const parent = PyDict_GetItemString(PyImport_GetModuleDict(), parent_name.c_str());
-  const Ref spec(parent ? PyObject_GetAttrString(parent, "__spec__") : nullptr);
+/// The first finder of this kind in `sys.meta_path`, borrowed; null when there is none.
+PyHvioImporter* InstalledFinder() {
+  PyObject* const finders = PySys_GetObject("meta_path");
+  for (Py_ssize_t i = 0; finders && PyList_Check(finders) && i < PyList_GET_SIZE(finders); ++i) {
+    if (auto* const finder = PyHvioImporter::Cast(PyList_GET_ITEM(finders, i))) return finder;
+  }
+  return nullptr;
+}
+
+/// Whether the module of that name came through a loader of this kind.
+bool IsOwnModule(const std::string& name) {
+  PyObject* const module = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str());
+  const Ref spec(module ? PyObject_GetAttrString(module, "__spec__") : nullptr);
   const Ref loader(spec ? PyObject_GetAttrString(spec.Get(), "loader") : nullptr);
   PyErr_Clear();
-  return loader && PyHvioLoader::Cast(loader.Get()) && PyObject_HasAttrString(parent, "__path__");
+  return loader && PyHvioLoader::Cast(loader.Get());
 }
 
 /// Without an import, which would not work before the interpreter's main phase.
@@ -68,53 +75,13 @@ void PyHvioImporter::Init(const std::string& prefix) {
 
 Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   static const char* const kNames[] = {"fullname", "path", "target", nullptr};
-  PyObject* name = nullptr;
-  PyObject* path = Py_None;
-  PyObject* target = Py_None;
-  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "U|OO", const_cast<char**>(kNames), &name, &path, &target)) {
+  const char* name = nullptr;
+  PyObject* path = Py_None;    // Not used: a submodule is found by its full name alone.
+  PyObject* target = Py_None;  // Not used either.
+  if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "s|OO", const_cast<char**>(kNames), &name, &path, &target)) {
     return {};
   }
-  // A name that no file can have is not found, as the interpreter's own finders say, so that the import raises
-  // ModuleNotFoundError; a name with a NUL would otherwise name a shorter one.
-  Py_ssize_t size = 0;
-  const char* const utf8 = PyUnicode_AsUTF8AndSize(name, &size);
-  if (!utf8) PyErr_Clear();
-  const std::string_view text(utf8 ? utf8 : "", utf8 ? size : 0);
-  if (!utf8 || text.find('\0') != std::string_view::npos) return binding::None();
-  Ref spec = FindSpec(text);
-  if (!spec || spec.Get() != Py_None || !IsInOwnPackage(text)) return spec;
-  return AskTheOthersOrExplain(text, name, path, target);
-}
-
-Ref PyHvioImporter::AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target) {
-  const Ref finders = Ref::Borrow(PySys_GetObject("meta_path"));
-  const auto has = [&](Py_ssize_t i) {
-    return finders && PyList_Check(finders.Get()) && i < PyList_GET_SIZE(finders.Get());
-  };
-  bool after_this = false;
-  for (Py_ssize_t i = 0; has(i); ++i) {
-    const Ref finder = Ref::Borrow(PyList_GET_ITEM(finders.Get(), i));
-    if (!after_this) {
-      after_this = finder.Get() == this;
-      continue;
-    }
-    // Another finder of this kind would explain the failure in its own words, and ask none of those after it.
-    auto* const same_kind = Py_IS_TYPE(finder.Get(), Class()) ? static_cast<PyHvioImporter*>(finder.Get()) : nullptr;
-    if (!same_kind && !PyObject_HasAttrString(finder.Get(), "find_spec")) continue;
-    const Ref spec = same_kind ? same_kind->FindSpec(text)
-                               : Ref(PyObject_CallMethod(finder.Get(), "find_spec", "OOO", name, path, target));
-    if (!spec || spec.Get() != Py_None) return spec;
-  }
-
-  std::string relative(text);
-  std::ranges::replace(relative, '.', '/');
-  const std::string module = AppendPath(prefix_, relative);
-  const Ref message(PyUnicode_FromFormat(
-      "No module named %R: there is neither %s.py nor %s/__init__.py (nor their .pyc), and a folder without "
-      "__init__.py is no package",
-      name, module.c_str(), module.c_str()));
-  if (message) PyErr_SetImportErrorSubclass(PyExc_ModuleNotFoundError, message.Get(), name, nullptr);
-  return {};
+  return FindSpec(name);
 }
 
 Ref PyHvioImporter::FindSpec(std::string_view name) {
@@ -150,6 +117,34 @@ Ref PyHvioImporter::CreateSpec(std::string_view name, const std::string& path, b
   if (!keywords) return {};
   const Ref spec_class = spec_class_;  // The call runs Python code, which may initialise this finder again.
   return Ref(PyObject_Call(spec_class.Get(), arguments.Get(), keywords.Get()));
+}
+
+std::string PyHvioImporter::DescribeSearch(std::string_view name, bool then_search_path) const {
+  std::string relative(name);
+  std::ranges::replace(relative, '.', '/');
+  const std::string module = AppendPath(prefix_, relative);
+  return "Module '" + std::string(name) + "' was looked for as " + AppendPath(module, "__init__.py") + " and " +
+         module + ".py (or .pyc)" + (then_search_path ? ", then in sys.path" : "") +
+         "; a folder without __init__.py is no package";
+}
+
+std::string DescribeModuleSearch(PyObject* error) {
+  if (!error || !PyErr_GivenExceptionMatches(error, PyExc_ModuleNotFoundError)) return {};
+  const Ref name(PyObject_GetAttrString(error, "name"));
+  const char* const text = name && PyUnicode_Check(name.Get()) ? PyUnicode_AsUTF8(name.Get()) : nullptr;
+  PyErr_Clear();
+  const PyHvioImporter* const finder = InstalledFinder();
+  if (!text || !*text || !finder) return {};
+  // The line would break where such a name does; Python's own text shows it escaped.
+  if (std::any_of(text, text + std::strlen(text), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) return {};
+
+  // A submodule of another finder's package was looked for where that package says, which is not the game's concern.
+  const std::string_view missing = text;
+  const std::size_t dot = missing.rfind('.');
+  const bool top_level = dot == std::string_view::npos;
+  if (!top_level && !IsOwnModule(std::string(missing.substr(0, dot)))) return {};
+  // The parent's empty __path__ gives Python's own finder no folder to look in.
+  return finder->DescribeSearch(missing, /*then_search_path=*/top_level);
 }
 
 PyHvioImporter* InitPythonImporter(const char* prefix) {

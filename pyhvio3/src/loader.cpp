@@ -138,9 +138,17 @@ std::optional<std::string> PyHvioLoader::DevicePathOf(std::string_view path) con
   const std::string module_in_host_form = ScriptPath(std::string("\\").append(relative)).substr(1);
   const std::string real = GetFilename();
   if (relative.empty() || !real.ends_with(module_in_host_form)) return std::nullopt;
+  const std::string device_root = path_.substr(0, path_.size() - relative.size());
   const std::string_view root = std::string_view(real).substr(0, real.size() - module_in_host_form.size());
-  if (root.empty() || !path.starts_with(root)) return std::nullopt;
-  return std::string(path_.substr(0, path_.size() - relative.size())).append(path.substr(root.size()));
+  if (!root.empty() && path.starts_with(root)) return device_root + std::string(path.substr(root.size()));
+
+  // For a module at the root of a package, "<game>/launcher.hpk::init.py", os.path gives the game's folder as the
+  // directory of `__file__`: a path joined onto it names a file of the package, not a real file beside it.
+  const std::size_t folder_end = real.rfind('/');
+  if (relative.find_first_of("/\\") != std::string_view::npos || folder_end == std::string::npos) return std::nullopt;
+  const std::string_view folder = std::string_view(real).substr(0, folder_end + 1);
+  if (!path.starts_with(folder)) return std::nullopt;
+  return device_root + std::string(path.substr(folder.size()));
 }
 
 Ref PyHvioLoader::GetData(PyObject* path) {

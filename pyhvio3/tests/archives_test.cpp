@@ -192,6 +192,16 @@ class Name(str): pass
 assert reader.load_file(Name('a')) == b'1' and reader.load_file('a', 'ignored') == b'1'
 assert reader.get_index_by_id(reader.get_index('a').id - 2**32).id == reader.get_index('a').id
 
+# A writer reads no keyword, so it refuses them rather than drop a compression that was asked for.
+writer = hvio3.HpkWriter()
+assert writer.open(os.path.join(DIR, 'keywords.hpk'), 1)
+text = raises(TypeError, lambda: writer.add_file('k', b'x' * 40, compress_type=1))
+assert text == 'HpkWriter.add_file() takes no keyword arguments', text
+assert writer.get_index_info('k') is None
+raises(TypeError, lambda: writer.flush(now=True))
+raises(TypeError, lambda: hvio3.HpkWriter(path='x'))
+assert writer.add_file('k', b'x' * 40, 1, 0) and writer.get_index_info('k')[1] < 40
+
 assert disposed(hvio3.HpkReader.has_file, hvio3.HpkWriter(), 'a') == 'Invalid self!'
 assert disposed(hvio3.HpkWriter.flush, None) == 'Invalid self!'
 assert disposed(hvio3.HpkIndex.id.fget, reader) == 'Invalid self object!'

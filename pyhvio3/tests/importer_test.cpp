@@ -197,12 +197,15 @@ raises(TypeError, loader.get_data, 5)
 )"));
 }
 
-TEST_F(Importer, ASubmoduleThatNoFinderHasNamesTheFilesLookedFor) {
+// What it does not find is for the finders after it, which the interpreter asks, as its own finders leave it.
+TEST_F(Importer, AModuleThatIsNotFoundIsNoErrorButANameWithNulIs) {
   EXPECT_TRUE(Runs(R"(
 import importlib.machinery
 write('outer/__init__.py', '')
 write('outer/folder/mod.py', '')
 imported('outer')
+for name in ('outer.folder', 'outer.missing', 'folder', 'os.nothing'):
+    assert finder.find_spec(name) is None and finder.find_spec(name, ['ignored'], type(sys)('t')) is None, name
 
 class Late:
     def find_spec(self, name, path, target=None):
@@ -211,15 +214,16 @@ class Late:
 late = Late()
 sys.meta_path[:0], sys.meta_path[len(sys.meta_path):] = [finder], [late]
 try:
-    assert finder.find_spec('outer.late').loader is importlib.machinery.BuiltinImporter
+    assert importlib.util.find_spec('outer.late').loader is importlib.machinery.BuiltinImporter
+    assert importlib.util.find_spec('outer.missing') is None and importlib.util.find_spec('missing_top') is None
 finally:
     sys.meta_path.remove(finder)
     sys.meta_path.remove(late)
-text = raises(ModuleNotFoundError, imported, 'outer.folder.mod')
-assert text == ("No module named 'outer.folder': there is neither pkg:/outer/folder.py nor "
-                "pkg:/outer/folder/__init__.py (nor their .pyc), and a folder without __init__.py is no package"), text
-assert raised(ModuleNotFoundError, imported, 'outer.folder').name == 'outer.folder'
-assert finder.find_spec('folder') is None and finder.find_spec('os.nothing') is None
+error = raised(ModuleNotFoundError, imported, 'outer.folder.mod')
+assert (str(error), error.name) == ("No module named 'outer.folder'", 'outer.folder'), error
+assert raises(ValueError, finder.find_spec, 'outer\0') == 'embedded null character'
+raises(TypeError, finder.find_spec, b'outer')
+raises(TypeError, finder.find_spec)
 )"));
 }
 

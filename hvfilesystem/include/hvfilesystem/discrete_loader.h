@@ -14,7 +14,8 @@ namespace halvo::filesystem {
 /// Serves the files under a directory, which it makes if need be. It remembers nothing: the real files decide.
 ///
 /// Paths are joined to the root as they are, and one with a drive ("Z:\x") is used without the root. What writes or
-/// removes below the root never acts outside it through a link, and removes a link as a link; what reads follows links.
+/// removes below the root follows only the links of the user, of root or of their folder's owner, and removes a link
+/// as a link (platform/beneath.h has the rules); what reads follows links.
 class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
  public:
   std::shared_ptr<HVFile> Open(const HvPackageIndex* index, bool stream) override;
@@ -50,6 +51,8 @@ class HVFILESYSTEM_API HVDiscreteFileLoader : public HVFileLoader {
   std::shared_ptr<io::Input> OpenRealFile(const std::string& path) const;
   /// The path with its dots resolved, when it has no drive and stays below the root.
   static std::optional<std::string> Below(const std::string& path);
+  /// Makes the root again when it has vanished since the loader found it.
+  bool EnsureRoot() const;
   bool EnsureDirectoryOf(const std::string& path) const;
 
   bool root_exists_ = false;

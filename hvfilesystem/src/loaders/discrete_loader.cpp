@@ -92,6 +92,14 @@ std::int64_t HVDiscreteFileLoader::GetTimestamp(const std::string& path) const {
   return root_exists_ ? Opener()->GetTimestamp(GetRealPath(path)) : -1;
 }
 
+bool HVDiscreteFileLoader::EnsureRoot() const {
+  // The second look is for another thread that has made it in between.
+  if (Opener()->IsDirectory(Root()) || Opener()->CreateDirectories(Root()) || Opener()->IsDirectory(Root()))
+    return true;
+  log::LogError(io::LogChannel, "Create directories %s failed", Root().c_str());
+  return false;
+}
+
 bool HVDiscreteFileLoader::EnsureDirectoryOf(const std::string& path) const {
   // The opener's standard form separates with backslashes only. A drive, or nothing, before the last is a root.
   const auto relative = Below(path);
@@ -113,7 +121,8 @@ bool HVDiscreteFileLoader::EnsureDirectoryOf(const std::string& path) const {
 bool HVDiscreteFileLoader::Save(const std::string& path, const char* data, std::uint64_t size) {
   const auto relative = Below(path);
   const bool below = relative && !relative->empty();
-  if (!root_exists_ || (!below && !HasDrive(path)) || !EnsureDirectoryOf(path)) return false;
+  if (!root_exists_ || (!below && !HasDrive(path))) return false;
+  if ((below && !EnsureRoot()) || !EnsureDirectoryOf(path)) return false;
   const std::unique_ptr<io::Output> output(below ? io::OpenOutputBeneath(*Opener(), Root(), *relative)
                                                  : Opener()->OpenOutput(path));
   return output && output->Write(data, size) == size && io::Truncate(*output);

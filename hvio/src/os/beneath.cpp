@@ -1,4 +1,6 @@
 #include "platform/beneath.h"
+#include "hvio/log_channel.h"
+#include "hvlogbase/log.h"
 #include "os/openers.h"
 #include "platform/errors.h"
 #include "transcode/transcode.h"
@@ -11,23 +13,34 @@ using transcode::ToUtf16;
 /// Null for an opener of someone else's, whose paths are no concern of the system's links.
 OpenerOS* OverOperatingSystem(Opener& opener) { return dynamic_cast<OpenerOS*>(&opener); }
 
-std::string Joined(const std::string& root, const std::string& relative) { return root + '\\' + relative; }
+std::string Joined(const std::string& root, const std::string& relative) {
+  return root.ends_with('\\') ? root + relative : root + '\\' + relative;
+}
+
+/// Says why a change was refused, when it was for a link or a folder that another user could have put there.
+template <class Result>
+Result Said(Result result) {
+  if (const std::string why = platform::LastRefusal(); !why.empty()) {
+    log::LogWarning(LogChannel, "Not changed: %s.", why.c_str());
+  }
+  return result;
+}
 
 }  // namespace
 
 bool RemoveBeneath(Opener& opener, const std::string& root, const std::string& relative) {
   if (!OverOperatingSystem(opener)) return opener.Remove(Joined(root, relative));
-  return platform::DeleteFileBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str());
+  return Said(platform::DeleteFileBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str()) != FALSE);
 }
 
 bool RemoveAllBeneath(Opener& opener, const std::string& root, const std::string& relative) {
   if (!OverOperatingSystem(opener)) return opener.RemoveAll(Joined(root, relative));
-  return platform::RemoveTreeBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str());
+  return Said(platform::RemoveTreeBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str()) != FALSE);
 }
 
 bool CreateDirectoriesBeneath(Opener& opener, const std::string& root, const std::string& relative) {
   if (!OverOperatingSystem(opener)) return opener.CreateDirectories(Joined(root, relative));
-  return platform::CreateDirectoriesBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str()) == ERROR_SUCCESS;
+  return Said(platform::CreateDirectoriesBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str()) == ERROR_SUCCESS);
 }
 
 Output* OpenOutputBeneath(Opener& opener, const std::string& root, const std::string& relative) {
@@ -36,7 +49,7 @@ Output* OpenOutputBeneath(Opener& opener, const std::string& root, const std::st
   const OpenerType type = opener.GetType();
   if (type != OpenerType_Sys && type != OpenerType_CFile) return nullptr;
   const int descriptor =
-      platform::OpenForWritingBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str(), type == OpenerType_CFile);
+      Said(platform::OpenForWritingBeneath(ToUtf16(root).c_str(), ToUtf16(relative).c_str(), type == OpenerType_CFile));
   return AdoptOutputSys(Joined(root, relative), &opener, descriptor);
 }
 

@@ -38,8 +38,9 @@ class HVIO3_API NativeFile final : public StreamedFile {
 ///
 /// Without a root, a path goes to the opener whole. With one, what follows the device prefix is taken under the root,
 /// and a path that would leave it (through "..", a second leading separator or a drive) names nothing. What removes,
-/// writes or creates below the root never acts outside it through a link, and removes a link as a link; what reads
-/// follows links.
+/// writes or creates follows only the links of the user, of root or of their folder's owner on its way, below the
+/// root or, without one, from the top of the drive, and removes a link as a link (platform/beneath.h has the rules);
+/// what reads follows links.
 class HVIO3_API NativeFileDevice final : public IFileDevice {
  public:
   explicit NativeFileDevice(io::Opener* opener, std::string_view root = {}) : opener_(opener), root_(root) {}
@@ -68,6 +69,7 @@ class HVIO3_API NativeFileDevice final : public IFileDevice {
  private:
   std::optional<std::string> Resolve(std::string_view path) const;
   std::optional<Place> Locate(std::string_view path) const;
+  Place FromTheTop(Place place) const;
 
   io::Opener* opener_;
   std::string root_;

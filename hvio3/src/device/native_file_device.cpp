@@ -156,11 +156,23 @@ std::optional<Place> NativeFileDevice::Locate(std::string_view path) const {
   auto real = Resolve(path);
   if (!real) return std::nullopt;
   Place place{std::move(*real), {}, {}};
-  if (root_.empty() || SplitDevice(path).second.empty()) return place;
+  if (root_.empty()) return FromTheTop(std::move(place));
+  if (SplitDevice(path).second.empty()) return place;
   auto relative = io::ResolveRelativePath(PathOnDevice(path), '\\');
   if (!relative || relative->empty()) return place;
   place.root = ToNativePath(root_);
   place.relative = std::move(*relative);
+  return place;
+}
+
+/// A path given whole is changed below the top of its drive, so that the same rules for links hold on its way.
+Place NativeFileDevice::FromTheTop(Place place) const {
+  std::string absolute;
+  if (!opener_->Standardize(place.real, absolute)) return place;
+  const std::size_t top = absolute.find('\\');
+  if (top == std::string::npos || top + 1 >= absolute.size()) return place;
+  place.root = absolute.substr(0, top + 1);
+  place.relative = absolute.substr(top + 1);
   return place;
 }
 

@@ -64,7 +64,7 @@ bool PyGame::LoadScript() {
   python::ProvideArgv();
   if (binding::Ref(PyImport_ImportModule(script_module_.c_str()))) return true;
   const bool missing = IsMissing(script_module_.c_str());
-  python::PrintException();
+  python::PrintException(/*name_files_looked_for=*/!missing);  // The sources are described below instead.
   Log(levels::kStartUp, "Load %s module failed!", script_module_.c_str());
   if (missing) {
     const std::string sources =

@@ -1,5 +1,7 @@
 #include "launcher/game.h"
 
+#include <cstdio>
+
 #include "game/file_system_mgr.h"
 #include "game/game_loader.h"
 #include "game/interface_mgr.h"
@@ -10,10 +12,14 @@
 #include "hvio3/file_system.h"
 #include "hvlogbase/log.h"
 #include "launcher/services.h"
+#include "platform/beneath.h"
+#include "platform/ownership.h"
+#include "platform/paths.h"
 #include "utils/directories.h"
 #include "utils/file_system.h"
 #include "utils/log_channels.h"
 #include "utils/path.h"
+#include "utils/text.h"
 
 namespace halvo::game {
 namespace {
@@ -35,17 +41,39 @@ void OfferFileSystems() {
   manager->Register("script", GetScriptFileSystem()->Engine());
 }
 
+/// Says what stops the game from saving its files, in the log and on standard error, since the log may not be seen.
+void SayAboutDocuments(const std::string& line) {
+  log::CLogWarning(channels::launcher, line.c_str());
+  std::fputs((line + '\n').c_str(), stderr);
+}
+
+/// Makes the folder for what the game writes when it is missing, and lets nothing change in it when it is not the
+/// player's own: another user could have put links there to the player's files, or could read what is saved.
+void PrepareDocuments(const std::string& doc_dir) {
+  const std::string shown = platform::HostPath(doc_dir);
+  if (!utils::PathExists(doc_dir) && !utils::MakeDirectories(utils::NormalizeDirectory(doc_dir))) {
+    SayAboutDocuments("Cannot make the folder " + shown + ": what the game saves there fails.");
+    return;
+  }
+  const std::wstring wide = utils::Utf8ToUtf16(doc_dir.c_str());
+  if (const auto why = platform::WhyNotOwnFolder(wide.c_str())) {
+    SayAboutDocuments("The folder " + shown + " is not used, since it is not yours alone (" + *why +
+                      "): what the game saves there fails.");
+    platform::RefuseChangesIn(wide.c_str(), "not the player's own folder (" + *why + ")");
+  }
+}
+
 /// Mounts the scripts twice, as the device that the importer reads and as the file system behind C_file, and gives the
 /// script root.
 std::string MountScripts() {
   const std::string work_dir = utils::WorkingDirectoryOrEmpty();
   const std::string doc_dir = utils::DocumentsDirectory(work_dir);
-  if (!utils::PathExists(doc_dir)) utils::MakeDirectories(utils::NormalizeDirectory(doc_dir));
+  PrepareDocuments(doc_dir);
 
   filesystem::HVFileSystem& scripts = *GetScriptFileSystem()->Engine();
   scripts.Initialize({});  // Only applies the default settings: without a loader it stays uninitialised.
 
-  const filesystem::HVFileSystemConfig config = ScriptLoaders(work_dir, utils::GetExecutableDirectory());
+  const filesystem::HVFileSystemConfig config = TrustedScriptLoaders(work_dir, utils::GetExecutableDirectory());
   hvio3::SetupFileDevice("script", config);
   scripts.Initialize(config);
   if (scripts.IsInitialized()) return FindScriptRoot(scripts);

@@ -5,11 +5,16 @@
 #include <cctype>
 #include <string_view>
 
+#include "game/file_system.h"
+#include "hvfilesystem/package_loader.h"
 #include "hvio3/package_manager.h"
+#include "hvlogbase/log.h"
+#include "platform/ownership.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "utils/directories.h"
 #include "utils/file_system.h"
+#include "utils/log_channels.h"
 #include "utils/text.h"
 
 namespace halvo::game {
@@ -58,6 +63,36 @@ bool LooksLikeASource(const std::string& path, const std::set<std::string>& read
   return std::ranges::any_of(kArchiveEndings, [&](std::string_view ending) { return name.ends_with(ending); });
 }
 
+/// The file or folder that a loader reads.
+std::string SourceOf(const filesystem::HVFileLoaderConfig& loader) {
+  return loader.loader == kPackageTag ? loader.root + kPackageExtension : loader.root;
+}
+
+bool IsThere(const filesystem::HVFileLoaderConfig& loader) {
+  const std::string path = SourceOf(loader);
+  return loader.loader == kPackageTag ? utils::PathExists(path) && !utils::IsDirectory(path) : utils::IsDirectory(path);
+}
+
+/// Why a source that is there could hold what another user put there.
+std::optional<std::string> WhyNotTrusted(const std::string& work_dir, const std::string& source) {
+  const std::string relative = source.starts_with(work_dir + '\\') ? source.substr(work_dir.size() + 1) : source;
+  return platform::WhyOthersCouldHaveMade(utils::Utf8ToUtf16(work_dir.c_str()).c_str(),
+                                          utils::Utf8ToUtf16(relative.c_str()).c_str());
+}
+
+/// Whether the mounted scripts hold a sound package from this source.
+bool IsMounted(const filesystem::HVFileLoaderConfig& source) {
+  const auto scripts = GetScriptFileSystem()->Engine();
+  for (std::uint64_t i = 0; i < scripts->LoaderCount(); ++i) {
+    const auto* const loader = dynamic_cast<const filesystem::HVPackageFileLoader*>(scripts->GetLoader(i).get());
+    std::string root = source.root;
+    if (loader && loader->Opener() && loader->Opener()->Standardize(root, root) && loader->Root() == root) {
+      return loader->PackageCount() > 0;
+    }
+  }
+  return false;
+}
+
 bool CanRead(const io::Opener& opener, std::string path) {
   std::FILE* const file =
       opener.Standardize(path, path) ? _wfopen(utils::Utf8ToUtf16(path.c_str()).c_str(), L"rb") : nullptr;
@@ -91,6 +126,25 @@ filesystem::HVFileSystemConfig ScriptLoaders(const std::string& work_dir, const 
   return config;
 }
 
+filesystem::HVFileSystemConfig TrustedScriptLoaders(const std::string& work_dir, const std::string& app_dir) {
+  filesystem::HVFileSystemConfig config = ScriptLoaders(work_dir, app_dir);
+  std::erase_if(config.loaders, [&](const filesystem::HVFileLoaderConfig& loader) {
+    const bool package = loader.loader == kPackageTag;
+    // Made now, as its loader would, so that nobody else can make it first between the look and the mount.
+    if (!package && !IsThere(loader)) utils::MakeDirectories(loader.root);
+    // A missing package is not mounted either, so that nobody can put one there in between.
+    if (!IsThere(loader)) return package;
+    const auto why = WhyNotTrusted(work_dir, SourceOf(loader));
+    if (why) {
+      const std::string line =
+          Shown(SourceOf(loader), work_dir) + " is passed over, and its modules are not run: " + *why + ".";
+      log::CLogWarning(channels::launcher, line.c_str());
+    }
+    return why.has_value();
+  });
+  return config;
+}
+
 std::string FindScriptRoot(const filesystem::HVFileSystem& scripts) {
   for (std::uint64_t i = 0; i < scripts.LoaderCount(); ++i) {
     const auto loader = scripts.GetLoader(i);
@@ -109,11 +163,17 @@ std::string DescribeScriptSources(const std::string& work_dir, const std::string
   std::string places;
   for (const filesystem::HVFileLoaderConfig& loader : ScriptLoaders(work_dir, app_dir).loaders) {
     const bool package = loader.loader == kPackageTag;
-    const std::string path = package ? loader.root + kPackageExtension : loader.root;
-    const bool there = package ? utils::PathExists(path) && !utils::IsDirectory(path) : utils::IsDirectory(path);
+    const std::string path = SourceOf(loader);
+    const char* state = " (there)";
+    if (!IsThere(loader)) {
+      state = " (missing)";
+    } else if (WhyNotTrusted(work_dir, path)) {
+      state = " (passed over)";
+    } else if (package && !IsMounted(loader)) {
+      state = " (damaged)";
+    }
     read.insert(path);
-    places += (places.empty() ? "" : ", ") + Shown(path, work_dir) + (package ? "" : "/") +
-              (there ? " (there)" : " (missing)");
+    places += (places.empty() ? "" : ", ") + Shown(path, work_dir) + (package ? "" : "/") + state;
   }
 
   std::string unread;

@@ -22,12 +22,18 @@ void ExpandPathVariables(std::string& text, const std::string& app_dir, const st
 /// The loaders of the scripts in search order: the packages patch, launcher and update, and the folder "script".
 filesystem::HVFileSystemConfig ScriptLoaders(const std::string& work_dir, const std::string& app_dir);
 
+/// The loaders of `ScriptLoaders` whose sources are there, each only when nobody but the player, root or the owner of
+/// the game folder can have put it there; each one passed over for that has a line in the log that says why.
+/// "script" is made when it is missing.
+filesystem::HVFileSystemConfig TrustedScriptLoaders(const std::string& work_dir, const std::string& app_dir);
+
 /// The first loader root with a loose "init.py" or "engine\init.py", or else "script". Packages are not looked into.
 std::string FindScriptRoot(const filesystem::HVFileSystem& scripts);
 
 /// For a game whose module init is not found: one line that names where modules are looked for and which of those are
 /// there, what lies beside them but is not read for its name (another name, case or kind of archive), and what a game
-/// needs. Paths are in the host's form, below the working directory.
+/// needs; a source that is there may have been passed over, or be damaged. Paths are in the host's form, below the
+/// working directory.
 std::string DescribeScriptSources(const std::string& work_dir, const std::string& app_dir);
 
 /// A named set of script folders. The launcher's own start-up does not use it.

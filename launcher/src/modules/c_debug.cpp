@@ -10,7 +10,7 @@ namespace {
 PyObject* Message(PyObject*, PyObject* arguments) {
   const char* text;
   int level = levels::kScriptOutput;
-  if (!PyArg_ParseTuple(arguments, "s|i", &text, &level)) return nullptr;
+  if (!PyArg_ParseTuple(arguments, "s|i:message", &text, &level)) return nullptr;
   log::CLog(channels::script, level, text);
   Py_RETURN_NONE;
 }
@@ -18,7 +18,7 @@ PyObject* Message(PyObject*, PyObject* arguments) {
 PyObject* Tell(PyObject*, PyObject* arguments) {
   const char* data;
   Py_ssize_t size;
-  if (!PyArg_ParseTuple(arguments, "s#", &data, &size)) return nullptr;
+  if (!PyArg_ParseTuple(arguments, "s#:tell", &data, &size)) return nullptr;
   if (!PySocketDebugger::Instance().Tell({data, data + size})) {
     return Raise(PyExc_ValueError, "a message holds at most 65535 bytes");
   }
@@ -46,15 +46,16 @@ PyObject* ProcessCommand(PyObject*, PyObject*) {
 
 PyObject* SetProfileActive(PyObject*, PyObject* arguments) {
   int active;
-  if (!PyArg_ParseTuple(arguments, "i", &active)) return nullptr;
+  if (!PyArg_ParseTuple(arguments, "i:set_profile_active", &active)) return nullptr;
   PySocketDebugger::Instance().RequestProfile(active != 0);
   Py_RETURN_NONE;
 }
 
-template <log::LogTargetType kTarget>
+/// `kFormat` names the function, as the interpreter's messages of wrong arguments do.
+template <log::LogTargetType kTarget, const char* kFormat>
 PyObject* SwitchTarget(PyObject*, PyObject* arguments) {
   int enable;
-  if (!PyArg_ParseTuple(arguments, "i", &enable)) return nullptr;
+  if (!PyArg_ParseTuple(arguments, kFormat, &enable)) return nullptr;
   log::EnableTarget(kTarget, enable != 0);
   Py_RETURN_NONE;
 }
@@ -63,10 +64,13 @@ PyObject* GetLogWindowHandle(PyObject*, PyObject*) { return PyLong_FromVoidPtr(l
 
 PyObject* ShowLogInput(PyObject*, PyObject* arguments) {
   unsigned char show;
-  if (!PyArg_ParseTuple(arguments, "b", &show)) return nullptr;
+  if (!PyArg_ParseTuple(arguments, "b:show_log_input", &show)) return nullptr;
   log::ShowWindowInput(show != 0);
   Py_RETURN_NONE;
 }
+
+constexpr char kDebugStringFormat[] = "i:set_log_debug_string";
+constexpr char kWindowFormat[] = "i:set_log_window";
 
 constexpr char kWindowHandleDoc[] = R"(get_log_window_handle()
 Returns the handle of the log window.
@@ -83,8 +87,8 @@ PyMethodDef functions[] = {
     {"wait_command", WaitCommand, METH_NOARGS, ""},
     {"process_command", ProcessCommand, METH_NOARGS, ""},
     {"set_profile_active", SetProfileActive, METH_VARARGS, ""},
-    {"set_log_debug_string", SwitchTarget<log::LogTarget_DebugString>, METH_VARARGS, ""},
-    {"set_log_window", SwitchTarget<log::LogTarget_Window>, METH_VARARGS, ""},
+    {"set_log_debug_string", SwitchTarget<log::LogTarget_DebugString, kDebugStringFormat>, METH_VARARGS, ""},
+    {"set_log_window", SwitchTarget<log::LogTarget_Window, kWindowFormat>, METH_VARARGS, ""},
     {"get_log_window_handle", GetLogWindowHandle, METH_NOARGS, kWindowHandleDoc},
     {"show_log_input", ShowLogInput, METH_VARARGS, kShowInputDoc},
     {},

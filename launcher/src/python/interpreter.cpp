@@ -324,7 +324,7 @@ bool Show(PyObject* type, PyObject* value, PyObject* traceback) {
 
 }  // namespace
 
-void PrintException() {
+void PrintException(bool name_files_looked_for) {
   if (!PyErr_Occurred()) return;
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);
@@ -332,12 +332,17 @@ void PrintException() {
   const Ref owned[] = {Ref(type), Ref(value), Ref(traceback)};
   if (!value) return;
   KeepAsLast(type, value, traceback);
-  if (Show(type, value, traceback ? traceback : Py_None)) return;
-
-  // The exception alone, since the interpreter's printer would show the wrong lines of its traceback.
-  PyErr_Clear();
-  PySys_FormatStderr("%s: %S\n", reinterpret_cast<PyTypeObject*>(type)->tp_name, value);
-  PyErr_Clear();
+  if (!Show(type, value, traceback ? traceback : Py_None)) {
+    // The exception alone, since the interpreter's printer would show the wrong lines of its traceback.
+    PyErr_Clear();
+    PySys_FormatStderr("%s: %S\n", reinterpret_cast<PyTypeObject*>(type)->tp_name, value);
+    PyErr_Clear();
+  }
+  // Python's text names only the module; a package's folder without __init__.py is the usual cause.
+  if (const std::string search = name_files_looked_for ? hvio3::DescribeModuleSearch(value) : std::string();
+      !search.empty()) {
+    log::CLog(channels::launcher, levels::kNotice, search.c_str());
+  }
 }
 
 std::string ToText(PyObject* object) {

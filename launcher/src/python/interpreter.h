@@ -21,8 +21,9 @@ void ProvideArgv();
 
 /// Writes the pending exception, if any, to sys.stderr and clears it: through sys.excepthook when a script set one,
 /// else through the module traceback, which shows the lines of modules in packages. SystemExit is shown like any
-/// other.
-void PrintException();
+/// other. For a ModuleNotFoundError of a game's module, the launcher's log then names the files that were looked for,
+/// unless the caller explains the missing module itself.
+void PrintException(bool name_files_looked_for = true);
 
 /// str(object) as UTF-8, or "?" when that fails.
 std::string ToText(PyObject* object);

@@ -1,14 +1,20 @@
-// Changing files below a folder without ever acting outside it through a link. The folder's own path is trusted, and
-// followed; what lies below it is resolved beneath it by the kernel where it can (so a link that stays below the
-// folder still leads somewhere), and otherwise one component at a time without following any link. The last
-// component of a removal is never followed: a link is removed as a link. Reading needs none of this, and may follow
-// links anywhere.
+// Changing files below a folder without being led astray by a link that someone else made. The folder's own path is
+// trusted, and followed. Below it each component is opened through a descriptor of the one before, so that nothing
+// can be swapped in between, and a link on the way is followed only when it belongs to the user, to root or to the
+// owner of the folder that holds it, as the kernel's rule for protected links has it: a link of any other user is
+// refused. A followed link may lead anywhere, also outside the folder. The last component of a removal is never
+// followed: a link is removed as a link, and a removal of a tree never follows a link inside it. A folder that
+// `RefuseChangesIn` names is refused wherever a walk meets it. Reading needs none of this, and may follow links
+// anywhere.
 //
 // `relative` is a path below the folder, with either slash; an empty one, one with a drive, a leading separator, "."
-// or "..", fails with ERROR_BAD_PATHNAME. A path that would leave the folder through a link fails as well. All calls
-// are thread-safe and set the last error as the other calls of this layer do.
+// or "..", fails with ERROR_BAD_PATHNAME. A refused link or folder fails with ERROR_ACCESS_DENIED, and
+// `LastRefusal` says why. All calls are thread-safe and set the last error as the other calls of this layer do.
 #pragma once
 
+#include <string>
+
+#include "platform/descriptor.h"
 #include "platform/types.h"
 
 namespace halvo::platform {
@@ -26,6 +32,19 @@ PLATFORM_API int CreateDirectoriesBeneath(const wchar_t* root, const wchar_t* re
 /// Opens a file for writing as `_wsopen` does, making it with mode 0666 less the umask when it is missing; `truncate`
 /// empties one that exists. -1 on failure; a directory is refused.
 PLATFORM_API int OpenForWritingBeneath(const wchar_t* root, const wchar_t* relative, bool truncate);
+
+/// The directory at a path in the host's form, walked from "/" by the rules above and made where it is missing when
+/// `make` is set; for the calls that end in "at". Empty on failure, with errno set.
+PLATFORM_API Descriptor OpenFolderForChanges(const char* host_path, bool make);
+
+/// Why the last call of this thread above failed on a link or a folder that it refused, in the host's words; empty
+/// when it refused none.
+PLATFORM_API std::string LastRefusal();
+
+/// From now on, no call above changes anything in the directory at `folder`, nor passes through it; `why` is said in
+/// `LastRefusal`. The folder is known by its identity, not by its path, so no other path or link leads into it
+/// either; a link at `folder` names the folder that it leads to. False when there is no directory there.
+PLATFORM_API BOOL RefuseChangesIn(const wchar_t* folder, const std::string& why);
 
 /// Whether the kernel's resolution may be used, which is the default; without it every call takes the walk that a
 /// kernel too old for it gets. For tests of that walk.

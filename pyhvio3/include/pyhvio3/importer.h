@@ -15,10 +15,8 @@
 namespace halvo::hvio3 {
 
 /// The finder, "HvioImporter". For the module a.b it tries a/b/__init__.py, a/b/__init__.pyc, a/b.py and a/b.pyc under
-/// its prefix, in that order. A package's `__path__` plays no part, and a folder without `__init__` is no package.
-///
-/// A submodule of a package that it found, which neither it nor a finder after it in `sys.meta_path` finds, raises
-/// ModuleNotFoundError with the files that it looked for.
+/// its prefix, in that order. A package's `__path__` plays no part, and a folder without `__init__` is no package. A
+/// module that it does not find is no error: the interpreter asks the finders after it.
 class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter> {
  public:
   static binding::Type* Class();
@@ -38,10 +36,12 @@ class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter>
   std::int32_t GetOptimize() const { return optimize_; }
   void SetOptimize(std::int32_t level) { optimize_ = level; }
 
+  /// One line: the files that `FindSpec` tries for the module, and the search path after them when asked.
+  std::string DescribeSearch(std::string_view name, bool then_search_path) const;
+
  private:
+  /// A name holding NUL raises ValueError, one that is not a str TypeError.
   binding::Ref ParseAndFindSpec(PyObject* arguments, PyObject* keywords);
-  /// The spec that a later finder gives, or null with ModuleNotFoundError.
-  binding::Ref AskTheOthersOrExplain(std::string_view text, PyObject* name, PyObject* path, PyObject* target);
 
   std::string prefix_;
   std::vector<std::string> extensions_;
@@ -70,8 +70,10 @@ class PYHVIO3_API PyHvioLoader : public binding::PyScriptClass<PyHvioLoader> {
   std::string GetFilename() const;
   bool IsPackage() const { return is_package_; }
   /// The bytes of a file of the module's device, named by a path under the folder of the module's `__file__` (the
-  /// package or the script folder that holds it, as `os.path` joins onto it) or by a path of the device. The device
-  /// reads it, as it reads modules: no other file can be named. FileNotFoundError when there is no such file.
+  /// package or the script folder that holds it, as `os.path` joins onto it) or by a path of the device. For a module
+  /// at the root of an archive, whose `__file__` is "<game>/launcher.hpk::init.py", the folder that `os.path` gives
+  /// is the game's, and a path there names a file at the device's root. The device reads it, as it reads modules: no
+  /// other file can be named. FileNotFoundError when there is no such file.
   binding::Ref GetData(PyObject* path);
 
  private:
@@ -94,5 +96,10 @@ class PYHVIO3_API PyHvioLoader : public binding::PyScriptClass<PyHvioLoader> {
 /// It works as soon as the interpreter's core is initialised. Called before the main phase, it puts the finder ahead of
 /// the interpreter's path finder.
 PYHVIO3_API PyHvioImporter* InitPythonImporter(const char* prefix);
+
+/// For a ModuleNotFoundError of a game's module, one line that names where the import looked for it: the files of the
+/// first finder of `sys.meta_path`, and for a top-level module the search path after them. Empty for any other error,
+/// and for a submodule of a package that the finders did not load. Leaves no exception set.
+PYHVIO3_API std::string DescribeModuleSearch(PyObject* error);
 
 }  // namespace halvo::hvio3

@@ -1,5 +1,6 @@
 #include "archives/writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "archives/common.h"
@@ -33,6 +34,28 @@ std::optional<std::string> Compress(std::string_view data, HalvoCompressType typ
   return stored;
 }
 
+/// A method's name, as a template argument.
+template <std::size_t kSize>
+struct MethodName {
+  constexpr MethodName(const char (&name)[kSize]) { std::copy_n(name, kSize, text); }
+  char text[kSize];
+};
+
+/// Since no argument is read by its name, a keyword would be dropped without a word, and `compress_type=4` would store
+/// the data uncompressed. Refused instead, as the interpreter's own functions refuse what they do not take.
+template <MethodName kName, auto member>
+PyObject* PositionalOnly(PyObject* owner, PyObject* const* arguments, Py_ssize_t count, PyObject* names) {
+  if (names && PyTuple_GET_SIZE(names) != 0) {
+    return PyErr_Format(PyExc_TypeError, "HpkWriter.%s() takes no keyword arguments", kName.text);
+  }
+  return kMethod<member>(owner, arguments, count, names);
+}
+
+template <MethodName kName, auto member>
+void AddPositional(binding::Type* type, const char* doc) {
+  type->AddMethod(kName.text, PositionalOnly<kName, member>, doc);
+}
+
 }  // namespace
 
 binding::Type* PyHpkWriter::Class() {
@@ -41,33 +64,37 @@ binding::Type* PyHpkWriter::Class() {
 }
 
 void PyHpkWriter::InitializeClass(binding::Type* type) {
-  type->AddMethod("__init__", kMethod<&PyHpkWriter::Init>, "__init__()\n");
-  type->AddMethod("open", kMethod<&PyHpkWriter::Open>,
-                  "open(path, index_len)\n创建 hpk 包。\n\n"
-                  "Args:\n  path (str): 包的路径\n  index_len (int): 预留的索引条数\n\nReturns:\n  bool: 是否成功\n");
-  type->AddMethod("flush", kMethod<&PyHpkWriter::Flush>,
-                  "flush()\n写入索引，完成 hpk 包。\n\nReturns:\n  bool: 是否成功\n");
-  type->AddMethod("close", kMethod<&PyHpkWriter::Close>, "close()\n关闭 hpk 包。不会写入索引，须先调用 flush。\n");
-  type->AddMethod("add_file", kMethod<&PyHpkWriter::AddFile>,
-                  "add_file(path, data, compress_type, encrypt_type)\n按文件名添加文件。参数只能按位置传入。\n\n"
-                  "Args:\n  path (str): 包内的文件名，原样计算哈希，目录须用反斜杠分隔\n  data (bytes): 文件内容\n"
-                  "  compress_type (int): no_compress = 0 (默认), zlib = 1, lz4_hc = 2, lz4_fast = 3, zstd = 4\n"
-                  "  encrypt_type (int): ENC_NONE = 0 (默认), ENC_SIMPLE = 1, ENC_RC4 = 2, ENC_AES = 3\n\n"
-                  "Returns:\n  bool: 是否成功\n");
-  type->AddMethod("add_file_by_id", kMethod<&PyHpkWriter::AddFileById>,
-                  "add_file_by_id(id, data, compress_type, encrypt_type)\n按 ID 添加文件。\n\n"
-                  "Args:\n  id (int): 文件名的哈希值\n  data, compress_type, encrypt_type: 同 add_file\n\n"
-                  "Returns:\n  bool: 是否成功\n");
-  type->AddMethod("get_index_info", kMethod<&PyHpkWriter::GetIndexInfo>,
-                  "get_index_info(file_name)\n按文件名获取文件在包内的位置。\n\n"
-                  "Args:\n  file_name (str): 包内的文件名\n\nReturns:\n  tuple(offset, size)，没有该文件时为 None\n");
-  type->AddMethod("get_index_info_by_id", kMethod<&PyHpkWriter::GetIndexInfoById>,
-                  "get_index_info_by_id(id)\n按 ID 获取文件在包内的位置。\n\n"
-                  "Args:\n  id (int): 文件名的哈希值\n\nReturns:\n  tuple(offset, size)，没有该文件时为 None\n");
-  type->AddMethod("set_version", kMethod<&PyHpkWriter::SetVersion>,
-                  "set_version(ver1)\n设置包的版本号，须在 open 之后调用。\n\nArgs:\n  ver1 (int): 版本号\n");
-  type->AddMethod("set_hash_type", kMethod<&PyHpkWriter::SetHashType>, kSetHashTypeDoc);
-  type->AddMethod("set_key", kMethod<&PyHpkWriter::SetKey>, kSetKeyDoc);
+  AddPositional<"__init__", &PyHpkWriter::Init>(type, "__init__()\n");
+  AddPositional<"open", &PyHpkWriter::Open>(
+      type,
+      "open(path, index_len)\n创建 hpk 包。\n\n"
+      "Args:\n  path (str): 包的路径\n  index_len (int): 预留的索引条数\n\nReturns:\n  bool: 是否成功\n");
+  AddPositional<"flush", &PyHpkWriter::Flush>(type, "flush()\n写入索引，完成 hpk 包。\n\nReturns:\n  bool: 是否成功\n");
+  AddPositional<"close", &PyHpkWriter::Close>(type, "close()\n关闭 hpk 包。不会写入索引，须先调用 flush。\n");
+  AddPositional<"add_file", &PyHpkWriter::AddFile>(
+      type,
+      "add_file(path, data, compress_type, encrypt_type)\n按文件名添加文件。参数只能按位置传入。\n\n"
+      "Args:\n  path (str): 包内的文件名，原样计算哈希，目录须用反斜杠分隔\n  data (bytes): 文件内容\n"
+      "  compress_type (int): no_compress = 0 (默认), zlib = 1, lz4_hc = 2, lz4_fast = 3, zstd = 4\n"
+      "  encrypt_type (int): ENC_NONE = 0 (默认), ENC_SIMPLE = 1, ENC_RC4 = 2, ENC_AES = 3\n\n"
+      "Returns:\n  bool: 是否成功\n");
+  AddPositional<"add_file_by_id", &PyHpkWriter::AddFileById>(
+      type,
+      "add_file_by_id(id, data, compress_type, encrypt_type)\n按 ID 添加文件。\n\n"
+      "Args:\n  id (int): 文件名的哈希值\n  data, compress_type, encrypt_type: 同 add_file\n\n"
+      "Returns:\n  bool: 是否成功\n");
+  AddPositional<"get_index_info", &PyHpkWriter::GetIndexInfo>(
+      type,
+      "get_index_info(file_name)\n按文件名获取文件在包内的位置。\n\n"
+      "Args:\n  file_name (str): 包内的文件名\n\nReturns:\n  tuple(offset, size)，没有该文件时为 None\n");
+  AddPositional<"get_index_info_by_id", &PyHpkWriter::GetIndexInfoById>(
+      type,
+      "get_index_info_by_id(id)\n按 ID 获取文件在包内的位置。\n\n"
+      "Args:\n  id (int): 文件名的哈希值\n\nReturns:\n  tuple(offset, size)，没有该文件时为 None\n");
+  AddPositional<"set_version", &PyHpkWriter::SetVersion>(
+      type, "set_version(ver1)\n设置包的版本号，须在 open 之后调用。\n\nArgs:\n  ver1 (int): 版本号\n");
+  AddPositional<"set_hash_type", &PyHpkWriter::SetHashType>(type, kSetHashTypeDoc);
+  AddPositional<"set_key", &PyHpkWriter::SetKey>(type, kSetKeyDoc);
 }
 
 bool PyHpkWriter::Open(const char* path, std::int32_t index_len) {

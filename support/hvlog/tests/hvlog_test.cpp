@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +253,43 @@ TEST_F(HvlogTest, OnlyReadersOfTheUserWhoRunsTheProcessAreServed) {
       EXPECT_THAT(ReceiveAll(*reader), testing::HasSubstr("token=abc123"));
     EXPECT_THAT(File(), testing::HasSubstr(
                             "A reader of the log of user 61001 was refused: the log is served to user 0 alone."));
+  });
+}
+
+TEST_F(HvlogTest, AFloodOfConnectionsAmongManySocketsDoesNotHoldUpALine) {
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  // Long enough to see a line that reads the kernel's whole lists of sockets for each newcomer, which takes about
+  // 30 ms at this size, and far above what a question about one connection takes.
+  constexpr auto kSlowestLine = std::chrono::milliseconds(50);
+  constexpr int kIdleConnections = 6'000, kFlood = 50, kFloodPerLine = 4;
+  testkit::InAFreshProcess([&] {
+    testkit::EnterOwnNetwork();
+    rlimit files = {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    const Port idle;
+    const Descriptor listener = platform::ListenOnLoopback(idle.Number());
+    ASSERT_TRUE(listener);
+    std::vector<Descriptor> sockets;
+    for (int i = 0; i < kIdleConnections; ++i) {
+      sockets.push_back(idle.Connect());
+      if (!sockets.back()) GTEST_SKIP() << "no more than " << i << " connections";
+      while (platform::IsReadable(listener)) sockets.emplace_back(accept4(listener.Get(), nullptr, nullptr, 0));
+    }
+
+    StartSocket();
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < kFlood; ++i) {
+      // Whoever made these has gone already, so none can be told from its user. As many as a line takes, so that
+      // the few that the listener keeps waiting never fill up.
+      for (int j = 0; j < kFloodPerLine; ++j) port.Connect();
+      const auto start = std::chrono::steady_clock::now();
+      CLog(0, 0, "a line");
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count(), kSlowestLine.count());
+    EnableTarget(LogTarget_Socket, false);
   });
 }
 

@@ -63,6 +63,7 @@ std::optional<std::string> Fetch(const Request& request, std::stop_token stop) {
   if (!is_web_url || !request.path.has_filename()) return "expected an http or https URL, a blank and a file";
 
   PartialFile file(request.path.string());
+  if (!file.Refusal().empty()) return std::string(kCannotWrite) + ": " + file.Refusal();
   if (!file.IsGood()) return kCannotWrite;
   const auto store = [&](std::string_view piece) { return file.Append(piece); };
   const http::Receiver receiver = {store, ProgressReporter(request.destination), download_limit};

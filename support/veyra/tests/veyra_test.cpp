@@ -101,6 +101,31 @@ TEST_F(VeyraTest, WhatAnotherUserPlantsAtThePartialFileIsNeitherWrittenThroughNo
   }
 }
 
+TEST_F(VeyraTest, AFolderOnTheWayIsEnteredThroughTheUsersOwnLinksAlone) {
+  if (const auto reason = WhyNoIsolation()) GTEST_SKIP() << *reason;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "autostart");
+  fs::create_directories(dir / "elsewhere");
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  const std::string shared = dir / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  fs::create_directory_symlink(dir / "elsewhere", shared + "/mine");
+  ASSERT_EQ(AsUser(kAttacker, [&] { return symlink((dir / "autostart").c_str(), (shared + "/cache").c_str()); }), 0);
+
+  const std::string planted = shared + "/cache/notes.txt";
+  EXPECT_EQ(Download(server.Url("/files/patch ") + planted),
+            planted + "|error: cannot write the destination: the link " + shared + "/cache belongs to user " +
+                std::to_string(kAttacker) +
+                ", who is neither this user, root nor the owner of its folder, and is "
+                "not followed");
+  EXPECT_TRUE(fs::is_empty(dir / "autostart"));
+
+  const std::string own = shared + "/mine/made/notes.txt";
+  EXPECT_EQ(Download(server.Url("/files/patch ") + own), own + "|ok");
+  EXPECT_TRUE(ReadFile(dir / "elsewhere/made/notes.txt") == contents);
+}
+
 TEST_F(VeyraTest, ADownloadStopsAtTheLimit) {
   const std::uint64_t kDefault = GetDownloadLimit();
   EXPECT_EQ(kDefault, 4ull << 30);

@@ -16,6 +16,8 @@ namespace {
 using platform::Descriptor;
 
 constexpr int kMaxReaders = 8;
+/// Each look-up of a reader's user is a question to the kernel; a flood of connections waits for later lines.
+constexpr int kAcceptsPerLine = 4;
 constexpr std::size_t kMaxUnsent = 4 << 20;
 constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
 /// Refusals past these are not logged, so that nobody can fill the disk with them.
@@ -60,7 +62,8 @@ void SocketTarget::Put(std::string_view text) {
 }
 
 void SocketTarget::AcceptReaders(std::vector<std::string>& refusals) {
-  while (readers_.size() < kMaxReaders && platform::IsReadable(listener_)) {
+  for (int accepted = 0; accepted < kAcceptsPerLine && readers_.size() < kMaxReaders && platform::IsReadable(listener_);
+       ++accepted) {
     Descriptor socket(accept4(listener_.Get(), nullptr, nullptr, kSocketFlags));
     if (!socket) return;
     // The log holds what the user's game does and is told: any other user of the machine could connect.

@@ -10,7 +10,8 @@
 namespace halvo::log {
 
 /// Serves the log on loopback to readers of the user who runs the process; others are closed at once, with a line in
-/// the log. It has no thread: each line accepts new readers and sends what they can take.
+/// the log. It has no thread: each line accepts a few new readers, asking the kernel about each one's connection
+/// alone, and sends what they can take.
 class SocketTarget final : public TextTarget {
  public:
   void SetPort(unsigned port);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/beneath.h"
 #include "platform/process.h"
 
 namespace KitwellVeyra {
@@ -17,21 +18,26 @@ constexpr mode_t kMode = 0600;
 
 /// Exclusive creation refuses whatever is at the name, a link included, and never follows it. What is there is
 /// another process's leftover or someone's trap: either way it goes, as a name, and the creation is tried once more.
-int CreateExclusively(const std::string& path) {
-  int descriptor = open(path.c_str(), kCreateFlags, kMode);
-  if (descriptor < 0 && errno == EEXIST && unlink(path.c_str()) == 0)
-    descriptor = open(path.c_str(), kCreateFlags, kMode);
+int CreateExclusively(int folder, const std::string& name) {
+  int descriptor = openat(folder, name.c_str(), kCreateFlags, kMode);
+  if (descriptor < 0 && errno == EEXIST && unlinkat(folder, name.c_str(), 0) == 0)
+    descriptor = openat(folder, name.c_str(), kCreateFlags, kMode);
   return descriptor;
 }
 
 }  // namespace
 
-PartialFile::PartialFile(std::string destination)
-    : destination_(std::move(destination)),
-      path_(destination_ + '.' + std::to_string(GetCurrentProcessId()) + ".part") {
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(destination_).parent_path(), ignored);
-  descriptor_ = CreateExclusively(path_);
+PartialFile::PartialFile(const std::string& destination) {
+  const std::filesystem::path path(destination);
+  name_ = path.filename();
+  partial_name_ = name_ + '.' + std::to_string(GetCurrentProcessId()) + ".part";
+  folder_ = halvo::platform::OpenFolderForChanges(path.parent_path().c_str(), true);
+  if (!folder_) {
+    refusal_ = halvo::platform::LastRefusal();
+    failed_ = true;
+    return;
+  }
+  descriptor_ = CreateExclusively(folder_.Get(), partial_name_);
   struct stat status;
   if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) {
     failed_ = true;
@@ -43,7 +49,7 @@ PartialFile::PartialFile(std::string destination)
 
 PartialFile::~PartialFile() {
   if (descriptor_ >= 0) close(descriptor_);
-  if (!committed_ && IsStillOurs()) unlink(path_.c_str());
+  if (!committed_ && IsStillOurs()) unlinkat(folder_.Get(), partial_name_.c_str(), 0);
 }
 
 bool PartialFile::Append(std::string_view data) {
@@ -61,14 +67,15 @@ bool PartialFile::Commit() {
   const bool closed = close(descriptor_) == 0;
   descriptor_ = -1;
   // Someone who may write into the folder could have put something else at the name since it was made.
-  committed_ = closed && IsStillOurs() && rename(path_.c_str(), destination_.c_str()) == 0;
+  committed_ =
+      closed && IsStillOurs() && renameat(folder_.Get(), partial_name_.c_str(), folder_.Get(), name_.c_str()) == 0;
   return committed_;
 }
 
 bool PartialFile::IsStillOurs() const {
   struct stat status;
-  return inode_ != 0 && lstat(path_.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_dev == device_ &&
-         status.st_ino == inode_;
+  return inode_ != 0 && folder_ && fstatat(folder_.Get(), partial_name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(status.st_mode) && status.st_dev == device_ && status.st_ino == inode_;
 }
 
 }  // namespace KitwellVeyra

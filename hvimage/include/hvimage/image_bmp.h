@@ -19,7 +19,8 @@ HVIMAGE_API extern const int ISF_BMP_SAVE_RLE;
 /// become R8G8B8 or, with palette entries of four bytes, opaque A8R8G8B8; 24 bits
 /// R8G8B8. 16 and 32 bits follow the file's masks: 5-6-5 stays R5G6B5, 5-5-5 becomes A1R5G5B5 and 8-8-8 A8R8G8B8,
 /// and any other masks are scaled to A8R8G8B8. Alpha is the alpha mask's field; a file that names no alpha mask has
-/// alpha only when some pixel sets the bits that no colour mask claims, and X1R5G5B5 or X8R8G8B8 otherwise. Pixels
+/// alpha only when some pixel sets the bits that no colour mask claims, and X1R5G5B5 or X8R8G8B8 otherwise. Pixels of
+/// 32 bits whose alpha is 0 everywhere become X8R8G8B8 whatever the header declares. Pixels
 /// that run lengths skip are 0, and so is every pixel of a file that ends where its pixels would start.
 class HVIMAGE_API ImageBMP final : public ImageDecoded {
  public:

@@ -344,7 +344,9 @@ std::shared_ptr<SurfaceDataBitmap> ScaleFields(const std::uint8_t* pixels, const
       any_alpha |= (pixel & alpha_mask) != 0;
     }
   }
-  if (fields[3].Empty() || (!masks.alpha_declared && !any_alpha)) store->Reinterpret("X8R8G8B8"_format);
+  // Pixels of 32 bits whose alpha is 0 everywhere are opaque, as are those of 16 that declare no alpha and set none.
+  const bool no_alpha = !any_alpha && (header.bits == 32 || !masks.alpha_declared);
+  if (fields[3].Empty() || no_alpha) store->Reinterpret("X8R8G8B8"_format);
   return store;
 }
 
@@ -377,8 +379,9 @@ Outcome<std::shared_ptr<SurfaceData>> ReadDirect(bytes::View file, const Header&
   }
   if (header.bits == 24 || store->Format() == "R5G6B5"_format) return store;
 
-  // The top bits are alpha when the file says so, or when it names no alpha and sets them somewhere.
-  const bool declared = masks && masks->alpha_declared;
+  // The fourth byte of 32 bits is alpha when some pixel sets it, whatever the header declares. The top bit of 16 is
+  // alpha when the file says so, or when it names no alpha and sets the bit somewhere.
+  const bool declared = header.bits == 16 && masks && masks->alpha_declared;
   bool any_alpha = false;
   for (std::uint64_t y = 0; y < header.rows && !any_alpha; ++y) {
     const std::uint8_t* row = raster::Row(*store, y);

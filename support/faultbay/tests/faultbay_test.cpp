@@ -160,6 +160,13 @@ const CrashCase kCrashes[] = {
     {"hang in callback", SIGABRT, "signal: SIGABRT\n"},
     {"full dump", SIGSEGV, "WriteToNull"},
     {"double free", SIGABRT, "\nabort message: [^\n]*double free"},
+    {"chain with signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with sysv_signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with bsd_signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with sigset", SIGSEGV, "signal: SIGSEGV\n"},
+    {"restore with signal then null write", SIGSEGV, "#00 [^\n]*WriteToNull"},
+    {"restore with signal then overflow", SIGSEGV, "#127 [^\n]*Recurse"},
+    {"own handler that resets and returns", SIGSEGV, "address: 0x0\n.*#00 [^\n]*WriteToNull"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, CrashTest, testing::ValuesIn(kCrashes), [](const auto& test) {
@@ -167,6 +174,31 @@ INSTANTIATE_TEST_SUITE_P(, CrashTest, testing::ValuesIn(kCrashes), [](const auto
   std::replace(name.begin(), name.end(), ' ', '_');
   return name;
 });
+
+TEST_F(FaultBayTest, TheStopSignalOutsideAReportDoesWhatTheProgramSaid) {
+  struct Case {
+    std::string action;
+    int signal;
+    std::string output;
+  };
+  const Case kCases[] = {
+      {"stray stop", SIGRTMIN + 3, "clean\n"},
+      {"stray stop, blocked and waited for", 0, "clean\nwaited for 1 from 1\n"},
+      {"stray stop, handled", 0, "clean\nhandled, and asked gives it\n"},
+  };
+  for (const Case& test : kCases) {
+    const Outcome outcome = halvo::testkit::Run(Probe(test.action));
+    EXPECT_EQ(outcome.signal, test.signal) << test.action;
+    EXPECT_EQ(outcome.output, test.output) << test.action;
+    EXPECT_FALSE(fs::exists(dir / "dumps")) << test.action;
+  }
+}
+
+TEST_F(FaultBayTest, AChildForkedWhileThreadsStartCanStartThreads) {
+  const Outcome outcome = halvo::testkit::Run(Probe("fork while threads start"));
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
+  EXPECT_EQ(outcome.output, "clean\nforks 1, children that did not start a thread: 0\n");
+}
 
 TEST_F(FaultBayTest, ARunWithoutReportsMakesNoFolder) {
   EXPECT_EQ(OutputOf(Probe("nothing")), "clean\n");

@@ -359,6 +359,54 @@ TEST_F(SmallDiskTest, AReportThatCannotBeWrittenWholeIsNeverFinishedAsWhole) {
       testing::MatchesRegex("[0-9]+ of [0-9]+ bytes kept: the process that wrote it ended before it was whole"));
 }
 
+TEST_F(SmallDiskTest, AStartOnAStillFullDiskLeavesAnUnfinishedReportAsItWas) {
+  // One page is left: report.txt fills it and ends inside a line.
+  WriteFileOfSize(dir / "filler", 28 << 10);
+  const std::string output = RunOnSmallDisk(
+      32 << 10, std::string("cp filler dumps/ 2>/dev/null; $1 'null write, long parameters' </dev/null;") +
+                    "cat dumps/*.part/report.txt; echo '== after'; $1 nothing </dev/null; cat dumps/*.part/report.txt");
+  if (output.starts_with("skip: ")) GTEST_SKIP() << output;
+  const std::size_t after = output.find("== after\n");
+  ASSERT_NE(after, std::string::npos) << output << errors;
+  const std::string before = output.substr(6, after - 6);
+  EXPECT_EQ(output.substr(output.find('\n', after + 9) + 1), before) << output;
+}
+
+TEST_F(FaultBayTest, AnEndingThatAnEarlierStartWroteIsNotWrittenAgain) {
+  // As a start leaves it that ended between its write and the folder's new name.
+  const std::string text = std::string("halvo report 1\nkind: crash\n\n[incomplete]\n") +
+                           "report.txt: 27 of 40 bytes kept: the process that wrote it ended before it was whole\n";
+  fs::create_directories(dir / "dumps/20260101-000000-1-0001.part/files");
+  fs::permissions(dir / "dumps", fs::perms::owner_all);
+  WriteFile(dir / "dumps/20260101-000000-1-0001.part/report.txt", text);
+  EXPECT_EQ(OutputOf(Probe("nothing")), "clean\n");
+  ASSERT_THAT(Reports(), SizeIs(1));
+  EXPECT_EQ(Reports().at(0).extension(), ".crash");
+  EXPECT_EQ(ReadFile(Reports().at(0) / "report.txt"), text);
+}
+
+TEST_F(FaultBayTest, ALongParameterOrConditionIsCutAndCounted) {
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
+  setParam("long", long_text.c_str());
+  safelyBindCondition("long", long_text.c_str());
+  postOtherError("x", 1, "long.other");
+  setParam("long", "");
+  safelyUnbindCondition("long", long_text.c_str());
+
+  const std::string text = ReadFile(Reports().at(0) / "report.txt");
+  const std::optional<Sections> sections = ReadReport(text);
+  ASSERT_TRUE(sections) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 4095u) << line.substr(0, 40);
+  for (const char* section : {"[parameters]", "[conditions]"}) {
+    const std::string kept = ValueIn(*sections, section, "long");
+    EXPECT_GT(kept.size(), 4000u) << section;
+    EXPECT_TRUE(long_text.starts_with(kept)) << section << ": cut inside a character";
+  }
+  EXPECT_EQ(ValueIn(*sections, "[incomplete]", "report.txt"), "2 lines cut to their first 4095 bytes");
+}
+
 TEST_F(SmallDiskTest, AnAttachmentCutByAFullDiskIsMarkedWithWhatIsLeft) {
   constexpr std::size_t kNotes = 22'528;
   WriteFileOfSize(dir / "notes.txt", kNotes);

@@ -237,6 +237,11 @@ void ForkWhileThreadsStart() {
 const std::map<std::string, std::function<void()>> kActions = {
     {"nothing", [] {}},
     {"null write", WriteToNull},
+    {"null write, long parameters",
+     [] {
+       for (const char* key : {"first", "second", "third", "fourth"}) setParam(key, std::string(2000, 'p').c_str());
+       WriteToNull();
+     }},
     {"call through null", [] { reinterpret_cast<void (*)()>(nowhere)(); }},
     {"abort", std::abort},
     {"throw", [] { throw std::runtime_error("out of luck"); }},

@@ -258,7 +258,14 @@ void Report::AttachLog() const {
     NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, "the process has no log");
     return;
   }
-  AttachFrom(name, log->descriptor);
+  // Anew for reading, through the descriptor: the file that it holds, whatever has its name now.
+  const Descriptor readable(
+      open(SafeText("/proc/self/fd/", Decimal{unsigned(log->descriptor)}).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!readable) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, Why(errno));
+    return;
+  }
+  AttachFrom(name, readable.Get());
 }
 
 void Report::CopyRange(int source, std::uint64_t start, std::uint64_t size, std::string_view name) const {

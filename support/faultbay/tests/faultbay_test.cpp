@@ -117,6 +117,8 @@ class CrashTest : public FaultBayTest, public testing::WithParamInterface<CrashC
 TEST_P(CrashTest, LeavesOneReportAndTheNextRunKnows) {
 #if defined(__SANITIZE_THREAD__)
   if (GetParam().action.ends_with("in callback")) GTEST_SKIP() << "this sanitizer blocks signals inside a handler";
+  if (GetParam().action.starts_with("restore with signal"))
+    GTEST_SKIP() << "this sanitizer answers for the action before from a table of its own";
   if (GetParam().action == "double free") GTEST_SKIP() << "this sanitizer catches the double free before the C library";
 #elif defined(__SANITIZE_ADDRESS__)
   if (GetParam().action == "overflow in callback") GTEST_SKIP() << "this sanitizer trips over abandoned frames";
@@ -195,6 +197,11 @@ TEST_F(FaultBayTest, TheStopSignalOutsideAReportDoesWhatTheProgramSaid) {
 }
 
 TEST_F(FaultBayTest, AChildForkedWhileThreadsStartCanStartThreads) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "this sanitizer starts no thread in a child forked from several";
+#elif defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "this sanitizer's own list of threads may be locked in a child forked from several";
+#endif
   const Outcome outcome = halvo::testkit::Run(Probe("fork while threads start"));
   EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
   EXPECT_EQ(outcome.output, "clean\nforks 1, children that did not start a thread: 0\n");

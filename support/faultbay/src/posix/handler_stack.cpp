@@ -5,9 +5,10 @@
 //
 // A thread may still run code after its start routine has returned: thread-local destructors, key destructors and
 // the C library's own clean-up. So its handler stack is not taken down when the routine returns; the thread holds it
-// through a robust mutex, which the kernel gives up only once the thread has ended. As it begins to end, the thread
-// puts its stack in a queue; whoever looks there next, a thread that starts or one that ends, finds the stacks whose
-// threads have surely gone and keeps a few for the next threads. The others are unmapped.
+// through a robust mutex, which the kernel gives up only once the thread has ended. As its start routine returns, the
+// thread puts its stack in a queue; whoever looks there next, a thread that starts or one that ends, finds the stacks
+// whose threads have surely gone and keeps a few for the next threads. The others are unmapped. A thread that ends
+// otherwise, through pthread_exit or cancellation, is found by a thread that starts when no stack is free.
 #include "posix/handler_stack.h"
 
 #include <dlfcn.h>
@@ -70,8 +71,11 @@ struct Start {
 /// holds `life` from its first step on, and never lets go; the kernel marks the mutex as left by a dead owner once the
 /// thread has ended. All fields but `life` are the registry's, under its lock.
 struct Slot {
+  enum State { kInUse, kEnding, kFree };
+
   pthread_mutex_t life = {};
   Start start = {};
+  State state = kInUse;
   /// In the list of free slots, or in the queue of those whose threads are ending.
   Slot* next = nullptr;
   /// Every slot, for a forked child.
@@ -92,6 +96,9 @@ constexpr std::size_t kCachedSlots = 16;
 /// Slots whose threads are ending, looked at by each thread that starts or ends: more than one, so that the queue
 /// shrinks even while each look finds the thread before still ending.
 constexpr int kLooksAtEndingSlots = 4;
+/// Slots in use, looked at by a thread that starts when no slot is free: a thread that ended through pthread_exit, or
+/// was cancelled, did not say so.
+constexpr int kLooksAtSlotsInUse = 4;
 
 HALVO_UNWATCHED_BY_THREAD_SANITIZER void InitialiseLife(Slot& slot) {
   pthread_mutexattr_t robust;
@@ -101,13 +108,14 @@ HALVO_UNWATCHED_BY_THREAD_SANITIZER void InitialiseLife(Slot& slot) {
   pthread_mutexattr_destroy(&robust);
 }
 
-/// Whether the slot's thread has ended; the slot is then free to take. Its mutex is free once more.
+/// Whether the slot's thread has ended; the slot is then free to take, and its mutex free once more. A slot whose
+/// thread has not yet taken the mutex is still in use.
 HALVO_UNWATCHED_BY_THREAD_SANITIZER bool HasEnded(Slot& slot) {
-  int held = C().try_lock(&slot.life);
-  if (held == EOWNERDEAD) held = C().make_consistent(&slot.life);
-  if (held != 0) return false;
+  const int held = C().try_lock(&slot.life);
+  if (held == EBUSY) return false;
+  if (held == EOWNERDEAD) C().make_consistent(&slot.life);
   C().unlock(&slot.life);
-  return true;
+  return held == EOWNERDEAD;
 }
 
 /// The slots, under one lock. A forked child inherits the lock free, and the slots of the parent's other threads as
@@ -120,6 +128,7 @@ class Registry {
     Slot* unneeded = nullptr;
     C().lock(&mutex_);
     LookAtEnding(unneeded);
+    if (!free_) LookAtSlotsInUse(unneeded);
     Slot* slot = PopFree();
     C().unlock(&mutex_);
     Unmap(unneeded);
@@ -140,22 +149,16 @@ class Registry {
     Slot* unneeded = nullptr;
     C().lock(&mutex_);
     LookAtEnding(unneeded);
-    slot.next = nullptr;
-    (ending_tail_ ? ending_tail_->next : ending_head_) = &slot;
-    ending_tail_ = &slot;
+    ToTheBack(slot);
     C().unlock(&mutex_);
     Unmap(unneeded);
   }
-
-  /// The key whose destructor tells of a thread's end.
-  pthread_key_t Key() const { return key_; }
 
  private:
   HALVO_UNWATCHED_BY_THREAD_SANITIZER void SetUp() {
     if (__atomic_load_n(&is_set_up_, __ATOMIC_ACQUIRE)) return;
     C().lock(&mutex_);
     if (!is_set_up_) {
-      pthread_key_create(&key_, [](void* slot) { Instance().Ending(*static_cast<Slot*>(slot)); });
       pthread_atfork([] { C().lock(&Instance().mutex_); }, [] { C().unlock(&Instance().mutex_); },
                      [] { Instance().AfterFork(); });
       __atomic_store_n(&is_set_up_, true, __ATOMIC_RELEASE);
@@ -164,9 +167,13 @@ class Registry {
   }
 
   HALVO_UNWATCHED_BY_THREAD_SANITIZER Slot* New() {
-    void* mapping = mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    // Below the slot made last, where there is room: the slots lie together, apart from the threads' own stacks,
+    // which the kernel then keeps together as well.
+    void* const below = __atomic_load_n(&next_place_, __ATOMIC_RELAXED);
+    void* mapping =
+        mmap(below, kSlotSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED) return nullptr;
+    __atomic_store_n(&next_place_, static_cast<std::byte*>(mapping) - kSlotSize, __ATOMIC_RELAXED);
     if (mprotect(mapping, kGuardSize, PROT_NONE) != 0) {
       syscall(SYS_munmap, mapping, kSlotSize);
       return nullptr;
@@ -186,17 +193,27 @@ class Registry {
     if (!slot) return nullptr;
     free_ = slot->next;
     --free_count_;
+    slot->state = Slot::kInUse;
     return slot;
+  }
+
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER void ToTheBack(Slot& slot) {
+    slot.state = Slot::kEnding;
+    slot.next = nullptr;
+    (ending_tail_ ? ending_tail_->next : ending_head_) = &slot;
+    ending_tail_ = &slot;
   }
 
   /// Keeps it, or puts it on the list of those to unmap once the lock is let go.
   HALVO_UNWATCHED_BY_THREAD_SANITIZER void Free(Slot& slot, Slot*& unneeded) {
     if (free_count_ < kCachedSlots) {
+      slot.state = Slot::kFree;
       slot.next = free_;
       free_ = &slot;
       ++free_count_;
       return;
     }
+    if (looked_at_ == &slot) looked_at_ = slot.older;
     if (slot.older) slot.older->newer = slot.newer;
     if (slot.newer) {
       slot.newer->older = slot.older;
@@ -216,9 +233,15 @@ class Registry {
         Free(slot, unneeded);
         continue;
       }
-      slot.next = nullptr;  // Still ending: to the back of the queue.
-      (ending_tail_ ? ending_tail_->next : ending_head_) = &slot;
-      ending_tail_ = &slot;
+      ToTheBack(slot);  // Still ending.
+    }
+  }
+
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER void LookAtSlotsInUse(Slot*& unneeded) {
+    for (int look = 0; look < kLooksAtSlotsInUse && newest_; ++look) {
+      Slot& slot = *(looked_at_ ? looked_at_ : newest_);
+      looked_at_ = slot.older;
+      if (slot.state == Slot::kInUse && HasEnded(slot)) Free(slot, unneeded);
     }
   }
 
@@ -239,6 +262,7 @@ class Registry {
     free_ = nullptr;
     free_count_ = 0;
     ending_head_ = ending_tail_ = nullptr;
+    looked_at_ = nullptr;
     Slot* unneeded = nullptr;
     for (Slot *slot = newest_, *older; slot; slot = older) {
       older = slot->older;
@@ -253,12 +277,15 @@ class Registry {
 
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   bool is_set_up_ = false;  ///< Atomic, through the compiler's own calls.
-  pthread_key_t key_ = 0;
   Slot* free_ = nullptr;
   std::size_t free_count_ = 0;
   Slot* ending_head_ = nullptr;
   Slot* ending_tail_ = nullptr;
   Slot* newest_ = nullptr;
+  /// Where the last look at the slots in use ended.
+  Slot* looked_at_ = nullptr;
+  /// Where the next slot would join the last one. Atomic, through the compiler's own calls.
+  void* next_place_ = nullptr;
 };
 
 constinit Registry registry;
@@ -272,8 +299,9 @@ HALVO_UNWATCHED_BY_THREAD_SANITIZER void* StartWithHandlerStack(void* taken) {
   // Directly, since the sanitizer would see a thread that it does not know yet.
   const stack_t stack = {.ss_sp = slot.Stack(), .ss_flags = 0, .ss_size = kHandlerStackSize};
   syscall(SYS_sigaltstack, &stack, nullptr);
-  pthread_setspecific(registry.Key(), &slot);
-  return start.routine(start.argument);
+  void* const result = start.routine(start.argument);
+  registry.Ending(slot);
+  return result;
 }
 
 using ThreadCreation = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);

@@ -12,9 +12,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <iterator>
-
 #include "faultbay/export.h"
 #include "posix/thread_stop.h"
 #include "posix/unwatched.h"
@@ -46,14 +43,16 @@ constexpr int kMaxSignal = 64;
 constexpr int kLibrarysOwnSignals[] = {32, 33};
 
 /// Whether a mask holds every signal that a program can block, as one that a thread sets to keep all handlers away.
+/// By hand, since no sanitizer may see it.
 HALVO_UNWATCHED_BY_THREAD_SANITIZER bool IsBlanket(const sigset_t& mask) {
+  sigset_t left_out = {};
+  for (const int signal : kFaultSignals) Add(left_out, signal);
+  for (const int signal : kLibrarysOwnSignals) Add(left_out, signal);
+  Add(left_out, SIGKILL);
+  Add(left_out, SIGSTOP);
+  Add(left_out, StopSignal());
   for (int signal = 1; signal <= kMaxSignal; ++signal) {
-    const bool is_left_out =
-        signal == SIGKILL || signal == SIGSTOP || signal == StopSignal() ||
-        std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) != std::end(kFaultSignals) ||
-        std::find(std::begin(kLibrarysOwnSignals), std::end(kLibrarysOwnSignals), signal) !=
-            std::end(kLibrarysOwnSignals);
-    if (!is_left_out && !Holds(mask, signal)) return false;
+    if (!Holds(left_out, signal) && !Holds(mask, signal)) return false;
   }
   return true;
 }

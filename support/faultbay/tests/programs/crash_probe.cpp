@@ -227,7 +227,10 @@ void ForkWhileThreadsStart() {
     int status = 0;
     waitpid(child, &status, 0);
     ++forks;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++hung;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ++hung;
+      std::fprintf(stderr, "child %d: status %#x\n", int(child), status);
+    }
   }
   close(over[1]);
   for (std::thread& starter : starters) starter.join();

@@ -118,6 +118,67 @@ HALVO_UNWATCHED_BY_THREAD_SANITIZER bool HasEnded(Slot& slot) {
   return held == EOWNERDEAD;
 }
 
+/// Room for the slots, reserved at once, so that they lie apart from the other small mappings of the process, which
+/// the kernel then joins as it would without them. A place that is given back is reserved again, which frees its memory
+/// and joins it to the room once more. Under the lock of the registry.
+class Room {
+ public:
+  /// Null when the room is full or cannot be had.
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER std::byte* Take() {
+    if (!base_ && !Reserve()) return nullptr;
+    std::size_t index;
+    if (spare_count_ > 0) {
+      index = spare_[--spare_count_];
+    } else if (next_ < kPlaces) {
+      index = next_++;
+    } else {
+      return nullptr;
+    }
+    std::byte* const place = base_ + (kPlaces - 1 - index) * kSlotSize;
+    if (mprotect(place + kGuardSize, kSlotSize - kGuardSize, PROT_READ | PROT_WRITE) != 0) {
+      spare_[spare_count_++] = static_cast<std::uint32_t>(index);
+      return nullptr;
+    }
+    return place;
+  }
+
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER bool Holds(const std::byte* place) const {
+    return base_ && place >= base_ && place < base_ + kPlaces * kSlotSize;
+  }
+
+  /// For a place that the room holds, once it is reserved again.
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER void Spare(const std::byte* place) {
+    spare_[spare_count_++] = static_cast<std::uint32_t>(kPlaces - 1 - (place - base_) / kSlotSize);
+  }
+
+ private:
+  /// As many threads as a process is likely to have at once; threads beyond them get slots of their own.
+  static constexpr std::size_t kPlaces = 16384;
+
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER bool Reserve() {
+    if (has_failed_) return false;
+    void* const room =
+        mmap(nullptr, kPlaces * kSlotSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* const spare = mmap(nullptr, kPlaces * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED || spare == MAP_FAILED) {
+      if (room != MAP_FAILED) munmap(room, kPlaces * kSlotSize);
+      if (spare != MAP_FAILED) munmap(spare, kPlaces * sizeof(std::uint32_t));
+      has_failed_ = true;
+      return false;
+    }
+    base_ = static_cast<std::byte*>(room);
+    spare_ = static_cast<std::uint32_t*>(spare);
+    return true;
+  }
+
+  std::byte* base_ = nullptr;
+  std::uint32_t* spare_ = nullptr;
+  std::size_t spare_count_ = 0;
+  std::size_t next_ = 0;
+  bool has_failed_ = false;
+};
+
 /// The slots, under one lock. A forked child inherits the lock free, and the slots of the parent's other threads as
 /// free ones.
 class Registry {
@@ -167,16 +228,17 @@ class Registry {
   }
 
   HALVO_UNWATCHED_BY_THREAD_SANITIZER Slot* New() {
-    // Below the slot made last, where there is room: the slots lie together, apart from the threads' own stacks,
-    // which the kernel then keeps together as well.
-    void* const below = __atomic_load_n(&next_place_, __ATOMIC_RELAXED);
-    void* mapping =
-        mmap(below, kSlotSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (mapping == MAP_FAILED) return nullptr;
-    __atomic_store_n(&next_place_, static_cast<std::byte*>(mapping) - kSlotSize, __ATOMIC_RELAXED);
-    if (mprotect(mapping, kGuardSize, PROT_NONE) != 0) {
-      syscall(SYS_munmap, mapping, kSlotSize);
-      return nullptr;
+    C().lock(&mutex_);
+    void* mapping = room_.Take();
+    C().unlock(&mutex_);
+    if (!mapping) {
+      mapping = mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+      if (mapping == MAP_FAILED) return nullptr;
+      if (mprotect(mapping, kGuardSize, PROT_NONE) != 0) {
+        syscall(SYS_munmap, mapping, kSlotSize);
+        return nullptr;
+      }
     }
     Slot* const slot = new (static_cast<std::byte*>(mapping) + kGuardSize + kHandlerStackSize) Slot;
     InitialiseLife(*slot);
@@ -245,11 +307,19 @@ class Registry {
     }
   }
 
-  HALVO_UNWATCHED_BY_THREAD_SANITIZER static void Unmap(Slot* unneeded) {
+  /// Without the lock. Directly, since a thread that ends may already have left a sanitizer behind.
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER void Unmap(Slot* unneeded) {
     while (unneeded) {
       Slot* const next = unneeded->next;
-      // Directly: a thread that ends may already have left a sanitizer behind.
-      syscall(SYS_munmap, unneeded->Mapping(), kSlotSize);
+      std::byte* const place = unneeded->Mapping();
+      if (!room_.Holds(place)) {
+        syscall(SYS_munmap, place, kSlotSize);
+      } else if (syscall(SYS_mmap, place, kSlotSize, PROT_NONE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                         -1, 0) == reinterpret_cast<long>(place)) {
+        C().lock(&mutex_);
+        room_.Spare(place);
+        C().unlock(&mutex_);
+      }
       unneeded = next;
     }
   }
@@ -284,8 +354,7 @@ class Registry {
   Slot* newest_ = nullptr;
   /// Where the last look at the slots in use ended.
   Slot* looked_at_ = nullptr;
-  /// Where the next slot would join the last one. Atomic, through the compiler's own calls.
-  void* next_place_ = nullptr;
+  Room room_;
 };
 
 constinit Registry registry;

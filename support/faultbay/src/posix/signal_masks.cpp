@@ -75,6 +75,8 @@ class Call {
     Function function = __atomic_load_n(&function_, __ATOMIC_RELAXED);
     if (!function) {
       function = reinterpret_cast<Function>(dlsym(which_ == Which::kNext ? RTLD_NEXT : RTLD_DEFAULT, name_));
+      // A program that loads the C library ahead of this one has no next: the C library's own is then the one.
+      if (!function) function = reinterpret_cast<Function>(dlsym(dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD), name_));
       __atomic_store_n(&function_, function, __ATOMIC_RELAXED);
     }
     return function;

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <optional>
 #include <sstream>
 
 #include "game_directory.h"
@@ -8,6 +9,7 @@ namespace halvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -63,23 +65,25 @@ std::string PythonText(std::string_view text) {
   return literal + "'";
 }
 
+std::string Unescape(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+    } else if (const char next = text[++i]; next == 'x') {
+      bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+  }
+  return bytes;
+}
+
 /// Reads report.txt back as docs/network.md says a server should: a line's key ends at its first ": ", and "\\",
 /// "\n", "\r" and "\xHH" stand for one byte each.
 std::map<std::string, std::string> Parameters(const std::string& report) {
-  const auto unescape = [](std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\\' || i + 1 == text.size()) {
-        bytes += text[i];
-      } else if (const char next = text[++i]; next == 'x') {
-        bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-        i += 2;
-      } else {
-        bytes += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-      }
-    }
-    return bytes;
-  };
+  const auto unescape = Unescape;
   std::map<std::string, std::string> parameters;
   std::istringstream lines(report);
   std::string line;
@@ -139,6 +143,42 @@ class Crash : public GameTest {
 
   std::string LogName() const { return fs::path(LogFile()).filename(); }
 };
+
+/// The sections of report.txt by heading ("" for the first lines), each line split at its first ": " and read back;
+/// nothing when a line breaks the rule.
+std::optional<std::map<std::string, std::map<std::string, std::string>>> Sections(const std::string& text) {
+  std::map<std::string, std::map<std::string, std::string>> sections;
+  std::istringstream lines(text);
+  std::string line, section;
+  if (!std::getline(lines, line) || line != "halvo report 1" || !text.ends_with('\n')) return std::nullopt;
+  bool expects_heading = false;
+  while (std::getline(lines, line)) {
+    if (line.empty()) {
+      expects_heading = true;
+    } else if (expects_heading) {
+      if (!line.starts_with('[')) return std::nullopt;
+      section = line;
+      expects_heading = false;
+    } else if (section != "[stack]") {
+      const std::size_t colon = line.find(": ");
+      if (colon == std::string::npos) return std::nullopt;
+      sections[section][Unescape(line.substr(0, colon))] = Unescape(line.substr(colon + 2));
+    }
+  }
+  return sections;
+}
+
+/// Whether the report holds `name` whole, as `expected`, or says in [incomplete] that it is cut or missing.
+void ExpectWholeOrMarked(const fs::path& report, const std::string& name, const std::string& expected) {
+  auto sections = Sections(testkit::ReadFile(report / "report.txt"));
+  ASSERT_TRUE(sections) << report;
+  const auto& files = (*sections)["[files]"];
+  const auto& incomplete = (*sections)["[incomplete]"];
+  if (incomplete.count("files/" + name)) return;
+  ASSERT_TRUE(files.count(name)) << name << " neither listed nor named as missing in " << report;
+  EXPECT_EQ(files.at(name), std::to_string(expected.size())) << name << " in " << report;
+  EXPECT_EQ(testkit::ReadFile(report / "files" / name), expected) << name << " in " << report;
+}
 
 class CrashMatrix : public Crash, public testing::WithParamInterface<CrashCase> {};
 
@@ -215,6 +255,91 @@ def init(_):
               testing::AllOf(HasSubstr("project: q58\n"), HasSubstr("engine_version: launcher_dump_version\n"),
                              HasSubstr("username: " + user)));
   EXPECT_THAT(RunScript("import faultbay; print(faultbay.is_last_time_crash())"), ElementsAre("True"));
+}
+
+TEST_F(Crash, AReportOnASmallDiskHoldsEachPartWholeOrSaysItIsCut) {
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  constexpr int kDepth = 300;
+  Write("script/init.py", std::string(kScript) + "KIT = " + PythonText(testkit::BuiltFile("crash_kit.so")) +
+                              "\nKIND = 0\nDEPTH = " + std::to_string(kDepth) + "\nWHERE = 'main'\nPARAMETERS = []\n");
+  for (const std::size_t kibibytes : {4, 8, 16, 24, 32, 48, 64, 112}) {
+    fs::create_directories(Path("dumps"));
+    const testkit::Outcome outcome = testkit::Run(testkit::WithSmallDisk(Launcher(), Path("dumps"), kibibytes << 10));
+    EXPECT_EQ(outcome.signal, SIGSEGV) << outcome.errors;
+    const std::string log = testkit::ReadFile(LogFile());
+    for (const fs::path& report : fs::directory_iterator(Path("dumps"))) {
+      if (report.extension() != ".crash") continue;
+      ExpectWholeOrMarked(report, "pytrace.log", MainThreadStack(kCrashLine, kDepth));
+      ExpectWholeOrMarked(report, LogName(), log);
+    }
+    fs::remove_all(Path("dumps"));
+  }
+}
+
+TEST_F(Crash, AFaultAmongTheScriptFramesKeepsTheLogAndSaysTheStackIsCut) {
+  const fs::path report =
+      ReportOf("import ctypes\nkit = ctypes.CDLL(" + PythonText(testkit::BuiltFile("crash_kit.so")) +
+                   R"()
+ctypes.pythonapi.PyThreadState_Get.restype = ctypes.c_void_p
+def init(_):
+    print('last words')
+    kit.crash_with_unreadable_frames(ctypes.c_void_p(ctypes.pythonapi.PyThreadState_Get()))
+)",
+               SIGSEGV);
+  auto sections = Sections(testkit::ReadFile(report / "report.txt"));
+  ASSERT_TRUE(sections);
+  EXPECT_THAT(testkit::ReadFile(report / "files" / LogName()), HasSubstr("last words"));
+  EXPECT_EQ((*sections)["[files]"].count(LogName()), 1u);
+  EXPECT_EQ((*sections)["[incomplete]"]["files/pytrace.log"],
+            "0 of 0 bytes kept: the crash handler met SIGSEGV as it wrote it");
+}
+
+TEST_F(Crash, AttachesNoFileThatWasPutInThePlaceOfTheLog) {
+  if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
+  Write("private.txt", "the player's own secret");
+  fs::permissions(Path("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(fs::path(root_).parent_path(), fs::perms::all);
+  fs::permissions(root_, fs::perms::all);
+  // Whoever may write into log/ renames the log and puts a link to the private file at its name.
+  const std::string swap =
+      "    for name in os.listdir('log'):\n        if name.endswith('.log') and name != 'pytrace.log':\n"
+      "            os.rename('log/' + name, 'log/' + name + '.old')\n"
+      "            os.symlink(" +
+      PythonText(Path("private.txt")) + ", 'log/' + name)\n";
+  const std::string script =
+      "import faultbay, os\ndef init(_):\n    print('last words')\n" + swap + "    faultbay.crash()\n";
+
+  // Another user made log/ first: the log is not written there at all.
+  const testkit::Command launcher = Launcher();
+  ASSERT_EQ(testkit::AsUser(testkit::kAttacker,
+                            [&] {
+                              fs::create_directory(Path("log"));
+                              fs::permissions(Path("log"), fs::perms::all);
+                              return 0;
+                            }),
+            0);
+  Write("script/init.py", script);
+  const testkit::Outcome outcome = testkit::Run(launcher);
+  EXPECT_EQ(outcome.signal, SIGSEGV);
+  EXPECT_THAT(outcome.errors, HasSubstr("No log file"));
+  std::vector<fs::path> reports(fs::directory_iterator(Path("dumps")), {});
+  std::erase_if(reports, [](const fs::path& entry) { return !fs::is_directory(entry); });
+  ASSERT_EQ(reports.size(), 1u);
+  auto sections = Sections(testkit::ReadFile(reports[0] / "report.txt"));
+  ASSERT_TRUE(sections);
+  EXPECT_EQ((*sections)["[incomplete]"]["files/log"], "0 of 0 bytes kept: the process has no log");
+  for (const fs::path& file : fs::directory_iterator(reports[0] / "files")) {
+    EXPECT_THAT(testkit::ReadFile(file), Not(HasSubstr("secret"))) << file;
+  }
+  fs::remove_all(Path("log"));
+  fs::remove_all(Path("dumps"));
+
+  // The player's own log/, renamed in: the log comes through the descriptor that it is written through.
+  const fs::path report = ReportOf(script, SIGSEGV);
+  std::vector<fs::path> attached(fs::directory_iterator(report / "files"), {});
+  std::erase_if(attached, [](const fs::path& file) { return file.filename() == "pytrace.log"; });
+  ASSERT_EQ(attached.size(), 1u);
+  EXPECT_THAT(testkit::ReadFile(attached[0]), AllOf(HasSubstr("last words"), Not(HasSubstr("secret"))));
 }
 
 TEST_F(Crash, WritesTheStackFileAfreshAndForTheUserAlone) {

@@ -110,6 +110,8 @@ void Setup(const Config* config) {
 }
 
 int CreateCrashFile(const char* name) { return newCrashFile(name); }
+void CutCrashFile(std::uint64_t size, int error) { cutCrashFile(size, error); }
+void SetCrashLog(int descriptor, const char* path) { setCrashLog(descriptor, path); }
 
 const char* GetProject() { return State().project.c_str(); }
 const char* GetKey() { return State().key.c_str(); }

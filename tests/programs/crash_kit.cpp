@@ -57,6 +57,14 @@ extern "C" {
   Crash(kind);
 }
 
+/// Points the script frames of a thread state of python3.11 at memory that is not mapped, and crashes before the
+/// interpreter can notice: whoever reads the frames then faults.
+[[gnu::visibility("default")]] void crash_with_unreadable_frames(void* thread_state) {
+  constexpr std::size_t kFramesPointerOffset = 56;  // PyThreadState::cframe in 3.11
+  *reinterpret_cast<void**>(static_cast<char*>(thread_state) + kFramesPointerOffset) = reinterpret_cast<void*>(8);
+  WriteToNull();
+}
+
 /// On a new native thread, once `set_ready` has been called.
 [[gnu::visibility("default")]] void crash_later(int kind) {
   std::thread([kind] {

@@ -41,6 +41,13 @@ HVFAULTBAY_API void Setup(const Config* config);
 /// it writes there is this process's own whatever becomes of other copies. -1 outside the crash handler, or when the
 /// report has no room left.
 HVFAULTBAY_API int CreateCrashFile(const char* name);
+/// For the crash handler: the file that `CreateCrashFile` gave last holds fewer than the `size` bytes that it should,
+/// for the reason `error` (an errno value); the report names it as cut.
+HVFAULTBAY_API void CutCrashFile(std::uint64_t size, int error);
+/// The log that every crash report attaches, read through `descriptor`, which stays open as long as the process runs;
+/// -1 when the process has none, which the report notes. `path` is where it was made, in the host's form; a handler
+/// that names it gets the file that the descriptor holds, whatever has the name by then. Any time, from any thread.
+HVFAULTBAY_API void SetCrashLog(int descriptor, const char* path);
 
 // Empty, never null, while unset.
 HVFAULTBAY_API const char* GetProject();

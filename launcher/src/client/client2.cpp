@@ -36,7 +36,7 @@ bool Client2::Initialize(game::Game*) {
 
   if (!log::IsTargetEnabled(log::LogTarget_File)) {
     log::SetFileDirectory(utils::JoinBelow(game::process_texts.work_dir, "log").c_str());
-    SetCrashLog(log::GetFilePath());
+    SetCrashLog(log::GetFilePath(), log::GetFileDescriptor());
   }
   return InitClient();
 }
@@ -51,7 +51,7 @@ bool Client2::InitClient() {
     log::CopyCacheToFile();
   }
   log::SetLevel(levels::kStartUp);
-  SetCrashLog(log::GetFilePath());
+  SetCrashLog(log::GetFilePath(), log::GetFileDescriptor());
 
   if (settings::kLogPort != 0) {
     log::SetSocketPort(settings::kLogPort);

@@ -48,11 +48,8 @@ std::string UserName() {
 
 /// The crashing thread when it runs a script, else the one that holds the interpreter lock; null when neither is. Both
 /// are read without the lock, which is safe while the other threads are stopped.
-const PyThreadState* ThreadToDescribe() {
-  if (const PyThreadState* crashing = PyGILState_GetThisThreadState(); crashing && python::HasFrames(crashing)) {
-    return crashing;
-  }
-  return _PyThreadState_UncheckedGet();
+const PyThreadState* ThreadToDescribe(const PyThreadState* crashing, const PyThreadState* holding) {
+  return crashing && python::HasFrames(crashing) ? crashing : holding;
 }
 
 }  // namespace
@@ -77,28 +74,41 @@ void SetupCrashReport(const char* game_id) {
   faultbay::PostUserInfo(user.c_str(), user.c_str(), user.c_str(), user.c_str());
 }
 
-void SetCrashLog(const std::string& log_path) {
-  const std::string stack_path = utils::JoinBelow(utils::ParentPath(log_path), kStackFileName);
-  delete crash_files.exchange(
-      log_path.empty() ? nullptr : new CrashFiles{platform::HostPath(log_path), platform::HostPath(stack_path)});
+void SetCrashLog(const std::string& log_path, int log_descriptor) {
+  const std::string stack_path =
+      log_path.empty() ? std::string() : utils::JoinBelow(utils::ParentPath(log_path), kStackFileName);
+  const auto* files = new CrashFiles{log_path.empty() ? "" : platform::HostPath(log_path),
+                                     stack_path.empty() ? "" : platform::HostPath(stack_path)};
+  faultbay::SetCrashLog(log_descriptor, files->log.c_str());
+  delete crash_files.exchange(files);
 }
 
 void CollectCrashPaths(faultbay::PathCollector* paths) {
   const CrashFiles* const files = crash_files;
   if (!files) return;
   // The script stack first: it takes milliseconds, and the copy of a long log after it may run out of time.
-  if (const PyThreadState* const thread = ThreadToDescribe()) {
+  const PyThreadState* const crashing = PyGILState_GetThisThreadState();
+  const PyThreadState* const holding = _PyThreadState_UncheckedGet();
+  if (crashing || holding) {
     // Straight into the report: a copy by name could take the file of another process of the same folder, and the
-    // report keeps it also when the log's folder cannot take it.
-    if (const platform::Descriptor attached(faultbay::CreateCrashFile(kStackFileName)); attached) {
-      python::WriteStack(thread, attached.Get());
+    // report keeps it also when the log's folder cannot take it. It is made before the frames are read, so that a
+    // fault among them leaves a file that the report names as cut.
+    const platform::Descriptor attached(faultbay::CreateCrashFile(kStackFileName));
+    const PyThreadState* const thread = ThreadToDescribe(crashing, holding);
+    if (const python::StackWritten written =
+            attached && thread ? python::WriteStack(thread, attached.Get()) : python::StackWritten();
+        !written.IsWhole()) {
+      faultbay::CutCrashFile(written.size, written.error);
     }
     // A link planted at the name could have the crash overwrite any file of the user's.
-    if (const platform::Descriptor beside = platform::CreatePrivateFile(files->stack.c_str()); beside) {
+    if (const platform::Descriptor beside = thread && !files->stack.empty()
+                                                ? platform::CreatePrivateFile(files->stack.c_str())
+                                                : platform::Descriptor();
+        beside) {
       python::WriteStack(thread, beside.Get());
     }
   }
-  paths->AddPath(files->log.c_str());
+  if (!files->log.empty()) paths->AddPath(files->log.c_str());
 }
 
 }  // namespace halvo::client

@@ -2,6 +2,9 @@
 
 #include <internal/pycore_frame.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -65,18 +68,18 @@ void EncodeEscaped(PyObject* text, NamePart part, auto&& put) {
   put(std::string_view(piece, end));
 }
 
-/// Collects the small pieces of a stack into few writes. Safe in a signal handler.
+/// Collects the small pieces of a stack into few writes, and counts what they hold and what reached the file. After a
+/// write fails it only counts. Safe in a signal handler.
 class StackWriter {
  public:
   explicit StackWriter(int descriptor) : descriptor_(descriptor) {}
   StackWriter(const StackWriter&) = delete;
   StackWriter& operator=(const StackWriter&) = delete;
-  ~StackWriter() { Flush(); }
 
   void operator()(std::string_view piece) {
     if (piece.size() > sizeof buffer_ - size_) Flush();
     if (piece.size() > sizeof buffer_) {
-      platform::WriteAll(descriptor_, piece);
+      Put(piece);
       return;
     }
     size_ += piece.copy(buffer_ + size_, piece.size());
@@ -87,12 +90,32 @@ class StackWriter {
     (*this)({digits, std::to_chars(digits, std::end(digits), value).ptr});
   }
 
+  StackWritten Finish() {
+    Flush();
+    return written_;
+  }
+
  private:
-  void Flush() { platform::WriteAll(descriptor_, {buffer_, std::exchange(size_, 0)}); }
+  void Flush() { Put({buffer_, std::exchange(size_, 0)}); }
+
+  void Put(std::string_view piece) {
+    written_.size += piece.size();
+    while (!piece.empty() && written_.error == 0) {
+      const ssize_t count = write(descriptor_, piece.data(), piece.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        written_.error = count < 0 ? errno : ENOSPC;
+        break;
+      }
+      written_.kept += count;
+      piece.remove_prefix(count);
+    }
+  }
 
   int descriptor_;
   char buffer_[32 << 10];
   std::size_t size_ = 0;
+  StackWritten written_;
 };
 
 std::string ToUtf8(PyObject* text) {
@@ -127,7 +150,7 @@ std::string FrameCursor::Describe() const {
   return "File '" + ToUtf8(FileName()) + "', line " + std::to_string(Line()) + " ,in '" + ToUtf8(FunctionName()) + "'";
 }
 
-void WriteStack(const PyThreadState* thread, int descriptor) {
+StackWritten WriteStack(const PyThreadState* thread, int descriptor) {
   StackWriter out(descriptor);
   FrameCursor frame(thread);
   for (std::int64_t written = 0; frame && written < kMaxWrittenFrames; ++frame, ++written) {
@@ -138,12 +161,13 @@ void WriteStack(const PyThreadState* thread, int descriptor) {
     EncodeEscaped(frame.FunctionName(), NamePart::kFunction, out);
     out("\n");
   }
-  if (!frame) return;
+  if (!frame) return out.Finish();
   // Only counted: that is a read a frame.
   std::int64_t left_out = 0;
   for (; frame && left_out < kMaxCountedFrames; ++frame) ++left_out;
   out.Number(left_out);
   out(frame ? " or more outer frames left out\n" : " outer frames left out\n");
+  return out.Finish();
 }
 
 bool HasFrames(const PyThreadState* thread) { return static_cast<bool>(FrameCursor(thread)); }

@@ -132,3 +132,9 @@ void addFiles(const FaultBayFile* files, int count) {
 }
 
 int newCrashFile(const char* name) { return NewCrashAttachment(name); }
+
+void cutCrashFile(std::uint64_t size, int error) {
+  if (const Report* report = CurrentCrashReport()) report->CutAttachment(size, error);
+}
+
+void setCrashLog(int descriptor, const char* path) { State().crash_log = new CrashLog{descriptor, path}; }

@@ -148,6 +148,25 @@ class SafeText {
   bool was_cut_ = false;
 };
 
+/// No line of report.txt is longer, without its line feed.
+inline constexpr std::size_t kMaxLineSize = SafeText::kCapacity - 1;
+
+/// The longest start of an escaped text within `limit` bytes that ends between units.
+constexpr std::string_view WholeUnits(std::string_view text, std::size_t limit) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    std::size_t unit = 1;
+    if (text[end] == '\\') {
+      unit = end + 1 < text.size() && text[end + 1] == 'x' ? 4 : 2;
+    } else if (const std::size_t length = Utf8SequenceLength(text.substr(end)); length > 0) {
+      unit = length;
+    }
+    if (end + unit > limit) break;
+    end += unit;
+  }
+  return text.substr(0, end);
+}
+
 /// A line of report.txt: the pieces and a line feed, which no cut loses.
 class SafeLine {
  public:
@@ -157,27 +176,11 @@ class SafeLine {
   /// Without the line feed, at most `SafeText::kCapacity - 1` bytes.
   std::string_view Body() const {
     const std::string_view text = text_;
-    return text.size() < SafeText::kCapacity ? text : WholeUnits(text, SafeText::kCapacity - 1);
+    return text.size() < SafeText::kCapacity ? text : WholeUnits(text, kMaxLineSize);
   }
   bool WasCut() const { return text_.WasCut() || std::string_view(text_).size() >= SafeText::kCapacity; }
 
  private:
-  /// The longest start of an escaped line within `limit` bytes that ends between units.
-  static std::string_view WholeUnits(std::string_view text, std::size_t limit) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-      std::size_t unit = 1;
-      if (text[end] == '\\') {
-        unit = end + 1 < text.size() && text[end + 1] == 'x' ? 4 : 2;
-      } else if (const std::size_t length = Utf8SequenceLength(text.substr(end)); length > 0) {
-        unit = length;
-      }
-      if (end + unit > limit) break;
-      end += unit;
-    }
-    return text.substr(0, end);
-  }
-
   SafeText text_;
 };
 

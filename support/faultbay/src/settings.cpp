@@ -10,21 +10,25 @@ std::string DumpDirectory() {
   return std::filesystem::current_path(ignored) / "dumps";
 }
 
-std::string Line(std::string_view key, std::string_view value) {
-  return EscapeKey(key) + ": " + EscapeValue(value) + '\n';
+/// Cut as every other line of a report is.
+void AddLine(ReportLines& lines, std::string_view key, std::string_view value) {
+  const std::string line = EscapeKey(key) + ": " + EscapeValue(value);
+  const std::string_view kept = WholeUnits(line, kMaxLineSize);
+  if (kept.size() < line.size()) ++lines.cut_count;
+  lines.text.append(kept).append(1, '\n');
 }
 
-std::string Describe(const Annotations& annotations) {
-  std::string text;
-  if (!annotations.branch.empty()) text += Line("branch", annotations.branch);
-  if (!annotations.extension.empty()) text += Line("extension", annotations.extension);
-  text += "\n[parameters]\n";
+ReportLines Describe(const Annotations& annotations) {
+  ReportLines lines;
+  if (!annotations.branch.empty()) AddLine(lines, "branch", annotations.branch);
+  if (!annotations.extension.empty()) AddLine(lines, "extension", annotations.extension);
+  lines.text += "\n[parameters]\n";
   for (const auto& [key, value] : annotations.parameters) {
-    if (key != kSecretParameter) text += Line(key, value);
+    if (key != kSecretParameter) AddLine(lines, key, value);
   }
-  if (!annotations.conditions.empty()) text += "\n[conditions]\n";
-  for (const auto& [key, value] : annotations.conditions) text += Line(key, value);
-  return text;
+  if (!annotations.conditions.empty()) lines.text += "\n[conditions]\n";
+  for (const auto& [key, value] : annotations.conditions) AddLine(lines, key, value);
+  return lines;
 }
 
 }  // namespace
@@ -57,16 +61,16 @@ std::optional<std::string> Settings::Parameter(const std::string& key) const {
 }
 
 void Settings::Publish() {
-  const std::string* previous = annotation_text_.exchange(new std::string(Describe(annotations_)));
+  const ReportLines* previous = annotation_text_.exchange(new ReportLines(Describe(annotations_)));
   if (!is_crashing_) delete previous;
 }
 
-std::string Settings::AnnotationText() const {
+ReportLines Settings::AnnotationText() const {
   const std::lock_guard lock(mutex_);
   return *annotation_text_;
 }
 
-std::string_view Settings::AnnotationTextForCrash() {
+const ReportLines& Settings::AnnotationTextForCrash() {
   is_crashing_ = true;
   return *annotation_text_;
 }

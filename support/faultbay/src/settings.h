@@ -22,6 +22,20 @@ struct Annotations {
   std::string extension;
 };
 
+/// Lines of report.txt, each cut to `kMaxLineSize` bytes, and how many were cut.
+struct ReportLines {
+  std::string text;
+  std::uint64_t cut_count = 0;
+};
+
+/// The log that every crash report attaches, as the host names it: the descriptor that the log is written through,
+/// which stays open as long as the process runs, or -1 when the process has none; and the path that it was made at,
+/// in the host's form, which may be empty then.
+struct CrashLog {
+  int descriptor;
+  std::string path;
+};
+
 /// The library's state. Thread-safe and never destroyed; a signal handler may use whatever takes no lock.
 class Settings {
  public:
@@ -38,9 +52,9 @@ class Settings {
   std::optional<std::string> Parameter(const std::string& key) const;
 
   /// The annotations as a report shows them.
-  std::string AnnotationText() const;
+  ReportLines AnnotationText() const;
   /// The same without a lock. From this call on, no version of the text is freed.
-  std::string_view AnnotationTextForCrash();
+  const ReportLines& AnnotationTextForCrash();
 
   void SetUrl(std::string url);
   std::string Url() const;
@@ -48,6 +62,8 @@ class Settings {
   const std::string dump_directory;
   std::atomic<FaultBayPostCallback> post_callback = nullptr;
   std::atomic<FaultBayCrashCallback> crash_callback = nullptr;
+  /// Null until the host names one; an earlier one is never freed, since a crash may be reading it.
+  std::atomic<const CrashLog*> crash_log = nullptr;
   std::atomic<bool> uploads = false;
   std::atomic<bool> is_debugging = false;
   std::atomic<bool> dumps_memory = false;
@@ -64,7 +80,7 @@ class Settings {
   mutable std::mutex mutex_;
   Annotations annotations_;
   std::string url_;
-  std::atomic<const std::string*> annotation_text_ = new std::string;
+  std::atomic<const ReportLines*> annotation_text_ = new ReportLines;
   std::atomic<bool> is_crashing_ = false;
 };
 

@@ -117,6 +117,8 @@ class CrashTest : public FaultBayTest, public testing::WithParamInterface<CrashC
 TEST_P(CrashTest, LeavesOneReportAndTheNextRunKnows) {
 #if defined(__SANITIZE_THREAD__)
   if (GetParam().action.ends_with("in callback")) GTEST_SKIP() << "this sanitizer blocks signals inside a handler";
+  if (GetParam().action.starts_with("restore with signal"))
+    GTEST_SKIP() << "this sanitizer answers for the action before from a table of its own";
   if (GetParam().action == "double free") GTEST_SKIP() << "this sanitizer catches the double free before the C library";
 #elif defined(__SANITIZE_ADDRESS__)
   if (GetParam().action == "overflow in callback") GTEST_SKIP() << "this sanitizer trips over abandoned frames";
@@ -160,6 +162,13 @@ const CrashCase kCrashes[] = {
     {"hang in callback", SIGABRT, "signal: SIGABRT\n"},
     {"full dump", SIGSEGV, "WriteToNull"},
     {"double free", SIGABRT, "\nabort message: [^\n]*double free"},
+    {"chain with signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with sysv_signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with bsd_signal", SIGSEGV, "signal: SIGSEGV\n"},
+    {"chain with sigset", SIGSEGV, "signal: SIGSEGV\n"},
+    {"restore with signal then null write", SIGSEGV, "#00 [^\n]*WriteToNull"},
+    {"restore with signal then overflow", SIGSEGV, "#127 [^\n]*Recurse"},
+    {"own handler that resets and returns", SIGSEGV, "address: 0x0\n.*#00 [^\n]*WriteToNull"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, CrashTest, testing::ValuesIn(kCrashes), [](const auto& test) {
@@ -167,6 +176,36 @@ INSTANTIATE_TEST_SUITE_P(, CrashTest, testing::ValuesIn(kCrashes), [](const auto
   std::replace(name.begin(), name.end(), ' ', '_');
   return name;
 });
+
+TEST_F(FaultBayTest, TheStopSignalOutsideAReportDoesWhatTheProgramSaid) {
+  struct Case {
+    std::string action;
+    int signal;
+    std::string output;
+  };
+  const Case kCases[] = {
+      {"stray stop", SIGRTMIN + 3, "clean\n"},
+      {"stray stop, blocked and waited for", 0, "clean\nwaited for 1 from 1\n"},
+      {"stray stop, handled", 0, "clean\nhandled, and asked gives it\n"},
+  };
+  for (const Case& test : kCases) {
+    const Outcome outcome = halvo::testkit::Run(Probe(test.action));
+    EXPECT_EQ(outcome.signal, test.signal) << test.action;
+    EXPECT_EQ(outcome.output, test.output) << test.action;
+    EXPECT_FALSE(fs::exists(dir / "dumps")) << test.action;
+  }
+}
+
+TEST_F(FaultBayTest, AChildForkedWhileThreadsStartCanStartThreads) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "this sanitizer starts no thread in a child forked from several";
+#elif defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "this sanitizer's own list of threads may be locked in a child forked from several";
+#endif
+  const Outcome outcome = halvo::testkit::Run(Probe("fork while threads start"));
+  EXPECT_TRUE(outcome.Succeeded()) << outcome.errors;
+  EXPECT_EQ(outcome.output, "clean\nforks 1, children that did not start a thread: 0\n");
+}
 
 TEST_F(FaultBayTest, ARunWithoutReportsMakesNoFolder) {
   EXPECT_EQ(OutputOf(Probe("nothing")), "clean\n");
@@ -325,6 +364,54 @@ TEST_F(SmallDiskTest, AReportThatCannotBeWrittenWholeIsNeverFinishedAsWhole) {
   EXPECT_THAT(
       ValueIn(*sections, "[incomplete]", "report.txt"),
       testing::MatchesRegex("[0-9]+ of [0-9]+ bytes kept: the process that wrote it ended before it was whole"));
+}
+
+TEST_F(SmallDiskTest, AStartOnAStillFullDiskLeavesAnUnfinishedReportAsItWas) {
+  // One page is left: report.txt fills it and ends inside a line.
+  WriteFileOfSize(dir / "filler", 28 << 10);
+  const std::string output = RunOnSmallDisk(
+      32 << 10, std::string("cp filler dumps/ 2>/dev/null; $1 'null write, long parameters' </dev/null;") +
+                    "cat dumps/*.part/report.txt; echo '== after'; $1 nothing </dev/null; cat dumps/*.part/report.txt");
+  if (output.starts_with("skip: ")) GTEST_SKIP() << output;
+  const std::size_t after = output.find("== after\n");
+  ASSERT_NE(after, std::string::npos) << output << errors;
+  const std::string before = output.substr(6, after - 6);
+  EXPECT_EQ(output.substr(output.find('\n', after + 9) + 1), before) << output;
+}
+
+TEST_F(FaultBayTest, AnEndingThatAnEarlierStartWroteIsNotWrittenAgain) {
+  // As a start leaves it that ended between its write and the folder's new name.
+  const std::string text = std::string("halvo report 1\nkind: crash\n\n[incomplete]\n") +
+                           "report.txt: 27 of 40 bytes kept: the process that wrote it ended before it was whole\n";
+  fs::create_directories(dir / "dumps/20260101-000000-1-0001.part/files");
+  fs::permissions(dir / "dumps", fs::perms::owner_all);
+  WriteFile(dir / "dumps/20260101-000000-1-0001.part/report.txt", text);
+  EXPECT_EQ(OutputOf(Probe("nothing")), "clean\n");
+  ASSERT_THAT(Reports(), SizeIs(1));
+  EXPECT_EQ(Reports().at(0).extension(), ".crash");
+  EXPECT_EQ(ReadFile(Reports().at(0) / "report.txt"), text);
+}
+
+TEST_F(FaultBayTest, ALongParameterOrConditionIsCutAndCounted) {
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
+  setParam("long", long_text.c_str());
+  safelyBindCondition("long", long_text.c_str());
+  postOtherError("x", 1, "long.other");
+  setParam("long", "");
+  safelyUnbindCondition("long", long_text.c_str());
+
+  const std::string text = ReadFile(Reports().at(0) / "report.txt");
+  const std::optional<Sections> sections = ReadReport(text);
+  ASSERT_TRUE(sections) << text;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 4095u) << line.substr(0, 40);
+  for (const char* section : {"[parameters]", "[conditions]"}) {
+    const std::string kept = ValueIn(*sections, section, "long");
+    EXPECT_GT(kept.size(), 4000u) << section;
+    EXPECT_TRUE(long_text.starts_with(kept)) << section << ": cut inside a character";
+  }
+  EXPECT_EQ(ValueIn(*sections, "[incomplete]", "report.txt"), "2 lines cut to their first 4095 bytes");
 }
 
 TEST_F(SmallDiskTest, AnAttachmentCutByAFullDiskIsMarkedWithWhatIsLeft) {

@@ -34,6 +34,8 @@ bool SetFileDirectory(const char* directory) { return Targets().file.CreateIn(di
 
 const char* GetFilePath() { return Targets().file.Path(); }
 
+int GetFileDescriptor() { return Targets().file.Descriptor(); }
+
 bool CopyCacheToFile() { return Targets().file.Append(Targets().cache.Contents()); }
 
 void SetSocketPort(unsigned port) { Targets().socket.SetPort(port); }

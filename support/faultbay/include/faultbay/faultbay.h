@@ -14,7 +14,8 @@ extern "C" {
 using FaultBayPostCallback = void (*)(const char* text, int status);
 
 /// Called in the signal handler of the crashing thread, while the other threads are stopped, to name files with
-/// `addFiles`. If it faults, or takes more than a few seconds, the report is finished with what it has added so far.
+/// `addFiles`. If it faults, or takes more than a few seconds, the report is finished with what it has added so far,
+/// and the log; a file that it was writing then is named in [incomplete].
 using FaultBayCrashCallback = void (*)();
 
 /// A file to attach. It only points at its two texts.
@@ -81,4 +82,11 @@ FAULTBAY_API void addFiles(const FaultBayFile* files, int count);
 /// crash callback, or when the report has no room left. The report lists it with the size that it has when the next
 /// file is added or the report is finished.
 FAULTBAY_API int newCrashFile(const char* name);
+/// For the callback: the file that `newCrashFile` gave last holds fewer than the `size` bytes that it should, for the
+/// reason `error` (an errno value). The report says so in [incomplete].
+FAULTBAY_API void cutCrashFile(std::uint64_t size, int error);
+/// The log that every crash report attaches: read through `descriptor`, which has to stay open as long as the process
+/// runs, under the name that ends `path`. A callback that names `path` with `addFiles` gets that too, whatever file has
+/// the name by then. With -1, the report says that the process has no log. Any thread, at any time.
+FAULTBAY_API void setCrashLog(int descriptor, const char* path);
 }

@@ -125,10 +125,13 @@ void AskHostForFiles() {
   if (const FaultBayCrashCallback callback = Settings::Instance().crash_callback) callback();
 }
 
+/// Also when the host's step faulted or ran out of time before it named the log.
+void AttachTheLog() { crash.report->AttachLog(); }
+
 void FinishReport() { crash.report->Finish(kCrashExtension); }
 
 constexpr void (*kSteps[])() = {StopTheOthers, BeginReport,     DescribeCause,   WriteAnnotations, WriteRegisters,
-                                WriteStack,    DumpStackMemory, AskHostForFiles, FinishReport};
+                                WriteStack,    DumpStackMemory, AskHostForFiles, AttachTheLog,     FinishReport};
 /// The steps after it need the report.
 constexpr std::size_t kBeginReportStep = 1;
 
@@ -181,6 +184,14 @@ HALVO_NO_STACK_CLEANUP_BY_ADDRESS_SANITIZER void OnFatalSignal(int, siginfo_t* s
     LiftTheFileSizeLimit();
   } else if (first != gettid()) {
     StandStill();  // The thread that came first will end the process.
+  } else if (crash.report) {
+    // A step met this signal, or the watchdog's: what it was writing is cut short.
+    if (signal->si_signo == SIGABRT && signal->si_code == SI_TIMER) {
+      crash.report->NoteCutShort("the crash handler ran out of time as it wrote it");
+    } else {
+      crash.report->NoteCutShort(
+          SafeText("the crash handler met SIG", sigabbrev_np(signal->si_signo), " as it wrote it"));
+    }
   }
 
   for (std::size_t step; (step = crash.next_step++) < std::size(kSteps);) {

@@ -221,40 +221,65 @@ void SendAllSoon() {
   });
 }
 
-/// A report that a process left unfinished when it died, as one killed in the middle of a crash. It ends where its
-/// last whole line ended, lists the attachments that it had not listed yet, and says in [incomplete] what is cut.
-void FinishAbandoned(const DumpFolder& dumps, const fs::path& report) {
-  const Descriptor folder = OpenOwn(dumps.descriptor.Get(), report.filename().c_str(), O_RDONLY | O_DIRECTORY);
-  const Descriptor text = folder ? OpenOwn(folder.Get(), kReportFile, O_RDWR) : Descriptor();
-  // The process that writes a report holds the lock until it has finished it. Another start may have finished it
-  // since this one opened it, and then it has another name.
-  if (!text || flock(text.Get(), LOCK_EX | LOCK_NB) != 0 || !IsStill(dumps, report, folder.Get())) return;
-  const std::uint64_t size = SizeOf(text.Get());
-  const std::optional<std::string> contents = ReadAll(text.Get(), kMaxReportTextSize);
-  if (!contents) return;
-  const std::size_t whole = contents->rfind('\n') == std::string::npos ? 0 : contents->rfind('\n') + 1;
-  const std::string_view kept(contents->data(), whole);
-  if (ftruncate(text.Get(), whole) != 0 || lseek(text.Get(), 0, SEEK_END) < 0) return;
+/// Whether an earlier start wrote the ending, and ended before it renamed the folder.
+bool HasAbandonedEnding(std::string_view text) {
+  const std::size_t section = text.rfind(std::string("\n") + kIncompleteHeading + "\n");
+  if (section == std::string_view::npos) return false;
+  for (std::size_t start = text.find('\n', section + 1) + 1, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (line.starts_with(std::string(kReportFile) + ": ") && line.ends_with(kAbandonedNote)) return true;
+  }
+  return false;
+}
 
-  std::string ending = whole == 0 ? "halvo report 1\n" : "";
+/// The report as it ends where its last whole line ended, with the attachments that it had not listed yet, and
+/// [incomplete] saying what is cut.
+std::string FinishedText(const fs::path& report, int folder, std::string_view contents) {
+  const std::size_t whole = contents.rfind('\n') == std::string::npos ? 0 : contents.rfind('\n') + 1;
+  const std::string_view kept = contents.substr(0, whole);
+  std::string text(whole == 0 ? "halvo report 1\n" : kept);
   std::string unlisted;
   const std::map<std::string, std::uint64_t> listed = ListedAttachments(kept);
-  const Descriptor attachments = OpenOwn(folder.Get(), kAttachmentFolder, O_RDONLY | O_DIRECTORY);
+  const Descriptor attachments = OpenOwn(folder, kAttachmentFolder, O_RDONLY | O_DIRECTORY);
   for (const fs::path& file : attachments ? SortedEntries(report / kAttachmentFolder) : std::vector<fs::path>()) {
     const std::string name = file.filename();
     const Descriptor attachment = OpenOwn(attachments.Get(), name.c_str(), O_RDONLY);
     if (!attachment || listed.count(name)) continue;
     const std::string bytes = std::to_string(SizeOf(attachment.Get()));
-    if (unlisted.empty()) ending += std::string("\n") + kFilesHeading + "\n";
-    ending += EscapeKey(name) + ": " + bytes + "\n";
+    if (unlisted.empty()) text += std::string("\n") + kFilesHeading + "\n";
+    text += EscapeKey(name) + ": " + bytes + "\n";
     unlisted += std::string(kAttachmentFolder) + "/" + EscapeKey(name) + ": " + bytes +
                 " bytes kept, perhaps not all: the process that wrote the report ended before the report was whole\n";
   }
-  ending += std::string("\n") + kIncompleteHeading + "\n" + kReportFile + ": " + std::to_string(whole) + " of " +
-            std::to_string(size) + " bytes kept: the process that wrote it ended before it was whole\n" + unlisted;
-  if (!platform::WriteAll(text.Get(), ending)) return;
+  return text + "\n" + kIncompleteHeading + "\n" + kReportFile + ": " + std::to_string(whole) + " of " +
+         std::to_string(contents.size()) + kAbandonedNote + "\n" + unlisted;
+}
 
-  const bool is_crash = kept.find("\nkind: crash\n") != std::string_view::npos || whole == 0;
+/// A report that a process left unfinished when it died, as one killed in the middle of a crash. Its finished
+/// report.txt takes the place of the old one only once it is whole, so a disk that is still full leaves the report
+/// as it was; and a start that ended before the folder had its new name leaves only that to do.
+void FinishAbandoned(const DumpFolder& dumps, const fs::path& report) {
+  const Descriptor folder = OpenOwn(dumps.descriptor.Get(), report.filename().c_str(), O_RDONLY | O_DIRECTORY);
+  const Descriptor text = folder ? OpenOwn(folder.Get(), kReportFile, O_RDONLY) : Descriptor();
+  // The process that writes a report holds the lock until it has finished it. Another start may have finished it
+  // since this one opened it, and then it has another name.
+  if (!text || flock(text.Get(), LOCK_EX | LOCK_NB) != 0 || !IsStill(dumps, report, folder.Get())) return;
+  const std::optional<std::string> contents = ReadAll(text.Get(), kMaxReportTextSize);
+  if (!contents) return;
+
+  if (!HasAbandonedEnding(*contents)) {
+    const SafeText finishing(kReportFile, ".end");
+    const Descriptor finished_text = CreateFresh(folder.Get(), finishing);
+    if (!finished_text || !platform::WriteAll(finished_text.Get(), FinishedText(report, folder.Get(), *contents)) ||
+        renameat(folder.Get(), finishing.c_str(), folder.Get(), kReportFile) != 0) {
+      unlinkat(folder.Get(), finishing.c_str(), 0);
+      return;
+    }
+  }
+
+  const bool is_crash =
+      contents->find("\nkind: crash\n") != std::string::npos || contents->find('\n') == std::string::npos;
   fs::path finished = report;
   finished.replace_extension(is_crash ? kCrashExtension : kPostedExtension);
   if (renameat(dumps.descriptor.Get(), report.filename().c_str(), dumps.descriptor.Get(),

@@ -160,10 +160,18 @@ Report::Report(std::string_view kind) : dumps_(OpenDumpFolder()) {
     Complain(SafeText("cannot make a report in ", Settings::Instance().dump_directory, ": ", Why(errno)));
     return;
   }
-  Descriptor text = CreateNew(dumps_.Get(), SafeText(name_, kUnfinishedExtension, "/", kReportFile));
+  // Locked until it is finished, so that a later start can tell a report of a process that died from one in the
+  // making. It takes its name only once it is locked, since a start finishes one that it finds unlocked.
+  const SafeText locking(name_, kUnfinishedExtension, "/", kReportFile, ".new"),
+      text_path(name_, kUnfinishedExtension, "/", kReportFile);
+  Descriptor text = CreateNew(dumps_.Get(), locking);
   if (!text) return;
-  // Until it is finished, so that a later start can tell a report of a process that died from one in the making.
   flock(text.Get(), LOCK_EX);
+  if (renameat(dumps_.Get(), locking.c_str(), dumps_.Get(), text_path.c_str()) != 0) {
+    Complain(SafeText("cannot name ", Settings::Instance().dump_directory, "/", text_path, ": ", Why(errno)));
+    unlinkat(dumps_.Get(), locking.c_str(), 0);
+    return;
+  }
   text_ = std::move(text);
 
   const Settings& settings = Settings::Instance();
@@ -217,11 +225,47 @@ Descriptor Report::CreateAttachment(std::string_view name, SafeText& final_name)
 Descriptor Report::NewAttachment(std::string_view name) const {
   SafeText final_name;
   Descriptor file = CreateAttachment(name, final_name);
-  if (!file) return file;
+  if (!file) {
+    if (text_ && attachment_count_ < kMaxAttachments)
+      NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, Why(errno));
+    return file;
+  }
   std::string_view(final_name).copy(open_attachment_.name, sizeof open_attachment_.name - 1);
   open_attachment_.name[std::min(final_name.size(), sizeof open_attachment_.name - 1)] = '\0';
   open_attachment_.descriptor = fcntl(file.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   return file;
+}
+
+void Report::CutAttachment(std::uint64_t size, int error) const {
+  struct stat status = {};
+  if (open_attachment_.descriptor <= 0 || fstat(open_attachment_.descriptor, &status) != 0) return;
+  NoteProblem(SafeText(kAttachmentFolder, "/", open_attachment_.name), status.st_size, size, Why(error));
+}
+
+void Report::NoteCutShort(std::string_view why) const {
+  struct stat status = {};
+  if (open_attachment_.descriptor <= 0 || fstat(open_attachment_.descriptor, &status) != 0) return;
+  NoteProblem(SafeText(kAttachmentFolder, "/", open_attachment_.name), status.st_size, status.st_size, why);
+}
+
+void Report::AttachLog() const {
+  const CrashLog* const log = Settings::Instance().crash_log;
+  if (!text_ || !log || has_log_) return;
+  has_log_ = true;
+  const std::string_view path = log->path;
+  const std::string_view name = path.empty() ? std::string_view("log") : path.substr(path.rfind('/') + 1);
+  if (log->descriptor < 0) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, "the process has no log");
+    return;
+  }
+  // Anew for reading, through the descriptor: the file that it holds, whatever has its name now.
+  const Descriptor readable(
+      open(SafeText("/proc/self/fd/", Decimal{unsigned(log->descriptor)}).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!readable) {
+    NoteProblem(SafeText(kAttachmentFolder, "/", name.substr(0, kMaxNameSize)), 0, 0, Why(errno));
+    return;
+  }
+  AttachFrom(name, readable.Get());
 }
 
 void Report::CopyRange(int source, std::uint64_t start, std::uint64_t size, std::string_view name) const {
@@ -261,6 +305,11 @@ void Report::AttachCopy(std::string_view name, std::string_view path) const {
   // As platform::HostPath, which allocates.
   SafeText host_path(path.starts_with("Z:") || path.starts_with("z:") ? path.substr(2) : path);
   host_path.Replace('\\', '/');
+  // The log is read through the descriptor that it is written through: its name may have been given to another file.
+  if (const CrashLog* const log = Settings::Instance().crash_log; log && std::string_view(host_path) == log->path) {
+    AttachLog();
+    return;
+  }
 
   Descriptor source = OpenedFile(host_path);
   if (!source) source = Descriptor(open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -288,14 +337,15 @@ void Report::ListAttachment(std::string_view final_name, std::uint64_t size) con
   WriteLine(EscapedKey{final_name}, ": ", Decimal{size});
 }
 
-void Report::NoteProblem(std::string_view file, std::uint64_t kept, std::uint64_t size, const char* why) const {
+void Report::NoteProblem(std::string_view file, std::uint64_t kept, std::uint64_t size, std::string_view why) const {
   if (problem_count_ == kMaxProblems) return;
   Problem& problem = problems_[problem_count_++];
   file.copy(problem.file, sizeof problem.file - 1);
   problem.file[std::min(file.size(), sizeof problem.file - 1)] = '\0';
   problem.kept = kept;
   problem.size = size;
-  problem.why = why;
+  why.copy(problem.why, sizeof problem.why - 1);
+  problem.why[std::min(why.size(), sizeof problem.why - 1)] = '\0';
 }
 
 void Report::WriteProblems() const {

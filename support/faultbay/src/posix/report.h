@@ -5,6 +5,7 @@
 
 #include "platform/descriptor.h"
 #include "safe_text.h"
+#include "settings.h"
 
 namespace halvo::crash {
 
@@ -40,6 +41,9 @@ platform::Descriptor CreateNew(int folder, const SafeText& path);
 /// The same after removing whatever had the name.
 platform::Descriptor CreateFresh(int folder, const SafeText& path);
 
+/// The last line of [incomplete] that a start writes as it finishes a report that a process left, up to its count.
+inline constexpr char kAbandonedNote[] = " bytes kept: the process that wrote it ended before it was whole";
+
 /// Writes one report with nothing but system calls, so a signal handler may use it. It checks each write: what is
 /// cut or missing is named in the section [incomplete], and a report whose report.txt could not be written whole stays
 /// unfinished. Not thread-safe.
@@ -52,6 +56,11 @@ class Report {
   explicit operator bool() const { return static_cast<bool>(text_); }
 
   void Write(std::string_view text) const;
+  /// Lines made beforehand, with the count of those that were cut.
+  void Write(const ReportLines& lines) const {
+    cut_lines_ += lines.cut_count;
+    Write(lines.text);
+  }
 
   /// Cuts a line that is too long between whole characters and escapes, and keeps its line feed.
   template <class... Pieces>
@@ -71,8 +80,17 @@ class Report {
   void AttachFrom(std::string_view name, int descriptor) const;
   /// An attachment with the given bytes.
   void AttachData(std::string_view name, std::string_view data) const;
-  /// An empty attachment to write into, which the report lists as it is finished. Empty when there is no room left.
+  /// An empty attachment to write into, which the report lists as it is finished. Empty when there is no room left,
+  /// which [incomplete] notes.
   platform::Descriptor NewAttachment(std::string_view name) const;
+  /// For the attachment that `NewAttachment` gave last: it holds less than the `size` bytes that it should have, for
+  /// the reason `error` (an errno value).
+  void CutAttachment(std::uint64_t size, int error) const;
+  /// For a step that met a signal, or ran out of time, while the attachment that `NewAttachment` gave last was being
+  /// written: [incomplete] says so.
+  void NoteCutShort(std::string_view why) const;
+  /// The log from the descriptor that the process writes it through, or a note that it is missing; once.
+  void AttachLog() const;
 
   /// Only now will the report be uploaded, if its report.txt is whole.
   void Finish(const char* extension) const;
@@ -87,7 +105,7 @@ class Report {
   struct Problem {
     char file[kMaxNameSize + 16];
     std::uint64_t kept, size;
-    const char* why;
+    char why[128];
   };
 
   struct Attachment {
@@ -99,7 +117,7 @@ class Report {
   platform::Descriptor CreateAttachment(std::string_view name, SafeText& final_name) const;
   void CopyRange(int source, std::uint64_t start, std::uint64_t size, std::string_view name) const;
   void ListAttachment(std::string_view final_name, std::uint64_t size) const;
-  void NoteProblem(std::string_view file, std::uint64_t kept, std::uint64_t size, const char* why) const;
+  void NoteProblem(std::string_view file, std::uint64_t kept, std::uint64_t size, std::string_view why) const;
   void WriteProblems() const;
 
   platform::Descriptor dumps_;
@@ -114,6 +132,7 @@ class Report {
   mutable Problem problems_[kMaxProblems] = {};
   mutable std::size_t problem_count_ = 0;
   mutable Attachment open_attachment_ = {};
+  mutable bool has_log_ = false;
 };
 
 }  // namespace halvo::crash

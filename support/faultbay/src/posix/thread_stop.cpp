@@ -30,6 +30,8 @@ constexpr int kMaxLooks = 4;
 constexpr timespec kPollInterval = {.tv_sec = 0, .tv_nsec = 1'000'000};
 
 constinit std::atomic<int> stopped_count = 0;
+/// Set once a report stops the threads. Before, the signal is someone else's, and it does what the program said.
+constinit std::atomic<bool> is_stopping = false;
 
 struct Stopping {
   pid_t threads[kMaxThreads] = {};
@@ -40,7 +42,10 @@ struct Stopping {
 
 constinit Stopping stopping;
 
-void OnStopSignal(int) { StandStill(); }
+void OnStopSignal(int signal, siginfo_t* info, void* context) {
+  if (is_stopping) StandStill();
+  DoTheProgramsAction(signal, info, context);
+}
 
 /// Each thread of the process that has not been signalled yet.
 template <class Visit>
@@ -87,14 +92,15 @@ HALVO_UNWATCHED_BY_THREAD_SANITIZER int StopSignal() { return SIGRTMIN + 3; }
 
 void InstallThreadStop() {
   struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  action.sa_flags = SA_ONSTACK | SA_RESTART;
+  action.sa_sigaction = OnStopSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
   sigfillset(&action.sa_mask);
-  SetAction(StopSignal(), &action, nullptr);
+  TakeOver(StopSignal(), action);
 }
 
 void StopOtherThreads(std::chrono::milliseconds limit) {
   const auto deadline = Now() + limit;
+  is_stopping = true;
   for (int look = 0; look < kMaxLooks && SignalNewThreads(); ++look) {
     while (stopped_count.load() < static_cast<int>(stopping.count) && Now() < deadline) {
       nanosleep(&kPollInterval, nullptr);

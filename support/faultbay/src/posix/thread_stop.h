@@ -7,7 +7,8 @@ namespace halvo::crash {
 /// The signal that stops a thread. No mask that the program sets blocks it. Safe before a sanitizer has set up.
 int StopSignal();
 
-/// Has the signal that stops a thread handled. Before any crash.
+/// Has the signal that stops a thread handled. Before any crash. Until a report stops the threads, the signal does
+/// what the program's own action for it says.
 void InstallThreadStop();
 
 /// Stops every other thread of the process where it stands, in a signal handler, and gives up waiting for them after

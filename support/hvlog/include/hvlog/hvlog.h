@@ -28,6 +28,9 @@ HVLOG_API bool SetFileDirectory(const char* directory);
 
 /// The full path of the log file in the engine's form; empty while there is none. The text is never freed.
 HVLOG_API const char* GetFilePath();
+/// The descriptor that the log file is written through, open as long as the process runs; -1 while there is none. A
+/// later log file takes over the number.
+HVLOG_API int GetFileDescriptor();
 
 /// Appends what the cache holds to the log file. False when there is no file or the write fails.
 HVLOG_API bool CopyCacheToFile();

@@ -57,12 +57,12 @@ struct NewFile {
 /// The log goes with every crash report, which is the user's alone. So it is always a new file that only the user may
 /// read, never one that was there before: whoever can write into the folder could have made that one, or a link.
 /// When the name is taken, a name that nobody can guess is taken instead.
-NewFile CreateNewFile(const fs::path& folder) {
+NewFile CreateNewFile(int opened_folder, const fs::path& folder) {
   const std::string stem = NewFileStem();
   NewFile file;
   file.path = folder / (stem + kExtension);
-  file.descriptor =
-      open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  file.descriptor = openat(opened_folder, file.path.filename().c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   file.error = errno;
   if (file.descriptor >= 0 || errno != EEXIST) return file;
 
@@ -75,6 +75,22 @@ NewFile CreateNewFile(const fs::path& folder) {
   file.note = platform::WindowsPath(taken.native()) + " was there already (" + WhatIsAt(taken) + "): the log is " +
               platform::WindowsPath(file.path.native()) + " instead.";
   return file;
+}
+
+/// The folder, opened without following a link; empty, with the reason, unless it is the user's own. Another user who
+/// made it first could otherwise rename the log and put a link in its place.
+platform::Descriptor OpenOwnFolder(const fs::path& folder, std::string& why) {
+  platform::Descriptor opened(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status = {};
+  if (!opened || fstat(opened.Get(), &status) != 0) {
+    why = "it is a link, or not a folder";
+    return platform::Descriptor();
+  }
+  if (status.st_uid != geteuid()) {
+    why = "it belongs to user " + std::to_string(status.st_uid);
+    return platform::Descriptor();
+  }
+  return opened;
 }
 
 /// Once a process: nothing else tells a user whose folder cannot hold the log that it is not kept.
@@ -92,9 +108,13 @@ bool FileTarget::CreateIn(const char* directory) {
   std::error_code error;
   fs::path folder = fs::absolute(platform::HostPath(directory), error).lexically_normal();
   if (!error) fs::create_directories(folder, error);
-  const NewFile file = error ? NewFile() : CreateNewFile(folder);
+  std::string refusal;
+  const platform::Descriptor opened = error ? platform::Descriptor() : OpenOwnFolder(folder, refusal);
+  const NewFile file = opened ? CreateNewFile(opened.Get(), folder) : NewFile();
   if (file.descriptor < 0) {
-    if (descriptor_ < 0) SayThereIsNoLog(folder, error ? error.message() : std::strerror(file.error));
+    if (descriptor_ < 0) {
+      SayThereIsNoLog(folder, error ? error.message() : !refusal.empty() ? refusal : std::strerror(file.error));
+    }
     return false;
   }
 

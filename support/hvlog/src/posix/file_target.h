@@ -14,6 +14,7 @@ class FileTarget final : public TextTarget {
  public:
   bool CreateIn(const char* directory);
   const char* Path() const;
+  int Descriptor() const { return descriptor_; }
   bool Append(std::string_view text) const;
   bool OnEnable(bool enable) override { return !enable || descriptor_ >= 0; }
 

@@ -298,8 +298,9 @@ TEST_F(Crash, AttachesNoFileThatWasPutInThePlaceOfTheLog) {
   if (const auto why = testkit::WhyNoIsolation()) GTEST_SKIP() << *why;
   Write("private.txt", "the player's own secret");
   fs::permissions(Path("private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  // A game folder that everyone may add to, as a shared install is: sticky, so that the player's own script/ is run.
   fs::permissions(fs::path(root_).parent_path(), fs::perms::all);
-  fs::permissions(root_, fs::perms::all);
+  fs::permissions(root_, fs::perms::all | fs::perms::sticky_bit);
   // Whoever may write into log/ renames the log and puts a link to the private file at its name.
   const std::string swap =
       "    for name in os.listdir('log'):\n        if name.endswith('.log') and name != 'pytrace.log':\n"

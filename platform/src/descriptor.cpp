@@ -24,13 +24,20 @@ Descriptor CreatePrivateFile(const char* host_path) {
   return Descriptor(open(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
 }
 
-bool WriteAll(int descriptor, std::string_view data) {
+bool WriteAll(int descriptor, std::string_view data) { return WriteCounted(descriptor, data).error == 0; }
+
+Written WriteCounted(int descriptor, std::string_view data) {
+  Written written;
   while (!data.empty()) {
-    const auto written = TEMP_FAILURE_RETRY(write(descriptor, data.data(), data.size()));
-    if (written <= 0) return false;
-    data.remove_prefix(written);
+    const auto count = TEMP_FAILURE_RETRY(write(descriptor, data.data(), data.size()));
+    if (count <= 0) {
+      written.error = count < 0 ? errno : ENOSPC;
+      break;
+    }
+    written.kept += static_cast<std::size_t>(count);
+    data.remove_prefix(static_cast<std::size_t>(count));
   }
-  return true;
+  return written;
 }
 
 Descriptor ListenOnLoopback(unsigned port) {

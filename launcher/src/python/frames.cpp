@@ -2,9 +2,6 @@
 
 #include <internal/pycore_frame.h>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -98,18 +95,13 @@ class StackWriter {
  private:
   void Flush() { Put({buffer_, std::exchange(size_, 0)}); }
 
+  /// After a failed write the rest is only counted.
   void Put(std::string_view piece) {
     written_.size += piece.size();
-    while (!piece.empty() && written_.error == 0) {
-      const ssize_t count = write(descriptor_, piece.data(), piece.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) {
-        written_.error = count < 0 ? errno : ENOSPC;
-        break;
-      }
-      written_.kept += count;
-      piece.remove_prefix(count);
-    }
+    if (written_.error != 0) return;
+    const platform::Written written = platform::WriteCounted(descriptor_, piece);
+    written_.kept += written.kept;
+    written_.error = written.error;
   }
 
   int descriptor_;

@@ -37,6 +37,16 @@ PLATFORM_API Descriptor CreatePrivateFile(const char* host_path);
 /// Writes through interruptions and short writes; false on an error. Safe in a signal handler.
 PLATFORM_API bool WriteAll(int descriptor, std::string_view data);
 
+/// How far a write came: the bytes that reached the file, and why it stopped short, as the host's error number (that
+/// of a full disk for a write that took nothing), or 0.
+struct Written {
+  std::size_t kept = 0;
+  int error = 0;
+};
+
+/// `WriteAll` that says how far it came. Safe in a signal handler.
+PLATFORM_API Written WriteCounted(int descriptor, std::string_view data);
+
 /// A TCP socket that listens on 127.0.0.1 and never blocks. Empty when the port is 0, too large or taken.
 PLATFORM_API Descriptor ListenOnLoopback(unsigned port);
 

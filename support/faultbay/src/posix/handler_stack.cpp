@@ -186,6 +186,9 @@ class Registry {
   /// Null when there is no memory.
   HALVO_UNWATCHED_BY_THREAD_SANITIZER Slot* Take() {
     SetUp();
+    // A fork handler that ran before ours, such as a sanitizer's, may start a thread in the child while the lock is
+    // still the one inherited from the fork.
+    TakeOverAfterFork();
     Slot* unneeded = nullptr;
     C().lock(&mutex_);
     LookAtEnding(unneeded);
@@ -221,7 +224,8 @@ class Registry {
     C().lock(&mutex_);
     if (!is_set_up_) {
       pthread_atfork([] { C().lock(&Instance().mutex_); }, [] { C().unlock(&Instance().mutex_); },
-                     [] { Instance().AfterFork(); });
+                     [] { Instance().TakeOverAfterFork(); });
+      process_ = getpid();
       __atomic_store_n(&is_set_up_, true, __ATOMIC_RELEASE);
     }
     C().unlock(&mutex_);
@@ -324,6 +328,13 @@ class Registry {
     }
   }
 
+  /// In a forked child, once, whichever comes first: the child's fork handler or a thread that starts before it.
+  HALVO_UNWATCHED_BY_THREAD_SANITIZER void TakeOverAfterFork() {
+    if (process_ == getpid()) return;
+    process_ = getpid();
+    AfterFork();
+  }
+
   /// Only the thread that forked lives on, with its own slot; every other slot is free.
   HALVO_UNWATCHED_BY_THREAD_SANITIZER void AfterFork() {
     C().init(&mutex_, nullptr);
@@ -347,6 +358,8 @@ class Registry {
 
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   bool is_set_up_ = false;  ///< Atomic, through the compiler's own calls.
+  /// The process whose threads the slots belong to; another in a child that was forked from it.
+  pid_t process_ = 0;
   Slot* free_ = nullptr;
   std::size_t free_count_ = 0;
   Slot* ending_head_ = nullptr;

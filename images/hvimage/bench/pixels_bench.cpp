@@ -5,6 +5,7 @@
 #include "allocations.h"
 #include "benchkit/bench.h"
 #include "hvimage/format_codes.h"
+#include "hvimage/resize.h"
 
 #define HALVO_TESTS_DIR HALVO_BENCH_DIR "/../tests"
 #include "../tests/peers.h"

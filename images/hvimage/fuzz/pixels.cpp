@@ -1,5 +1,6 @@
 // Any bytes, as a small image of any format, through a chain of the operations that a store has.
 #include "choices.h"
+#include "hvimage/resize.h"
 #include "hvimage/volume_data.h"
 #include "testkit/fuzz.h"
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "hvimage/resize.h"
 #include "peers.h"
 #include "testkit/log_capture.h"
 

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "hvimage/resize.h"
+#include "hvimage/pixel_format.h"
+#include "hvimage/sampling.h"
 
 namespace halvo::image {
 

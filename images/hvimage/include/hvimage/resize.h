@@ -4,17 +4,9 @@
 #include <cstdint>
 
 #include "hvimage/pixel_format.h"
+#include "hvimage/sampling.h"
 
 namespace halvo::image {
-
-enum class FilterType : std::int32_t {
-  Box,
-  Bicubic,  ///< Mitchell and Netravali's cubic, with B = C = 1/3.
-  Bilinear,
-  BSpline,
-  CatmullRom,
-  Lanczos3,
-};
 
 enum class ResizeAcceleration : std::int32_t {
   Scalar,

@@ -6,7 +6,7 @@
 
 #include "hvimage/image.h"
 #include "hvimage/pixel_size.h"
-#include "hvimage/resize.h"
+#include "hvimage/sampling.h"
 
 namespace halvo::image {
 
@@ -16,13 +16,6 @@ class Converter;
 template <class T>
 struct array_deleter {
   void operator()(const T* elements) const { delete[] elements; }
-};
-
-/// What lies beyond the edges of an image.
-enum class BorderMode : std::int32_t {
-  Clamp,   ///< a a | a b c | c c
-  Mirror,  ///< b a | a b c | c b
-  Repeat,  ///< b c | a b c | a b
 };
 
 /// Rows of pixels, `BytesPerRow` apart; or, for a compressed format, blocks without gaps.

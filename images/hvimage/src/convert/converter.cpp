@@ -135,4 +135,13 @@ std::vector<ConverterManager::Key> ConverterManager::FindPath(const Key& key) co
   return path;
 }
 
+std::shared_ptr<SurfaceData> SurfaceData::ConvertCopy(PixelFormatDescriptor format) const {
+  const std::shared_ptr<Converter> converter = ConverterManager::Instance()->GetConverter(Format(), format);
+  return converter ? converter->Convert(this, format) : Null;
+}
+
+std::shared_ptr<SurfaceData> SurfaceData::ConvertCopy(const Converter* converter) const {
+  return converter ? converter->Convert(this, kNoFormat) : Null;
+}
+
 }  // namespace halvo::image

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "files/file_format.h"
-#include "format/file_codes.h"
+#include "format/default_format.h"
 #include "hvimage/image_pvr.h"
 #include "hvimage/surface_data.h"
 

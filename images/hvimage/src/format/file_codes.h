@@ -5,12 +5,8 @@
 
 #include "format/code_table.h"
 #include "hvimage/format_literal.h"
-#include "hvimage/image.h"
 
 namespace halvo::image {
-
-/// What `ImageFactory` offers as the common format, and what awkward formats are resampled in.
-inline constexpr PixelFormatDescriptor kDefaultPixelFormat = "A8R8G8B8"_format;
 
 /// Several codes share a descriptor; `CodeOf` gives the smallest.
 extern const FormatTable DxgiFormatTable;

@@ -8,8 +8,10 @@
 
 #include "bytes/checked.h"
 #include "format/checked_size.h"
+#include "format/default_format.h"
 #include "hvimage/format_literal.h"
 #include "hvimage/log_channel.h"
+#include "hvimage/surface_data.h"
 #include "hvlogbase/log.h"
 #include "resize/engine.h"
 #include "surface/layout.h"
@@ -36,6 +38,21 @@ constexpr PixelFormatDescriptor kResizableFormats[] = {
 
 std::atomic<ResizeAcceleration> acceleration_method = ResizeAcceleration::Scalar;
 std::atomic<void*> acceleration_handler = nullptr;
+
+std::shared_ptr<SurfaceData> Resample(const SurfaceData& source, unsigned width, unsigned height, FilterType filter) {
+  std::shared_ptr<SurfaceData> result = SurfaceDataBitmap::Create(width, height, source.Format(), kFourByteRows);
+  if (!result || !source.Resize(result->Buffer(), width, height, filter)) return SurfaceData::Null;
+  return result;
+}
+
+/// A copy in the format that the store is better filtered in, if there is one.
+std::shared_ptr<SurfaceData> CopyForFiltering(const SurfaceData& store) {
+  const PixelFormatDescriptor linear = SetSRGB(store.Format(), false);
+  if (!IsResizableFormat(linear) && !HasFloatComponent(linear)) {
+    if (auto common = store.ConvertCopy(kDefaultPixelFormat)) return common;
+  }
+  return IsSRGB(store.Format()) ? store.ConvertCopy(linear) : SurfaceData::Null;
+}
 
 }  // namespace
 
@@ -81,6 +98,31 @@ bool SurfaceData::Resize(void* destination, unsigned width, unsigned height, Fil
   } catch (const std::bad_alloc&) {
     return false;  // The weights did not fit.
   }
+}
+
+std::shared_ptr<SurfaceData> SurfaceData::RescaleCopy(std::uint64_t width, std::uint64_t height,
+                                                      FilterType filter) const {
+  const auto new_width = bytes::Narrow<unsigned>(width);
+  const auto new_height = bytes::Narrow<unsigned>(height);
+  if (IsCompressed() || !new_width || !new_height) return Null;
+
+  const std::shared_ptr<SurfaceData> stand_in = CopyForFiltering(*this);
+  std::shared_ptr<SurfaceData> resampled = Resample(stand_in ? *stand_in : *this, *new_width, *new_height, filter);
+  if (!stand_in || !resampled) return resampled;
+
+  std::shared_ptr<SurfaceData> restored = resampled->ConvertCopy(Format());
+  if (restored || resampled->Format() != kDefaultPixelFormat) return restored;
+  log::LogWarning(LogChannel, "The image was converted from %s to format %s", ToString(Format()).c_str(),
+                  ToString(kDefaultPixelFormat).c_str());
+  return resampled;
+}
+
+std::shared_ptr<SurfaceData> SurfaceData::MakeSizePowerOfTwoCopy(FilterType filter) const {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  NextPowerOfTwo(Width(), &width);
+  NextPowerOfTwo(Height(), &height);
+  return width == Width() && height == Height() ? Null : RescaleCopy(width, height, filter);
 }
 
 }  // namespace halvo::image

@@ -5,17 +5,11 @@
 
 #include "bytes/checked.h"
 #include "format/checked_size.h"
-#include "hvimage/converter.h"
-#include "hvimage/image_factory.h"
-#include "hvimage/log_channel.h"
-#include "hvlogbase/log.h"
 #include "surface/layout.h"
 #include "surface/rows.h"
 
 namespace halvo::image {
 namespace {
-
-PixelFormatDescriptor CommonFormat() { return ImageFactory::Instance()->DefaultPixelFormat(); }
 
 /// 0 unless single pixels of the store can be moved about.
 std::uint64_t MovablePixelBytes(const SurfaceData& store) {
@@ -29,21 +23,6 @@ std::uint64_t MapIntoSource(std::uint64_t position, std::uint64_t border, std::u
   const std::uint64_t period = mode == BorderMode::Mirror ? 2 * size : size;
   const std::uint64_t phase = (position + period - border % period) % period;
   return phase < size ? phase : period - 1 - phase;
-}
-
-std::shared_ptr<SurfaceData> Resample(const SurfaceData& source, unsigned width, unsigned height, FilterType filter) {
-  std::shared_ptr<SurfaceData> result = SurfaceDataBitmap::Create(width, height, source.Format(), kFourByteRows);
-  if (!result || !source.Resize(result->Buffer(), width, height, filter)) return SurfaceData::Null;
-  return result;
-}
-
-/// A copy in the format that the store is better filtered in, if there is one.
-std::shared_ptr<SurfaceData> CopyForFiltering(const SurfaceData& store) {
-  const PixelFormatDescriptor linear = SetSRGB(store.Format(), false);
-  if (!IsResizableFormat(linear) && !HasFloatComponent(linear)) {
-    if (auto common = store.ConvertCopy(CommonFormat())) return common;
-  }
-  return IsSRGB(store.Format()) ? store.ConvertCopy(linear) : SurfaceData::Null;
 }
 
 }  // namespace
@@ -75,40 +54,6 @@ bool SurfaceData::FlipHorizontal() {
     }
   }
   return true;
-}
-
-std::shared_ptr<SurfaceData> SurfaceData::ConvertCopy(PixelFormatDescriptor format) const {
-  const std::shared_ptr<Converter> converter = ConverterManager::Instance()->GetConverter(Format(), format);
-  return converter ? converter->Convert(this, format) : Null;
-}
-
-std::shared_ptr<SurfaceData> SurfaceData::ConvertCopy(const Converter* converter) const {
-  return converter ? converter->Convert(this, kNoFormat) : Null;
-}
-
-std::shared_ptr<SurfaceData> SurfaceData::RescaleCopy(std::uint64_t width, std::uint64_t height,
-                                                      FilterType filter) const {
-  const auto new_width = bytes::Narrow<unsigned>(width);
-  const auto new_height = bytes::Narrow<unsigned>(height);
-  if (IsCompressed() || !new_width || !new_height) return Null;
-
-  const std::shared_ptr<SurfaceData> stand_in = CopyForFiltering(*this);
-  std::shared_ptr<SurfaceData> resampled = Resample(stand_in ? *stand_in : *this, *new_width, *new_height, filter);
-  if (!stand_in || !resampled) return resampled;
-
-  std::shared_ptr<SurfaceData> restored = resampled->ConvertCopy(Format());
-  if (restored || resampled->Format() != CommonFormat()) return restored;
-  log::LogWarning(LogChannel, "The image was converted from %s to format %s", ToString(Format()).c_str(),
-                  ToString(CommonFormat()).c_str());
-  return resampled;
-}
-
-std::shared_ptr<SurfaceData> SurfaceData::MakeSizePowerOfTwoCopy(FilterType filter) const {
-  std::uint64_t width = 0;
-  std::uint64_t height = 0;
-  NextPowerOfTwo(Width(), &width);
-  NextPowerOfTwo(Height(), &height);
-  return width == Width() && height == Height() ? Null : RescaleCopy(width, height, filter);
 }
 
 std::shared_ptr<SurfaceData> SurfaceData::ApplyBorderCopy(std::uint64_t border_x, std::uint64_t border_y,

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "hvgl/interface.h"
+#include "hvgl/current_interface.h"
+#include "hvgl/loaders.h"
 
 namespace halvo::gl {
 

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "gl_constants.h"
+#include "hvgl/current_interface.h"
 #include "hvgl/entry_points.h"
-#include "hvgl/interface.h"
+#include "hvgl/log_channel.h"
 #include "hvlogbase/log.h"
 
 namespace halvo::gl {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "hvgl/caps.h"
+#include "hvgl/log_channel.h"
 #include "hvlogbase/log.h"
 #include "table/entry_lookup.h"
 

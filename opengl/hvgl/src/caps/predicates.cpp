@@ -1,6 +1,6 @@
 // Feature questions answered from the interface, its version and the extension bytes.
 #include "hvgl/caps.h"
-#include "hvgl/interface.h"
+#include "hvgl/current_interface.h"
 
 namespace halvo::gl {
 namespace {

@@ -7,15 +7,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/tables.h"
 #include "gl_constants.h"
 #include "hvgl/caps.h"
+#include "hvgl/current_interface.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/enum_names.h"
 #include "hvgl/formats.h"
-#include "hvgl/interface.h"
+#include "hvgl/log_channel.h"
 #include "hvimage/format_codes.h"
 #include "hvlogbase/log.h"
-#include "init/stages.h"
 
 namespace halvo::gl {
 namespace {

@@ -1,4 +1,4 @@
-// The steps of the interface initialisation that other files own.
+// The building of the texture-format tables, a step of the interface initialisation.
 #pragma once
 
 namespace halvo::gl {

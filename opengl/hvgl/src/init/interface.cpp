@@ -5,33 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "formats/tables.h"
 #include "gl_constants.h"
 #include "hvgl/bugs.h"
 #include "hvgl/caps.h"
 #include "hvgl/entry_points.h"
 #include "hvgl/extensions.h"
 #include "hvlogbase/log.h"
-#include "init/stages.h"
 
 namespace halvo::gl {
-
-GLInterface CurrentInterface = GLInterface::None;
-std::uint32_t CurrentVersion = 0;
-GLProfile CurrentProfile = GLProfile::None;
-GLSystem CurrentSystem = GLSystem::None;
-std::uint32_t CurrentSystemVersion = 0;
 
 namespace {
 
 using namespace glenum;
 
 constexpr std::uint32_t kCoreProfileVersion = 320;
-
-template <class Enum, std::size_t N>
-const char* NameOf(Enum value, const char* const (&names)[N]) {
-  const auto index = static_cast<std::uint32_t>(value);
-  return index < N ? names[index] : "None";
-}
 
 using Dispatcher = void (*)(const std::string&, ProcAddressGetter);
 
@@ -113,14 +101,6 @@ bool LoadWebGL(std::uint32_t requested) {
 }
 
 }  // namespace
-
-const char* GetInterfaceName(GLInterface value) { return NameOf(value, {"None", "GL", "GLES", "WebGL"}); }
-
-const char* GetProfileName(GLProfile value) { return NameOf(value, {"None", "Core", "Compat"}); }
-
-const char* GetSystemName(GLSystem value) {
-  return NameOf(value, {"None", "WGL", "EGL", "EAGL", "GLX", "NSGL", "WebGL"});
-}
 
 void ClearInterfaceState() {
   ResetInterfaces();

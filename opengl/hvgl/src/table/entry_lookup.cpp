@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "hvgl/entry_points.h"
-#include "hvgl/interface.h"
+#include "hvgl/log_channel.h"
 #include "hvlogbase/log.h"
 
 namespace halvo::gl::table {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "hvgl/entry_points.h"
-#include "hvgl/interface.h"
+#include "hvgl/loaders.h"
+#include "hvgl/log_channel.h"
 #include "hvlogbase/log.h"
 #include "platform/errors.h"
 #include "platform/libraries.h"

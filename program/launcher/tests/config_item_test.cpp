@@ -1,4 +1,4 @@
-#include "utils/config_item.h"
+#include "xml/config_item.h"
 
 #include <gmock/gmock.h>
 

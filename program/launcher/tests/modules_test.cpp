@@ -1,4 +1,4 @@
-#include "python/py_socket_debugger.h"
+#include "interpreter/py_socket_debugger.h"
 #include "script_fixture.h"
 #include "testkit/port.h"
 #include "testkit/process_state.h"

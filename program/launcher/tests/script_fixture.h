@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "game/cpp_game.h"
-#include "python/interpreter.h"
+#include "interpreter/interpreter.h"
 #include "python/python.h"
 #include "testkit/files.h"
 #include "testkit/log_capture.h"

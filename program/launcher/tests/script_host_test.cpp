@@ -3,14 +3,14 @@
 #include "client/crash_report.h"
 #include "client/py_game.h"
 #include "game/interface_mgr.h"
+#include "interpreter/frames.h"
 #include "platform/process.h"
 #include "programs/sample_plugin.h"
 #include "pyqt5/pyqt5.h"
-#include "python/frames.h"
 #include "python/host_module.h"
 #include "script_fixture.h"
 #include "testkit/process_state.h"
-#include "utils/config_item.h"
+#include "xml/config_item.h"
 #include "xml/xml_doc_holder.h"
 
 namespace halvo::python {

@@ -6,10 +6,10 @@
 
 #include "hvfaultbay/faultbay.h"
 #include "hvwin32/text.h"
+#include "interpreter/frames.h"
 #include "platform/descriptor.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "python/frames.h"
 #include "settings.h"
 #include "utils/path.h"
 

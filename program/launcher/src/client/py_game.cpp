@@ -7,7 +7,7 @@
 #include "game/bound_interfaces.h"
 #include "game/script_paths.h"
 #include "hvlogbase/log.h"
-#include "python/interpreter.h"
+#include "interpreter/interpreter.h"
 #include "utils/directories.h"
 #include "utils/log_channels.h"
 

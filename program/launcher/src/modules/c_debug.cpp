@@ -1,7 +1,7 @@
 #include "hvlog/hvlog.h"
+#include "interpreter/py_socket_debugger.h"
 #include "modules/log_output.h"
 #include "modules/modules.h"
-#include "python/py_socket_debugger.h"
 #include "utils/log_channels.h"
 
 namespace halvo::python {

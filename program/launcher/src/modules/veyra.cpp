@@ -1,8 +1,8 @@
 #include "veyra/veyra.h"
 
 #include "hvlogbase/log.h"
+#include "interpreter/interpreter.h"
 #include "modules/modules.h"
-#include "python/interpreter.h"
 #include "utils/log_channels.h"
 
 namespace halvo::pyVeyra {

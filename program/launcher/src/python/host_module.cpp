@@ -1,6 +1,9 @@
 #include "python/host_module.h"
 
 #include "game/bound_interfaces.h"
+#include "game/game_loader.h"
+#include "game/library_mgr.h"
+#include "hvio/log_channel.h"
 #include "hvlogbase/log.h"
 #include "launcher/services.h"
 #include "python/python.h"
@@ -37,3 +40,22 @@ IModule* GetIntf() {
 }
 
 }  // namespace halvo::python
+
+namespace halvo::game {
+
+bool GameLoader::Start() {
+  constexpr char kScriptHost[] = "python.dll";
+  LibraryMgr* const libraries = LibraryMgr::Instance();
+  libraries->AddLibrary(kScriptHost, python::GetIntf, nullptr);
+  if (!libraries->Load(kScriptHost, /*init=*/true)) {
+    log::LogError(io::LogChannel, "Failed to load %s!", kScriptHost);
+    return false;
+  }
+  if (!libraries->Start(kScriptHost, /*init=*/false)) {
+    log::LogError(io::LogChannel, "Failed to start %s!", kScriptHost);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace halvo::game

@@ -1,14 +1,14 @@
 #include "python/python.h"
 
 #include "hvlogbase/log.h"
+#include "interpreter/frames.h"
+#include "interpreter/interpreter.h"
 #include "modules/log_output.h"
 #include "modules/modules.h"
 #include "platform/process.h"
 #include "pyhvfaultbay/module.h"
-#include "python/frames.h"
-#include "python/interpreter.h"
-#include "utils/config_item.h"
 #include "utils/log_channels.h"
+#include "xml/config_item.h"
 
 namespace halvo::python {
 namespace {

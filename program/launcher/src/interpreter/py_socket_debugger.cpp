@@ -1,4 +1,4 @@
-#include "python/py_socket_debugger.h"
+#include "interpreter/py_socket_debugger.h"
 
 #include "basekit/module.h"
 #include "binding/handles.h"

@@ -1,4 +1,4 @@
-#include "python/frames.h"
+#include "interpreter/frames.h"
 
 #include <internal/pycore_frame.h>
 

@@ -1,4 +1,4 @@
-#include "python/interpreter.h"
+#include "interpreter/interpreter.h"
 
 #include <memory>
 #include <string>

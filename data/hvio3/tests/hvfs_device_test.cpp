@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "hvio3/data_convert.h"
 #include "hvio3/file_stream.h"
@@ -88,6 +90,41 @@ TEST_F(HvfsDeviceTest, NoPathLeavesTheRoot) {
     EXPECT_FALSE(Exists(full) || OpenRead(full) || Remove(full) || RemoveAll(full)) << full;
   }
   EXPECT_EQ(directory_.Read("plain") + directory_.Read("it's/outside"), "keptkept");
+}
+
+// The importer standardises a module's path once and adds the endings of its four files to it. Where that could
+// differ from standardising each whole path, it gets nothing, and asks the device path by path.
+TEST(HvfsVirtualPaths, EndingsAddedToOneStandardPathAreEachWholePathsStandardForm) {
+  const std::string kEndings[] = {"/__init__.py", "/__init__.pyc", ".py", ".pyc"};
+  const struct {
+    std::string_view path;
+    std::optional<std::string_view> standard;  ///< Of the path itself, when the endings follow from it.
+  } cases[] = {
+      {"script:/a/b", "a\\b"},
+      {"script:a\\.\\b", "a\\b"},
+      {"script:/x/../b", "b"},
+      {"script://a//b", "a\\b"},
+      {"plain/a", "plain\\a"},
+      {"script:/c:x", std::nullopt},  // Leaves the root through a drive, with each ending too.
+      {"script:/a/", std::nullopt},
+      {"script:/a/..", std::nullopt},
+      {"script:/a/.", std::nullopt},
+      {"script:/", std::nullopt},
+      {"script:", std::nullopt},
+      {"script:/it's", std::nullopt},
+      {"script:/../a", std::nullopt},
+  };
+  for (const auto& [path, standard] : cases) {
+    const auto paths = HvfsFileDevice::VirtualPaths(path, kEndings);
+    EXPECT_EQ(paths.has_value(), standard.has_value()) << path;
+    if (!paths || !standard) continue;
+    ASSERT_EQ(paths->size(), std::size(kEndings));
+    for (std::size_t i = 0; i < paths->size(); ++i) {
+      const std::string whole = std::string(path) + kEndings[i];
+      EXPECT_EQ((*paths)[i], HvfsFileDevice::VirtualPath(whole)) << whole;
+      EXPECT_EQ((*paths)[i], std::string(*standard) + (i < 2 ? "\\" : "") + kEndings[i].substr(i < 2)) << whole;
+    }
+  }
 }
 
 TEST_F(HvfsDeviceTest, ALinkThatAnotherUserPlantsIsRemovedAndNothingThatItLeadsTo) {

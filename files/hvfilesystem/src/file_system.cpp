@@ -175,6 +175,30 @@ std::string HVFileSystem::AbsolutePath(const std::string& path) {
   return {};
 }
 
+std::pair<std::shared_ptr<HVFile>, std::string> HVFileSystem::OpenWithRealPath(const std::string& path, bool stream) {
+  std::shared_ptr<HVFile> file;
+  std::string real_path;
+  if (initialized_) {
+    const std::shared_lock lock(lock_);
+    const auto passed_over = [&](const HVFileLoader& loader) { return conflict_resolver_ && loader.IsHpkLoader(); };
+    auto opener = loaders_.begin();
+    for (; opener != loaders_.end(); ++opener) {
+      if (!passed_over(**opener) && (file = (*opener)->Open(path, stream))) break;
+    }
+    // As `AbsolutePath` asks, less the loaders that had no file to open.
+    const bool has_real_path = file && !blacklist_->IsBlocked(path, blacklist_kind_);
+    for (auto asked = loaders_.begin(); has_real_path && asked != loaders_.end(); ++asked) {
+      if (asked < opener && !passed_over(**asked)) continue;
+      if (std::string absolute; (*asked)->AbsolutePath(path, &absolute)) {
+        real_path = std::move(absolute);
+        break;
+      }
+    }
+  }
+  if (!file && log_failed_opens_) log::LogError(io::LogChannel, "Open failed, path is %s", path.c_str());
+  return {std::move(file), std::move(real_path)};
+}
+
 HVFileLoader* HVFileSystem::RelativePath(const std::string& path, std::string* out) const {
   out->clear();
   if (!initialized_) return nullptr;

@@ -48,6 +48,12 @@ TEST_F(FileSystemTest, LoadersAreAskedInOrder) {
   EXPECT_EQ(Read("patched"), "patch");
   EXPECT_EQ(fs.GetTimestamp("patched"), -1) << "the package has it, and knows no time";
   EXPECT_EQ(Read("twice"), "twice");
+  for (const char* name : {"patched", "twice", "inner\\twice", "none"}) {
+    const auto [file, real_path] = fs.OpenWithRealPath(name, true);
+    EXPECT_EQ(Contents(file), Read(name)) << name;
+    EXPECT_EQ(real_path, fs.AbsolutePath(name)) << name;
+  }
+  EXPECT_EQ(fs.OpenWithRealPath("twice", false).second, Real("outer/twice"));
   std::string relative;
   EXPECT_EQ(fs.RelativePath(dir / "outer/inner/x", &relative), fs.GetLoader(3).get());
   EXPECT_EQ(relative, "x");
@@ -77,10 +83,15 @@ TEST_F(FileSystemTest, AConflictFileSwitchesHpkLoadersOffForOpeningOnly) {
   CczCryptor zero_key;
   InitCczCryptor(zero_key);
   dir.Write("loose/conflicts", MakeCcz("HVCF\1\0\0\0\0\0\0\0"sv, &zero_key));
-  WriteHpk("game.hpk", {{"file", "packed"}});
+  WriteHpk("game.hpk", {{"file", "packed"}, {"both", "packed"}});
+  dir.Write("loose/both", "loose");
   ASSERT_TRUE(fs.Initialize({{Loader("hpk", "game"), Loader("discrete", "loose")}, "conflicts"}));
-  EXPECT_FALSE(Read("file") || fs.OpenZip("file"));
+  EXPECT_FALSE(Read("file") || fs.OpenZip("file") || fs.OpenWithRealPath("file", false).first);
   EXPECT_TRUE(fs.HasFile("file"));
+  const auto [both, real_path] = fs.OpenWithRealPath("both", false);
+  EXPECT_EQ(Contents(both), "loose");
+  EXPECT_EQ(real_path, fs.AbsolutePath("both")) << "the package is still asked for the real path";
+  EXPECT_THAT(real_path, testing::EndsWith("game.hpk::both"));
 
   fs.Remove("conflicts");
   fs.ReloadAll();
@@ -113,6 +124,8 @@ TEST_F(FileSystemTest, TheBlacklistDeniesPathsButNotTheirOpening) {
   EXPECT_EQ(found(), "bd");
   EXPECT_EQ(fs.AbsolutePath("a"), "");
   EXPECT_EQ(Read("a"), "");
+  const auto [opened, real_path] = fs.OpenWithRealPath("a", false);
+  EXPECT_TRUE(opened && real_path.empty());
 
   fs.setScriptBlacklistFileName("more");
   EXPECT_TRUE(fs.reloadBlacklist());

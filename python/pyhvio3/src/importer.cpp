@@ -5,6 +5,7 @@
 
 #include "binding/calls.h"
 #include "hvio3/file_system.h"
+#include "hvio3/hvfs_file_device.h"
 #include "hvio3/path.h"
 #include "module_name.h"
 
@@ -84,29 +85,53 @@ Ref PyHvioImporter::ParseAndFindSpec(PyObject* arguments, PyObject* keywords) {
   return FindSpec(name);
 }
 
-Ref PyHvioImporter::FindSpec(std::string_view name) {
+std::string PyHvioImporter::ModulePath(std::string_view name) const {
   std::string relative(name);
   std::ranges::replace(relative, '.', '/');
-  const std::string module = AppendPath(prefix_, relative);
+  return AppendPath(prefix_, relative);
+}
+
+// Over a virtual file system the module's path is standardised once, and the file system is asked for each file by
+// the virtual path that follows from it; the one found goes with the loader to `exec_module`.
+Ref PyHvioImporter::FindSpec(std::string_view name) {
+  const std::string module = ModulePath(name);
   IFileDevice* const device = GetFileDevice(SplitDevice(module).first, /*fallback=*/true);
   if (!device) return binding::None();
 
-  for (const bool is_package : {true, false}) {
-    const std::string stem = is_package ? AppendPath(module, "__init__") : module;
-    for (const std::string& extension : extensions_) {
-      const std::string path = stem + extension;
-      if (device->IsFile(path)) return CreateSpec(name, path, is_package);
+  // The files to try, each as what follows the module's path: the package's, then the module's.
+  const std::string package = AppendPath(module, "__init__").substr(module.size());
+  std::vector<std::string> endings;
+  for (const std::string& extension : extensions_) endings.push_back(package + extension);
+  for (const std::string& extension : extensions_) endings.push_back(extension);
+  const auto spec_of = [&](std::size_t i, std::optional<std::string> virtual_path) {
+    return CreateSpec(name, module + endings[i], /*is_package=*/i < extensions_.size(), std::move(virtual_path));
+  };
+
+  auto* const over_files = dynamic_cast<HvfsFileDevice*>(device);
+  if (const auto virtual_paths = over_files ? HvfsFileDevice::VirtualPaths(module, endings) : std::nullopt) {
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+      if (over_files->GetFileSystem()->HasFile((*virtual_paths)[i])) return spec_of(i, (*virtual_paths)[i]);
     }
+    return binding::None();
+  }
+  for (std::size_t i = 0; i < endings.size(); ++i) {
+    if (device->IsFile(module + endings[i])) return spec_of(i, std::nullopt);
   }
   return binding::None();
 }
 
 Ref PyHvioImporter::CreateSpec(std::string_view name, const std::string& path, bool is_package) {
+  return CreateSpec(name, path, is_package, std::nullopt);
+}
+
+Ref PyHvioImporter::CreateSpec(std::string_view name, const std::string& path, bool is_package,
+                               std::optional<std::string> virtual_path) {
   const Ref object = PyHvioLoader::New();
   if (!object) return {};
   auto& loader = *static_cast<PyHvioLoader*>(object.Get());
   loader.name_ = name;
   loader.path_ = path;
+  loader.virtual_path_ = std::move(virtual_path);
   loader.flags_ = flags_;
   loader.optimize_ = optimize_;
   loader.is_package_ = is_package;
@@ -120,9 +145,7 @@ Ref PyHvioImporter::CreateSpec(std::string_view name, const std::string& path, b
 }
 
 std::string PyHvioImporter::DescribeSearch(std::string_view name, bool then_search_path) const {
-  std::string relative(name);
-  std::ranges::replace(relative, '.', '/');
-  const std::string module = AppendPath(prefix_, relative);
+  const std::string module = ModulePath(name);
   return "Module '" + std::string(name) + "' was looked for as " + AppendPath(module, "__init__.py") + " and " +
          module + ".py (or .pyc)" + (then_search_path ? ", then in sys.path" : "") +
          "; a folder without __init__.py is no package";

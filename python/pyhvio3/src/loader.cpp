@@ -8,6 +8,8 @@
 
 #include "binding/calls.h"
 #include "hvio3/file_stream.h"
+#include "hvio3/file_system.h"
+#include "hvio3/hvfs_file_device.h"
 #include "hvio3/path.h"
 #include "module_name.h"
 #include "script_paths.h"
@@ -91,33 +93,62 @@ Ref PyHvioLoader::CreateModule(PyObject*) { return binding::None(); }
 void PyHvioLoader::ExecModule(PyObject* module) {
   PyObject* const globals = PyModule_GetDict(module);
   if (!globals) return;
-  const Ref code = GetCode();
+  std::optional<std::string> file_name;
+  const Ref code = ReadCode(file_name);
   if (!code) return;
 
   if (PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins()) != 0) return;
-  const Ref file = binding::Box(RealScriptPath(path_));
+  const Ref file = binding::Box(FileName(file_name));
   if (!file || PyDict_SetItemString(globals, "__file__", file.Get()) != 0) return;
   Py_XDECREF(PyEval_EvalCode(code.Get(), globals, globals));
 }
 
 Ref PyHvioLoader::GetCode() {
+  std::optional<std::string> file_name;
+  return ReadCode(file_name);
+}
+
+// The file that `find_spec` found in the device's file system is opened there at once, and its real path comes from
+// the loader that opens it. Without that, or when another kind of device has taken the name since, the device path
+// goes to the device.
+bool PyHvioLoader::Read(std::string& contents, std::optional<std::string>& file_name) const {
+  auto* const device = virtual_path_
+                           ? dynamic_cast<HvfsFileDevice*>(GetFileDevice(SplitDevice(path_).first, /*fallback=*/true))
+                           : nullptr;
+  if (!device) return FileStream::ReadAllText(path_, contents);
+
+  const auto [file, real_path] = device->GetFileSystem()->OpenWithRealPath(*virtual_path_, /*stream=*/true);
+  if (!file) return false;
+  std::string read(file->Size(), '\0');
+  if (file->Read(read.data(), read.size()) != read.size()) return false;
+  contents = std::move(read);
+  file_name = ScriptPath(real_path);
+  return true;
+}
+
+Ref PyHvioLoader::ReadCode(std::optional<std::string>& file_name) {
   std::string contents;
-  if (!FileStream::ReadAllText(path_, contents)) {
+  if (!Read(contents, file_name)) {
     return Ref(PyErr_Format(PyExc_OSError, "Failed to read file: %s", path_.c_str()));
   }
   const bool is_source = MatchFileExtension(path_, kSourceExtension, /*ignore_case=*/true);
   if (!is_source && !IsOurs(contents)) return RefuseForeign(name_, path_, contents);
-  Ref code = is_source ? Compile(contents) : Unmarshal(contents);
+  Ref code = is_source ? Compile(contents, FileName(file_name)) : Unmarshal(contents);
   if (code && !PyCode_Check(code.Get())) return Ref(PyErr_Format(PyExc_ImportError, "code error"));
   return code;
 }
 
-Ref PyHvioLoader::Compile(const std::string& source) {
+const std::string& PyHvioLoader::FileName(std::optional<std::string>& file_name) const {
+  if (!file_name) file_name = GetFilename();
+  return *file_name;
+}
+
+Ref PyHvioLoader::Compile(const std::string& source, const std::string& file_name) {
   // The compiler takes a C string, so it would run whatever comes before a NUL as the whole module.
   if (source.find('\0') != std::string::npos) {
     return Ref(PyErr_Format(PyExc_SyntaxError, "source code string cannot contain null bytes"));
   }
-  return Ref(Py_CompileStringExFlags(source.c_str(), RealScriptPath(path_).c_str(), Py_file_input, &flags_, optimize_));
+  return Ref(Py_CompileStringExFlags(source.c_str(), file_name.c_str(), Py_file_input, &flags_, optimize_));
 }
 
 Ref PyHvioLoader::GetSource() {

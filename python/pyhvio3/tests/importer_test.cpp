@@ -227,5 +227,56 @@ raises(TypeError, finder.find_spec)
 )"));
 }
 
+// Each of the four files is sought in every loader before the next file: a module's source in the last loader comes
+// before its compiled form in the first. The file is read, and `__file__` named, as the loaders hold it when the module
+// runs, so one that left the first loader after `find_spec` comes from the next that has it.
+TEST_F(Importer, EachFileComesFromTheFirstLoaderThatHasIt) {
+  EXPECT_TRUE(Runs(R"(
+def pyc(source):
+    return HEADER + marshal.dumps(compile(source, 'packed', 'exec', dont_inherit=True))
+
+pack = os.path.join(DIR, 'game.hpk')  # The loader of the root "game".
+packed = {'in_pack.pyc': pyc('x = "pack"'), 'late_source.pyc': pyc('x = "pack"'), 'pkg\\__init__.pyc': pyc('x = "pack"'),
+          'moved.py': 'x = "pack"\ndef fail():\n    raise KeyError\n'}
+writer = hvio3.HpkWriter()
+assert writer.open(pack, len(packed))
+for name, data in packed.items():
+    assert writer.add_file(name, data.encode() if isinstance(data, str) else data, 4, 0), name
+assert writer.flush()
+writer.close()
+write('first/moved.py', 'x = "first"')
+write('first/moved_away.py', 'x = "first"')
+for name in ('in_last', 'late_source', 'pkg'):
+    write(f'last/{name}.py', 'x = "last"')
+hvio3.setup_filesystem([{'type': 'mix', 'loader': loader, 'opener': 'os', 'root': os.path.join(DIR, root), 'depth': 0}
+                        for loader, root in (('discrete', 'first'), ('hpk', 'game'), ('discrete', 'last'))])
+mixed = hvio3.HvioImporter('mix:/')
+in_pack = lambda name: pack + '::' + name
+
+cases = [  # name, origin, x, __file__
+    ('in_pack', 'mix:/in_pack.pyc', 'pack', in_pack('in_pack.pyc')),
+    ('in_last', 'mix:/in_last.py', 'last', os.path.join(DIR, 'last', 'in_last.py')),
+    ('late_source', 'mix:/late_source.py', 'last', os.path.join(DIR, 'last', 'late_source.py')),
+    ('pkg', 'mix:/pkg/__init__.pyc', 'pack', in_pack(os.path.join('pkg', '__init__.pyc'))),
+    ('moved', 'mix:/moved.py', 'pack', in_pack('moved.py')),
+]
+for name, origin, x, file in cases:
+    spec = mixed.find_spec(name)
+    assert spec.origin == origin, (name, spec.origin)
+    if name == 'moved':
+        os.remove(os.path.join(DIR, 'first', 'moved.py'))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    assert (module.x, module.__file__) == (x, file), (name, module.x, module.__file__)
+    assert spec.loader.get_filename(name) == file, name
+frame = traceback.extract_tb(raised(KeyError, module.fail).__traceback__)[-1]
+assert (frame.filename, frame.lineno) == (in_pack('moved.py'), 3), frame
+
+spec = mixed.find_spec('moved_away')
+os.remove(os.path.join(DIR, 'first', 'moved_away.py'))
+assert raises(OSError, spec.loader.exec_module, type(sys)('moved_away')) == 'Failed to read file: mix:/moved_away.py'
+)"));
+}
+
 }  // namespace
 }  // namespace halvo::hvio3

@@ -1,6 +1,12 @@
 // Files and a device over a virtual file system.
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "hvfilesystem/file_system.h"
 #include "hvio3/file.h"
 
@@ -38,6 +44,17 @@ class HVIO3_API HvfsFileDevice final : public IFileDevice {
 
   /// Lives at least as long as the device.
   filesystem::HVFileSystem* GetFileSystem() const { return file_system_.get(); }
+
+  /// The path, device prefix included, as the file system takes it: in the standard form where it has one. Nothing
+  /// for a path that would leave the loaders' roots.
+  static std::optional<std::string> VirtualPath(std::string_view path);
+
+  /// `VirtualPath(path + ending)` for each ending, from one standardisation of `path`. An ending is a name's end,
+  /// such as ".py", or a separator and a name, such as "/__init__.py". Nothing where the endings could change what
+  /// the path's last part reads as (after "..", a separator or a character that the standard form refuses), which
+  /// leaves each whole path to `VirtualPath`.
+  static std::optional<std::vector<std::string>> VirtualPaths(std::string_view path,
+                                                              std::span<const std::string> endings);
 
   bool Exists(std::string_view path) override { return IsFile(path); }
   bool IsFile(std::string_view path) override;

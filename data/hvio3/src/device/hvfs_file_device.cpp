@@ -1,5 +1,7 @@
 #include "hvio3/hvfs_file_device.h"
 
+#include <algorithm>
+
 #include "device/confinement.h"
 #include "device/registry.h"
 #include "hvfilesystem/path.h"
@@ -8,9 +10,17 @@
 namespace halvo::hvio3 {
 namespace {
 
-/// The path as the file system wants it. One that merely holds a character that the standard form refuses, such as an
-/// apostrophe, may still name a loose file.
-std::optional<std::string> VirtualPath(std::string_view path) {
+/// The last part of a path: what follows its last separator.
+std::string_view LastPart(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+// One that merely holds a character that the standard form refuses, such as an apostrophe, may still name a loose
+// file.
+std::optional<std::string> HvfsFileDevice::VirtualPath(std::string_view path) {
   const std::string relative(PathOnDevice(path));
   auto [is_standard, result] = filesystem::MakeStandard(relative);
   if (!is_standard) result = ToNativePath(relative);
@@ -18,7 +28,23 @@ std::optional<std::string> VirtualPath(std::string_view path) {
   return std::move(result);
 }
 
-}  // namespace
+// The standard form keeps an ordinary last part as it is, and a separator that an ending brings only joins a part on.
+std::optional<std::vector<std::string>> HvfsFileDevice::VirtualPaths(std::string_view path,
+                                                                     std::span<const std::string> endings) {
+  const std::string relative(PathOnDevice(path));
+  const std::string_view last = LastPart(relative);
+  if (last.empty() || last == "." || last == "..") return std::nullopt;
+  const auto [is_standard, standard] = filesystem::MakeStandard(relative);
+  if (!is_standard || LeavesRoot(standard)) return std::nullopt;
+
+  std::vector<std::string> paths(endings.size());
+  for (std::size_t i = 0; i < endings.size(); ++i) {
+    paths[i].reserve(standard.size() + endings[i].size());
+    paths[i].append(standard).append(endings[i]);
+    std::replace(paths[i].begin() + static_cast<std::ptrdiff_t>(standard.size()), paths[i].end(), '/', '\\');
+  }
+  return paths;
+}
 
 void HvfsFile::Close() {
   if (file_) file_->Close();

@@ -42,6 +42,11 @@ class PYHVIO3_API PyHvioImporter : public binding::PyScriptClass<PyHvioImporter>
  private:
   /// A name holding NUL raises ValueError, one that is not a str TypeError.
   binding::Ref ParseAndFindSpec(PyObject* arguments, PyObject* keywords);
+  /// The device path that the module's files are sought under, without a suffix.
+  std::string ModulePath(std::string_view name) const;
+  /// `virtual_path` is where the device's file system has the file, when that was asked.
+  binding::Ref CreateSpec(std::string_view name, const std::string& path, bool is_package,
+                          std::optional<std::string> virtual_path);
 
   std::string prefix_;
   std::vector<std::string> extensions_;
@@ -79,12 +84,20 @@ class PYHVIO3_API PyHvioLoader : public binding::PyScriptClass<PyHvioLoader> {
  private:
   friend PyHvioImporter;
 
-  binding::Ref Compile(const std::string& source);
+  /// The file's bytes, and `__file__` when reading gave it.
+  bool Read(std::string& contents, std::optional<std::string>& file_name) const;
+  /// `file_name` is `__file__`, asked of the device when it is not known yet.
+  binding::Ref ReadCode(std::optional<std::string>& file_name);
+  const std::string& FileName(std::optional<std::string>& file_name) const;
+  binding::Ref Compile(const std::string& source, const std::string& file_name);
   /// The device path of a file that `GetData` names, or nothing.
   std::optional<std::string> DevicePathOf(std::string_view path) const;
 
   std::string name_;
   std::string path_;  ///< With its device.
+  /// The file's path in the device's file system, as `find_spec` found it there; nothing when it asked the device.
+  /// What is read is the file at that path as the file system has it when the module runs.
+  std::optional<std::string> virtual_path_;
   PyCompilerFlags flags_ = {};
   std::int32_t optimize_ = 0;
   bool is_package_ = false;

@@ -50,9 +50,9 @@ class HVIO3_API HvfsFileDevice final : public IFileDevice {
   static std::optional<std::string> VirtualPath(std::string_view path);
 
   /// `VirtualPath(path + ending)` for each ending, from one standardisation of `path`. An ending is a name's end,
-  /// such as ".py", or a separator and a name, such as "/__init__.py". Nothing where the endings could change what
-  /// the path's last part reads as (after "..", a separator or a character that the standard form refuses), which
-  /// leaves each whole path to `VirtualPath`.
+  /// such as ".py", or a separator and a name, such as "/__init__.py". Nothing where an ending could change what the
+  /// path's last part reads as (one that is empty, "." or ".."), where the path has no standard form, and where it
+  /// would leave the roots: each whole path is then `VirtualPath`'s to judge.
   static std::optional<std::vector<std::string>> VirtualPaths(std::string_view path,
                                                               std::span<const std::string> endings);
 

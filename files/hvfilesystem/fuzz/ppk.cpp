@@ -2,6 +2,7 @@
 #include "bytes/reader.h"
 #include "bytes/writer.h"
 #include "hpk_zstd/zstd_codec.h"
+#include "hvfilesystem/package_loader.h"
 #include "hvfilesystem/ppk_package.h"
 #include "hvio/entry_ceiling.h"
 #include "testkit/fuzz.h"

@@ -4,9 +4,7 @@
 
 #include "find_opener.h"
 #include "hvfilesystem/discrete_loader.h"
-#include "hvfilesystem/hpk_package.h"
-#include "hvfilesystem/ppk_package.h"
-#include "hvfilesystem/zip_package.h"
+#include "hvfilesystem/package_loader.h"
 #include "logging.h"
 
 namespace halvo::filesystem {
@@ -50,14 +48,6 @@ io::Opener* FindOpener(const std::string& tag) {
   if (const auto found = registered_openers.find(tag); found != registered_openers.end()) return found->second.get();
   log::LogWarning(io::LogChannel, "RealFileOpener %s not found!", tag.c_str());
   return nullptr;
-}
-
-HVFileLoaderCreator::~HVFileLoaderCreator() = default;
-
-std::shared_ptr<HVFileLoader> HVFileLoaderCreator::Create(io::Opener* opener, const std::string& root, int depth,
-                                                          bool dynamic) {
-  auto loader = NewLoader();
-  return loader->Initialize(opener, root, depth, dynamic) || dynamic ? loader : HVFileLoader::Null;
 }
 
 HVFileLoaderCreatorManager::HVFileLoaderCreatorManager() {

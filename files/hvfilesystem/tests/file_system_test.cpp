@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "hpk/ccz.h"
 #include "hvfilesystem/discrete_loader.h"
+#include "hvfilesystem/registries.h"
 #include "hvfilesystem/zip_stub_opener.h"
 
 namespace halvo::filesystem {

@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "hpk/writer.h"
 #include "hvfilesystem/hpk_package.h"
+#include "hvfilesystem/package_loader.h"
 #include "testkit/isolation.h"
 #include "testkit/process.h"
 

@@ -7,7 +7,6 @@
 
 #include "hvfilesystem/loader.h"
 #include "hvfilesystem/read_write_lock.h"
-#include "hvfilesystem/registries.h"
 
 namespace halvo::filesystem {
 

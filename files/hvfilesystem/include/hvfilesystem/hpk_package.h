@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "hpk/reader.h"
-#include "hvfilesystem/package_loader.h"
-#include "hvfilesystem/registries.h"
+#include "hvfilesystem/package.h"
 
 namespace halvo::filesystem {
 
@@ -45,23 +44,6 @@ class HVFILESYSTEM_API HVHpk : public HVPackage {
   HpkReader reader_;
   bool hasher_forced_ = false;
   NameHashType hasher_type_ = HASH_MURMUR3;
-};
-
-class HVFILESYSTEM_API HVHpkLoader : public HVPackageFileLoader {
- public:
-  std::string Extension() const override;
-  std::shared_ptr<HVPackage> NewPackage() override;
-  bool IsHpkLoader() const override;
-};
-
-/// The tag "hpk".
-class HVFILESYSTEM_API HVHpkLoaderCreator : public HVFileLoaderCreator {
- public:
-  static HVHpkLoaderCreator* Instance();
-  std::string Tag() const override;
-
- protected:
-  std::shared_ptr<HVFileLoader> NewLoader() override;
 };
 
 }  // namespace halvo::filesystem

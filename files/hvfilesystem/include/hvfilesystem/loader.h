@@ -106,4 +106,19 @@ class HVFILESYSTEM_API HVFileLoader {
   std::shared_ptr<HVFileLoaderHook> hook_;
 };
 
+/// Makes the loaders of one kind. The built-in creators have no state and live until the process ends, so any thread
+/// may use them.
+class HVFILESYSTEM_API HVFileLoaderCreator {
+ public:
+  virtual ~HVFileLoaderCreator();
+
+  virtual std::string Tag() const = 0;
+
+  /// A loader that is initialised, or dynamic and still waiting to be; otherwise the empty handle.
+  std::shared_ptr<HVFileLoader> Create(io::Opener* opener, const std::string& root, int depth, bool dynamic);
+
+ protected:
+  virtual std::shared_ptr<HVFileLoader> NewLoader() = 0;
+};
+
 }  // namespace halvo::filesystem

@@ -56,4 +56,54 @@ class HVFILESYSTEM_API HVPackageFileLoader : public HVFileLoader {
   mutable HVReadWriteLock lock_;
 };
 
+class HVFILESYSTEM_API HVHpkLoader : public HVPackageFileLoader {
+ public:
+  std::string Extension() const override;
+  std::shared_ptr<HVPackage> NewPackage() override;
+  bool IsHpkLoader() const override;
+};
+
+/// The tag "hpk".
+class HVFILESYSTEM_API HVHpkLoaderCreator : public HVFileLoaderCreator {
+ public:
+  static HVHpkLoaderCreator* Instance();
+  std::string Tag() const override;
+
+ protected:
+  std::shared_ptr<HVFileLoader> NewLoader() override;
+};
+
+class HVFILESYSTEM_API HVZipLoader : public HVPackageFileLoader {
+ public:
+  std::string Extension() const override;
+  std::shared_ptr<HVPackage> NewPackage() override;
+};
+
+/// The tag "zip".
+class HVFILESYSTEM_API HVZipLoaderCreator : public HVFileLoaderCreator {
+ public:
+  static HVZipLoaderCreator* Instance();
+  std::string Tag() const override;
+
+ protected:
+  std::shared_ptr<HVFileLoader> NewLoader() override;
+};
+
+class HVFILESYSTEM_API HVPpkLoader : public HVPackageFileLoader {
+ public:
+  std::string Extension() const override;
+  std::shared_ptr<HVPackage> NewPackage() override;
+  bool IsPpkLoader() const override;
+};
+
+/// The tag "ppk".
+class HVFILESYSTEM_API HVPpkLoaderCreator : public HVFileLoaderCreator {
+ public:
+  static HVPpkLoaderCreator* Instance();
+  std::string Tag() const override;
+
+ protected:
+  std::shared_ptr<HVFileLoader> NewLoader() override;
+};
+
 }  // namespace halvo::filesystem

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "hvfilesystem/package_loader.h"
-#include "hvfilesystem/registries.h"
+#include "hvfilesystem/package.h"
 
 namespace halvo::filesystem {
 
@@ -45,23 +44,6 @@ class HVFILESYSTEM_API HVPpk : public HVPackage {
 
   std::vector<std::shared_ptr<io::Input>> sub_files_;
   std::vector<Record> records_;  ///< By ascending hash.
-};
-
-class HVFILESYSTEM_API HVPpkLoader : public HVPackageFileLoader {
- public:
-  std::string Extension() const override;
-  std::shared_ptr<HVPackage> NewPackage() override;
-  bool IsPpkLoader() const override;
-};
-
-/// The tag "ppk".
-class HVFILESYSTEM_API HVPpkLoaderCreator : public HVFileLoaderCreator {
- public:
-  static HVPpkLoaderCreator* Instance();
-  std::string Tag() const override;
-
- protected:
-  std::shared_ptr<HVFileLoader> NewLoader() override;
 };
 
 }  // namespace halvo::filesystem

@@ -17,21 +17,6 @@ HVFILESYSTEM_API void UnregisterOpener(const std::string& tag);
 /// False for the built-in tags.
 HVFILESYSTEM_API bool IsOpenerRegistered(const std::string& tag);
 
-/// Makes the loaders of one kind. The built-in creators have no state and live until the process ends, so any thread
-/// may use them.
-class HVFILESYSTEM_API HVFileLoaderCreator {
- public:
-  virtual ~HVFileLoaderCreator();
-
-  virtual std::string Tag() const = 0;
-
-  /// A loader that is initialised, or dynamic and still waiting to be; otherwise the empty handle.
-  std::shared_ptr<HVFileLoader> Create(io::Opener* opener, const std::string& root, int depth, bool dynamic);
-
- protected:
-  virtual std::shared_ptr<HVFileLoader> NewLoader() = 0;
-};
-
 /// Creators by tag, which it does not own. It starts with "discrete", "indexed_discrete", "hpk", "zip" and "ppk".
 class HVFILESYSTEM_API HVFileLoaderCreatorManager {
  public:

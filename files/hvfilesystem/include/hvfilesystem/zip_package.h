@@ -4,8 +4,7 @@
 
 #include <unordered_map>
 
-#include "hvfilesystem/package_loader.h"
-#include "hvfilesystem/registries.h"
+#include "hvfilesystem/package.h"
 #include "hvio/zip_format.h"
 
 namespace halvo::filesystem {
@@ -52,22 +51,6 @@ class HVFILESYSTEM_API HVZipStream : public HVStream {
 
  private:
   HVZip zip_;
-};
-
-class HVFILESYSTEM_API HVZipLoader : public HVPackageFileLoader {
- public:
-  std::string Extension() const override;
-  std::shared_ptr<HVPackage> NewPackage() override;
-};
-
-/// The tag "zip".
-class HVFILESYSTEM_API HVZipLoaderCreator : public HVFileLoaderCreator {
- public:
-  static HVZipLoaderCreator* Instance();
-  std::string Tag() const override;
-
- protected:
-  std::shared_ptr<HVFileLoader> NewLoader() override;
 };
 
 }  // namespace halvo::filesystem

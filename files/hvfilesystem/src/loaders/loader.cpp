@@ -53,4 +53,12 @@ std::shared_ptr<HVFile> HVFileLoader::HandOut(std::shared_ptr<HVFile> file, cons
   return hook_ ? hook_->Process(file) : std::move(file);
 }
 
+HVFileLoaderCreator::~HVFileLoaderCreator() = default;
+
+std::shared_ptr<HVFileLoader> HVFileLoaderCreator::Create(io::Opener* opener, const std::string& root, int depth,
+                                                          bool dynamic) {
+  auto loader = NewLoader();
+  return loader->Initialize(opener, root, depth, dynamic) || dynamic ? loader : HVFileLoader::Null;
+}
+
 }  // namespace halvo::filesystem

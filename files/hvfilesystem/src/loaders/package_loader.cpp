@@ -3,7 +3,10 @@
 #include <queue>
 #include <shared_mutex>
 
+#include "hvfilesystem/hpk_package.h"
 #include "hvfilesystem/path.h"
+#include "hvfilesystem/ppk_package.h"
+#include "hvfilesystem/zip_package.h"
 #include "logging.h"
 #include "pathtext/pathtext.h"
 
@@ -165,5 +168,50 @@ std::size_t HVPackageFileLoader::PackageCount() const {
   const std::shared_lock lock(lock_);
   return packages_.size();
 }
+
+// The kinds of archive
+
+std::string HVHpkLoader::Extension() const { return ".hpk"; }
+
+std::shared_ptr<HVPackage> HVHpkLoader::NewPackage() { return std::make_shared<HVHpk>(); }
+
+bool HVHpkLoader::IsHpkLoader() const { return true; }
+
+HVHpkLoaderCreator* HVHpkLoaderCreator::Instance() {
+  static HVHpkLoaderCreator instance;
+  return &instance;
+}
+
+std::string HVHpkLoaderCreator::Tag() const { return "hpk"; }
+
+std::shared_ptr<HVFileLoader> HVHpkLoaderCreator::NewLoader() { return std::make_shared<HVHpkLoader>(); }
+
+std::string HVZipLoader::Extension() const { return ".zip"; }
+
+std::shared_ptr<HVPackage> HVZipLoader::NewPackage() { return std::make_shared<HVZip>(); }
+
+HVZipLoaderCreator* HVZipLoaderCreator::Instance() {
+  static HVZipLoaderCreator instance;
+  return &instance;
+}
+
+std::string HVZipLoaderCreator::Tag() const { return "zip"; }
+
+std::shared_ptr<HVFileLoader> HVZipLoaderCreator::NewLoader() { return std::make_shared<HVZipLoader>(); }
+
+std::string HVPpkLoader::Extension() const { return ".ppk"; }
+
+std::shared_ptr<HVPackage> HVPpkLoader::NewPackage() { return std::make_shared<HVPpk>(); }
+
+bool HVPpkLoader::IsPpkLoader() const { return true; }
+
+HVPpkLoaderCreator* HVPpkLoaderCreator::Instance() {
+  static HVPpkLoaderCreator instance;
+  return &instance;
+}
+
+std::string HVPpkLoaderCreator::Tag() const { return "ppk"; }
+
+std::shared_ptr<HVFileLoader> HVPpkLoaderCreator::NewLoader() { return std::make_shared<HVPpkLoader>(); }
 
 }  // namespace halvo::filesystem

@@ -94,19 +94,4 @@ void HVHpk::ChooseHasher() {
 
 HvPackageType HVHpk::GetPackageType() const { return HvPackageType_Hpk; }
 
-std::string HVHpkLoader::Extension() const { return ".hpk"; }
-
-std::shared_ptr<HVPackage> HVHpkLoader::NewPackage() { return std::make_shared<HVHpk>(); }
-
-bool HVHpkLoader::IsHpkLoader() const { return true; }
-
-HVHpkLoaderCreator* HVHpkLoaderCreator::Instance() {
-  static HVHpkLoaderCreator instance;
-  return &instance;
-}
-
-std::string HVHpkLoaderCreator::Tag() const { return "hpk"; }
-
-std::shared_ptr<HVFileLoader> HVHpkLoaderCreator::NewLoader() { return std::make_shared<HVHpkLoader>(); }
-
 }  // namespace halvo::filesystem

@@ -198,19 +198,4 @@ bool HVPpk::HasFile(const std::string& name) { return Find(name) != nullptr; }
 
 // The loader
 
-std::string HVPpkLoader::Extension() const { return ".ppk"; }
-
-std::shared_ptr<HVPackage> HVPpkLoader::NewPackage() { return std::make_shared<HVPpk>(); }
-
-bool HVPpkLoader::IsPpkLoader() const { return true; }
-
-HVPpkLoaderCreator* HVPpkLoaderCreator::Instance() {
-  static HVPpkLoaderCreator instance;
-  return &instance;
-}
-
-std::string HVPpkLoaderCreator::Tag() const { return "ppk"; }
-
-std::shared_ptr<HVFileLoader> HVPpkLoaderCreator::NewLoader() { return std::make_shared<HVPpkLoader>(); }
-
 }  // namespace halvo::filesystem

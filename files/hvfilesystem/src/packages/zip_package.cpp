@@ -88,17 +88,4 @@ bool HVZipStream::HasFile(const std::string& name) { return zip_.HasFile(name); 
 
 // The loader
 
-std::string HVZipLoader::Extension() const { return ".zip"; }
-
-std::shared_ptr<HVPackage> HVZipLoader::NewPackage() { return std::make_shared<HVZip>(); }
-
-HVZipLoaderCreator* HVZipLoaderCreator::Instance() {
-  static HVZipLoaderCreator instance;
-  return &instance;
-}
-
-std::string HVZipLoaderCreator::Tag() const { return "zip"; }
-
-std::shared_ptr<HVFileLoader> HVZipLoaderCreator::NewLoader() { return std::make_shared<HVZipLoader>(); }
-
 }  // namespace halvo::filesystem

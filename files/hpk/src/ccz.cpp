@@ -41,7 +41,8 @@ bool HasCczSignature(std::string_view bytes) {
   return bytes.starts_with(kEncipheredSignature) || bytes.starts_with(kOpenSignature);
 }
 
-char* LoadCcz(const char* data, std::size_t size, const CczCryptor& cryptor, std::size_t* out_size) {
+char* LoadCcz(const char* data, std::size_t size, const CczCryptor& cryptor, std::size_t* out_size,
+              std::string_view name) {
   *out_size = 0;
   bytes::Reader in(bytes::AsBytes(data, size));
   const bool enciphered = in.Match(kEncipheredSignature);
@@ -49,7 +50,7 @@ char* LoadCcz(const char* data, std::size_t size, const CczCryptor& cryptor, std
   const auto header = in.Read<CczHeader>();
   if (!header || header->version != kCczVersion || in.Remaining() > kLargestBlock) return nullptr;
   if (!CanExpandTo(header->codec, static_cast<std::uint32_t>(in.Remaining()), header->contents_size)) return nullptr;
-  if (header->contents_size > io::GetEntryCeilings().data) return nullptr;
+  if (!io::FitsEntryCeiling("", name, header->contents_size)) return nullptr;
 
   std::string body(bytes::AsText(in.Rest()));
   if (enciphered) ApplyPad(body, cryptor);
@@ -68,7 +69,7 @@ char* LoadCcz(io::Input& input, const CczCryptor& cryptor, std::size_t* out_size
   if (input.Size() > kCczHeaderSize + kLargestBlock) return nullptr;
   std::string file(input.Size(), '\0');
   if (!input.ReadExactlyAt(0, file.data(), file.size())) return nullptr;
-  return LoadCcz(file.data(), file.size(), cryptor, out_size);
+  return LoadCcz(file.data(), file.size(), cryptor, out_size, input.Path());
 }
 
 std::string MakeCcz(std::string_view contents, const CczCryptor* cryptor) {

@@ -244,10 +244,10 @@ std::size_t HpkReader::Find(std::uint32_t id) const {
   return found != end && found->id == id ? static_cast<std::size_t>(found - indices_.begin()) : kNone;
 }
 
-bool HpkReader::CanHold(const HalvoIndex& record) const {
-  const bool fits =
-      record.decompress_type == DECOMPRESS_TYPE_NONE || record.uncompress_size <= io::GetEntryCeilings().data;
-  return input_ && IsSound(record, header_.archive_size) && fits;
+bool HpkReader::CanHold(const HalvoIndex& record, std::string_view name) const {
+  if (!input_ || !IsSound(record, header_.archive_size)) return false;
+  return record.decompress_type == DECOMPRESS_TYPE_NONE ||
+         io::FitsEntryCeiling(input_->Path(), name, record.uncompress_size);
 }
 
 bool HpkReader::Load(char* destination, const HalvoIndex* record) const {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "hpk/ccz.h"
 #include "hpk/codec.h"
 #include "hvio/entry_ceiling.h"
 #include "testkit/cost.h"
@@ -248,6 +249,70 @@ TEST(CraftedInputs, AreRefusedOrReadWithinTheirBoundsInUnderASecond) {
     if (contents && row.read_size) {
       EXPECT_EQ(contents->size(), *row.read_size);
       EXPECT_EQ(contents->find_first_not_of('\0'), std::string::npos);
+    }
+  }
+}
+
+/// The ceilings hold alike on every road that decompresses: at the limit an entry is read, one byte past it is refused
+/// with the same message, naming the ceiling of its kind.
+TEST(EntryCeilings, ReadAnEntryAtTheLimitAndRefuseOneBytePastIt) {
+  constexpr io::EntryCeilings kCeilings = {.scripts = 4096, .data = 8192};
+  const io::EntryCeilings defaults = io::GetEntryCeilings();
+  struct Road {
+    const char* what;
+    std::string kind;
+    std::string name;
+    std::function<Files(const std::string& name, std::uint64_t size)> make;
+    bool refused_stays_as_it_is;  ///< A ccz file that is not decoded is served in its stored form.
+  };
+  const auto hpk = [](const testkit::TempDir& dir) {
+    return [&dir](const std::string& name, std::uint64_t size) {
+      testkit::WriteHpk(dir / "game.hpk", {{name, std::string(size, 'h')}}, COMPRESS_TYPE_ZSTD);
+      return Files{};
+    };
+  };
+  const auto zip = [](const std::string& name, std::uint64_t size) {
+    return Files{{"game.zip", ZipOf(name, Deflated(size, true), size)}};
+  };
+  const auto ccz = [](const std::string& name, std::uint64_t size) {
+    return Files{{"game/" + name, MakeCcz(std::string(size, 'c'), nullptr)}};
+  };
+  for (const bool script : {false, true}) {
+    const std::uint64_t limit = script ? kCeilings.scripts : kCeilings.data;
+    const char* const ceiling = script ? "script" : "data";
+    const std::string name = script ? "m.py" : "d.bin";
+    for (const std::uint64_t size : {limit, limit + 1}) {
+      const testkit::TempDir dir;
+      const Road roads[] = {{"hpk entry", "hpk", name, hpk(dir), false},
+                            {"zip entry", "zip", name, zip, false},
+                            {"ccz file", "discrete", name, ccz, true}};
+      for (const Road& road : roads) {
+        SCOPED_TRACE(std::string(road.what) + ", " + name + ", " + std::to_string(size) + " bytes");
+        for (const auto& [file, bytes] : road.make(road.name, size)) dir.Write(file, bytes);
+        io::SetEntryCeilings(kCeilings);
+        const testkit::LogCapture log;
+        HVFileSystem fs;
+        ASSERT_TRUE(fs.Initialize({.loaders = {{"os", road.kind, dir / "game", 0, false}}}));
+        if (road.kind == "discrete") fs.SetCczDecryptKey({1, 0, 0, 0, 0, 0, 0, 0, 2});
+        const auto contents = Contents(fs.Open(road.name, false));
+        io::SetEntryCeilings(defaults);
+
+        const std::string refusal = "Entry " + road.name + " of ";
+        const std::string reason = " would decompress to " + std::to_string(size) + " bytes, above the " + ceiling +
+                                   " ceiling of " + std::to_string(limit);
+        const bool is_refused = size > limit;
+        EXPECT_EQ(std::ranges::count_if(
+                      log.Lines(),
+                      [&](const std::string& line) { return line.starts_with(refusal) && line.ends_with(reason); }),
+                  is_refused ? 1 : 0);
+        if (!is_refused) {
+          EXPECT_EQ(contents.value_or("").size(), size);
+        } else if (road.refused_stays_as_it_is) {
+          EXPECT_EQ(contents.value_or("").substr(0, 4), "CCZ!");
+        } else {
+          EXPECT_FALSE(contents.has_value());
+        }
+      }
     }
   }
 }

@@ -47,8 +47,9 @@ class HPK_API HpkReader {
   const HalvoIndex* GetIndex(std::uint32_t id) const;
 
   /// Whether a record lies inside this archive, has sizes that agree, and, if it is compressed, decompresses to no more
-  /// than the ceiling of data (hvio/entry_ceiling.h). Ask before allocating for a record.
-  bool CanHold(const HalvoIndex& record) const;
+  /// than the ceiling of its name, or of data without one (hvio/entry_ceiling.h), which logs a refusal. Ask before
+  /// allocating for a record.
+  bool CanHold(const HalvoIndex& record, std::string_view name = {}) const;
 
   /// Decodes an entry into `record->uncompress_size` bytes. False when the record is null or does not fit, the entry is
   /// damaged or the key is wrong. A record without hashes borrows those of the archive's own record of the entry.

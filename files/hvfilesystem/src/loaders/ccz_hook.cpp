@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "bytes/bytes.h"
-#include "hvio/entry_ceiling.h"
-
 namespace halvo::filesystem {
 namespace {
 
@@ -25,17 +22,14 @@ HVCczHook::HVCczHook(const HpkKey& key) {
 }
 
 std::shared_ptr<HVFile> HVCczHook::Process(const std::shared_ptr<HVFile>& file) {
-  constexpr std::size_t kContentsSizeAt = 12;
   if (file->Size() <= kCczHeaderSize) return file;
   const std::string header = Peek(*file, kCczHeaderSize);
   if (header.size() < kCczHeaderSize || !HasCczSignature(header)) return file;
-  const auto contents_size = bytes::Load<std::uint32_t>(header.data() + kContentsSizeAt);
-  if (!io::FitsEntryCeiling("", file->Path(), contents_size)) return file;
 
   const std::string streamed = file->IsStream() ? Peek(*file, file->Size()) : "";
   const std::string_view encoded = file->IsStream() ? streamed : std::string_view(file->Buffer(), file->Size());
   std::size_t size = 0;
-  char* decoded = LoadCcz(encoded.data(), encoded.size(), cryptor_, &size);
+  char* decoded = LoadCcz(encoded.data(), encoded.size(), cryptor_, &size, file->Path());
   if (!decoded) return file;
   return std::make_shared<HVMemoryFile>(std::shared_ptr<char>(decoded, std::default_delete<char[]>()), size);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "hvio/entry_ceiling.h"
 #include "packages/plain_entry.h"
 
 namespace halvo::filesystem {
@@ -45,9 +44,7 @@ std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream) { ret
 
 std::shared_ptr<HVFile> HVHpk::Load(const HalvoIndex* record, bool stream, const std::string& name) {
   if (!record || !reader_.GetHandler()) return nullptr;
-  const bool expands = record->decompress_type != DECOMPRESS_TYPE_NONE;
-  if (expands && !io::FitsEntryCeiling(reader_.GetHandler()->Path(), name, record->uncompress_size)) return nullptr;
-  if (!reader_.CanHold(*record)) return nullptr;
+  if (!reader_.CanHold(*record, name)) return nullptr;
   if (stream && record->IsPlain()) {
     const auto hash = reader_.ContentHash(*record);
     auto check = hash ? NewMurmur3Check(*hash) : nullptr;

@@ -1,6 +1,7 @@
 #include "hvio/memory_input.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/system.h"
 
@@ -53,9 +54,11 @@ std::shared_ptr<char> NewSharedBytes(std::uint64_t size) {
       return std::shared_ptr<char>(std::move(block), start);
     }
   }
-  std::shared_ptr<char> bytes(new char[size + 1], std::default_delete<char[]>());
-  bytes.get()[size] = '\0';
-  return bytes;
+  // One heap block for the bytes and their count of owners.
+  auto block = std::make_shared_for_overwrite<char[]>(size + 1);
+  char* const start = block.get();
+  start[size] = '\0';
+  return std::shared_ptr<char>(std::move(block), start);
 }
 
 }  // namespace halvo::io

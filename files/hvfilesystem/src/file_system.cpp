@@ -37,6 +37,8 @@ bool HasRoot(const HVFileLoader& loader, const std::string& root) {
 
 }  // namespace
 
+void RegisterPackageCodecs() { RegisterZSTD(); }
+
 HVFileSystem::HVFileSystem() : blacklist_(std::make_unique<HVBlacklist>()) {}
 
 HVFileSystem::~HVFileSystem() = default;
@@ -53,7 +55,7 @@ bool HVFileSystem::Initialize(const HVFileSystemConfig& config) {
       log::LogError(io::LogChannel, "HVFileSystem has already been initialized!");
       return false;
     }
-    RegisterZSTD();
+    RegisterPackageCodecs();
     ReplaceLoaders(config.loaders);
     initialized_ = !loaders_.empty();
   }

@@ -8,7 +8,7 @@
 #include "archives/writer.h"
 #include "binding/calls.h"
 #include "file_object.h"
-#include "hpk_zstd/zstd_codec.h"
+#include "hvfilesystem/file_system.h"
 #include "hvio3/data_convert.h"
 #include "hvio3/file_system.h"
 #include "hvio3/file_system_entries.h"
@@ -207,6 +207,7 @@ Ref CreateModule() {
 }  // namespace halvo::hvio3
 
 PyObject* PyInit_hvio3() {
-  halvo::RegisterZSTD();  // A virtual file system would do it, but a script that only packs never makes one.
+  // A virtual file system would do it, but a script that only packs or unpacks never makes one.
+  halvo::filesystem::RegisterPackageCodecs();
   return halvo::hvio3::CreateModule().Release();
 }

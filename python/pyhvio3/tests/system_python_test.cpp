@@ -22,6 +22,13 @@ for folder, _, files in os.walk(scripts):
 assert writer.flush()
 writer.close()
 
+# Zstandard entries unpack also where no file system was made.
+reader = hvio3.HpkReader()
+assert reader.open(archive + '.hpk')
+assert reader.get_index('ui\\main.py').decompress_type == 3
+assert reader.load_file('ui\\main.py') == open(os.path.join(scripts, 'ui', 'main.py'), 'rb').read()
+reader.close()
+
 hvio3.setup_filesystem([{'type': 'game', 'loader': 'hpk', 'opener': 'os', 'root': archive, 'depth': 0}])
 hvio3.get_filesystem_config('game')
 sys.meta_path.insert(0, hvio3.HvioImporter('game:/'))

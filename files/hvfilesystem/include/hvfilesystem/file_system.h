@@ -38,6 +38,10 @@ struct HVFileSystemConfig {
   std::string blacklistKind = {};  ///< "res" or "script". Anything else logs an error and blocks nothing.
 };
 
+/// Teaches the package library the codecs that packages may use beyond its own: Zstandard. `HVFileSystem::Initialize`
+/// calls it, and so does whoever reads or writes packages without a file system. Any number of times.
+HVFILESYSTEM_API void RegisterPackageCodecs();
+
 /// Answers questions about virtual paths by asking a list of loaders in turn. Paths have to be in the standard form of
 /// hvfilesystem/path.h already. Until `Initialize` has made a loader, every question gets its failing answer: false, 0,
 /// -1, "" or an empty handle.

@@ -56,6 +56,8 @@ class HVFILESYSTEM_API HVPackageFileLoader : public HVFileLoader {
   mutable HVReadWriteLock lock_;
 };
 
+// The three kinds of archive, each with the creator that the registries know it by.
+
 class HVFILESYSTEM_API HVHpkLoader : public HVPackageFileLoader {
  public:
   std::string Extension() const override;

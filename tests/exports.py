@@ -22,8 +22,7 @@ LINKS = {
     "hvio2": {"hvio3"},
     "hvfaultbay": {"hvlogbase", "hvwin32"},
     "pyhvfaultbay": {"hvlogbase", "hvfaultbay"},
-    # Also hpk_zstd: a script that only packs makes no file system, which would register the codec.
-    "pyhvio3": {"hvio", "hvfilesystem", "hvio3", "hpk_zstd"},
+    "pyhvio3": {"hvio", "hvfilesystem", "hvio3"},
     "hvqt": set(),
     "hvimage": {"hvlogbase"},
     "hvgl": {"hvlogbase", "hvimage"},
@@ -36,7 +35,7 @@ PREFIX = r"_Z(T[ISV]|GVZ?|Z|Th\w+_)?N?[KRO]*"
 STRAY = {
     "type information of a function type": re.compile(r"_ZT[IS]P?(Do)?F"),
     "a symbol that the linker defines": re.compile(r"(__bss_start|_edata|_end)$"),
-    "a symbol of a support library": re.compile(PREFIX + r"5halvo(6common|7binding|5bytes|4http|6tagbin|9transcode"
+    "a symbol of a library that the engine libraries share": re.compile(PREFIX + r"5halvo(6common|7binding|5bytes|4http|6tagbin|9transcode"
                                                 r"|8platform)\d"),
     "a symbol of the standard library": re.compile(PREFIX + r"(St|9__gnu_cxx\d)"),
     "a hidden representation": re.compile(r".*impl_t"),

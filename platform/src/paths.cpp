@@ -30,21 +30,23 @@ std::string LocalDataDirectory() {
   return home.empty() ? "" : home + "/.local/share";
 }
 
-}  // namespace
-
-std::string HostPath(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return {};
+/// The host's form of a path in the engine's form, made in place.
+std::string ToHostForm(std::string path) {
+  if (path.find('\0') != std::string::npos) return {};
   if (path.size() >= 2 && path[1] == ':' && !IsSeparator(path[0])) {
     if (path[0] != 'Z' && path[0] != 'z') return {};
-    path.remove_prefix(2);
-    if (path.empty()) return "/";
+    if (path.size() == 2) return "/";
+    path.erase(0, 2);
   }
-  std::string host(path);
-  std::replace(host.begin(), host.end(), '\\', '/');
-  return host;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
-std::string HostPath(std::wstring_view path) { return HostPath(transcode::ToUtf8(path)); }
+}  // namespace
+
+std::string HostPath(std::string_view path) { return ToHostForm(std::string(path)); }
+
+std::string HostPath(std::wstring_view path) { return ToHostForm(transcode::ToUtf8(path)); }
 
 std::string WindowsPath(std::string_view host_path) {
   std::string path = host_path.starts_with('/') ? "Z:" : "";

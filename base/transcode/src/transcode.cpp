@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "bytes/bytes.h"
@@ -61,6 +62,10 @@ std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad) {
   std::wstring wide(utf8.size(), L'\0');  // No sequence has more units than bytes.
   wchar_t* out = wide.data();
   for (const char *next = utf8.data(), *end = next + utf8.size(); next != end;) {
+    // Paths and names are mostly ASCII, which widens without decoding.
+    const char* const run = std::find_if(next, end, [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    out = std::transform(next, run, out, [](char byte) { return static_cast<wchar_t>(byte); });
+    if ((next = run) == end) break;
     const char32_t value = DecodeUtf8(next, end);
     if (value != kMalformed || bad == BadUtf8::kReplace) out = EncodeUtf16(OrReplacement(value), out);
   }
@@ -71,7 +76,14 @@ std::wstring ToUtf16(std::string_view utf8, BadUtf8 bad) {
 std::string ToUtf8(std::wstring_view utf16, LoneSurrogate lone) {
   std::string utf8;
   utf8.reserve(utf16.size());
+  const auto is_ascii = [](wchar_t unit) { return static_cast<std::uint32_t>(unit) < 0x80; };
   for (const wchar_t *next = utf16.data(), *end = next + utf16.size(); next != end;) {
+    // A run of ASCII narrows without decoding.
+    const wchar_t* const run = std::find_if_not(next, end, is_ascii);
+    const std::size_t at = utf8.size();
+    utf8.resize(at + (run - next));
+    std::transform(next, run, utf8.data() + at, [](wchar_t unit) { return static_cast<char>(unit); });
+    if ((next = run) == end) break;
     const auto unit = static_cast<char16_t>(*next);
     const char32_t value = DecodeUtf16(next, end);
     if (value < 0x80) {

@@ -150,7 +150,7 @@ HALVO_BENCHMARK(ReadingAgainstTheLimit) {
   const auto fs = Mount("hpk", TheGame().root);
   Limit limit(TheGame().root + ".hpk");
   const auto [ours, least] = benchkit::Race([&] { Read(*fs); }, [&] { limit.Read(); });
-  benchkit::Report("read 20,000 files from hpk / zstd and hash from memory", ours, least, benchkit::AtMost(1.1));
+  benchkit::Report("read 20,000 files from hpk / zstd and hash from memory", ours, least, benchkit::AtMost(1.08));
   Limit without_hash(TheGame().root + ".hpk", Limit::Check::kNone);
   const auto [ours_again, less] = benchkit::Race([&] { Read(*fs); }, [&] { without_hash.Read(); });
   benchkit::Report("read 20,000 files from hpk / zstd alone, from memory", ours_again, less,

@@ -9,8 +9,8 @@ kit, above everything). Two rules:
 - An include of another library's header points to the same group or to one below: never up.
 - Inside a library, no two subfolders include each other, directly or around a circle. The subfolders are those of
   src/ and the folders that the library compiles beside it, such as serialize/. A public header belongs to the
-  subfolder that holds the .cpp of its name; the files at the top of src/ belong to none, since they tie the
-  subfolders together.
+  subfolder that holds the .cpp of its name. The files at the top of src/, and headers without a .cpp, belong to
+  none: an include of one counts as the includes that it makes.
 """
 import pathlib
 import re
@@ -121,17 +121,31 @@ def circles(graph):
 
 
 def part_circles(root, library):
+    includes = {}
+    for source in library.sources:
+        for included in INCLUDE.findall(source.read_text(errors="replace")):
+            target = library.resolve(source, included)
+            if target is not None:
+                includes.setdefault(source, []).append((included, target))
+
+    def reached(source, seen):
+        """The subfolders that a file's includes reach, through the files that belong to none."""
+        for included, target in includes.get(source, ()):
+            if target not in seen:
+                seen.add(target)
+                there = library.part(target)
+                if there is None:
+                    yield from ((reach, included) for reach, _ in reached(target, seen))
+                else:
+                    yield there, included
+
     graph, why = {}, {}
     for source in library.sources:
         here = library.part(source)
         if here is None:
             continue
-        for included in INCLUDE.findall(source.read_text(errors="replace")):
-            target = library.resolve(source, included)
-            if target is None:
-                continue
-            there = library.part(target)
-            if there is not None and there != here:
+        for there, included in reached(source, set()):
+            if there != here:
                 graph.setdefault(here, set()).add(there)
                 why.setdefault((here, there), f"{source.relative_to(root)} includes {included}")
     lines = []

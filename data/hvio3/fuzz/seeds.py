@@ -5,7 +5,7 @@ import sys
 from pathlib import Path
 
 sys.path.append(str(Path(__file__).parents[1] / "tests"))
-sys.path.append(str(Path(__file__).parents[2] / "tools/testkit/python"))
+sys.path.append(str(Path(__file__).parents[3] / "tools/testkit/python"))
 import tagged_formats
 import xml_peer
 

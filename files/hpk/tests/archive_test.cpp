@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "hpk/writer.h"
 #include "hvio/entry_ceiling.h"
 #include "testkit/files.h"
+#include "testkit/log_capture.h"
 #include "testkit/process.h"
 
 namespace halvo {
@@ -248,9 +250,16 @@ TEST_F(ArchiveTest, ACompressedEntryAboveTheCeilingOfDataIsNotHeld) {
   ASSERT_TRUE(FlushAndOpen());
   const io::EntryCeilings defaults = io::GetEntryCeilings();
   io::SetEntryCeilings({defaults.scripts, Text().size() - 1});
-  EXPECT_FALSE(reader.CanHold(*reader.GetIndex("packed")));
-  EXPECT_EQ(Load("packed"), std::nullopt);
-  EXPECT_EQ(Load("plain"), Text()) << "its bytes are all in the archive";
+  {
+    const testkit::LogCapture log;
+    EXPECT_FALSE(reader.CanHold(*reader.GetIndex("packed")));
+    EXPECT_EQ(Load("packed"), std::nullopt);
+    EXPECT_EQ(Load("plain"), Text()) << "its bytes are all in the archive";
+    // Asked by its record alone, with no name, the refusal is still logged, once for each ask.
+    const std::string refusal = " would decompress to " + std::to_string(Text().size()) + " bytes, above the data " +
+                                "ceiling of " + std::to_string(Text().size() - 1);
+    EXPECT_EQ(std::ranges::count_if(log.Lines(), [&](const std::string& line) { return line.ends_with(refusal); }), 2);
+  }
   io::SetEntryCeilings(defaults);
   EXPECT_EQ(Load("packed"), Text());
 }

@@ -182,15 +182,12 @@ std::pair<std::shared_ptr<HVFile>, std::string> HVFileSystem::OpenWithRealPath(c
   std::string real_path;
   if (initialized_) {
     const std::shared_lock lock(lock_);
-    const auto passed_over = [&](const HVFileLoader& loader) { return conflict_resolver_ && loader.IsHpkLoader(); };
-    auto opener = loaders_.begin();
-    for (; opener != loaders_.end(); ++opener) {
-      if (!passed_over(**opener) && (file = (*opener)->Open(path, stream))) break;
+    for (const auto& loader : loaders_) {
+      if ((!conflict_resolver_ || !loader->IsHpkLoader()) && (file = loader->Open(path, stream))) break;
     }
-    // As `AbsolutePath` asks, less the loaders that had no file to open.
+    // As `AbsolutePath` asks: the first loader that has the file names it, also one that could not open it.
     const bool has_real_path = file && !blacklist_->IsBlocked(path, blacklist_kind_);
     for (auto asked = loaders_.begin(); has_real_path && asked != loaders_.end(); ++asked) {
-      if (asked < opener && !passed_over(**asked)) continue;
       if (std::string absolute; (*asked)->AbsolutePath(path, &absolute)) {
         real_path = std::move(absolute);
         break;

@@ -17,12 +17,15 @@ constexpr int kModuleCount = 1000;
 /// Makes the modules in three forms, and the three ways to find them, each in a list of its own.
 constexpr char kSetup[] = R"(
 import hvio3, importlib, importlib.machinery, importlib.util, marshal, os, sys, sysconfig, warnings, zipfile, zipimport
-import zstandard
+
+# The modules and the limit are those whose instructions import_profile.py counts.
+sys.path.insert(0, BENCH)
+from import_profile import MemoryFinder, compiled as compiled_module
+sys.path.remove(BENCH)
 
 names = [f'bench_module_{i:04}' for i in range(COUNT)]
 def compiled(i):
-    code = compile(f'value = {i}\ndef twice():\n    return 2 * value\n', f'{names[i]}.py', 'exec')
-    return importlib.util.MAGIC_NUMBER + b'\0' * 12 + marshal.dumps(code)
+    return compiled_module(i, names[i])
 
 loose = os.path.join(DIR, 'loose')
 os.makedirs(loose)
@@ -80,31 +83,8 @@ hvio3.setup_filesystem([{'type': 'bench', 'loader': 'hpk', 'opener': 'os', 'root
                         for root in ('Documents/patch', 'launcher', 'update')] +
                        [{'type': 'bench', 'loader': 'discrete', 'opener': 'os', 'root': os.path.join(DIR, 'script'),
                          'depth': 0}])
-class MemoryFinder:
-    """The least that imports the modules as an importer of compressed entries must: each entry held compressed with
-    zstd at the hpk's level, decompressed by one reused decoder, unmarshalled and run, with a `__file__`."""
-    def __init__(self, entries):
-        level = 19  # What the hpk writer uses unless told otherwise.
-        self.entries = {name: zstandard.ZstdCompressor(level=level).compress(data) for name, data in entries.items()}
-        self.decoder = zstandard.ZstdDecompressor()
-        self.folder = os.path.join(DIR, 'memory')
-
-    def find_spec(self, name, path=None, target=None):
-        if name not in self.entries:
-            return None
-        spec = importlib.machinery.ModuleSpec(name, self, origin=os.path.join(self.folder, name + '.pyc'))
-        spec.has_location = True
-        return spec
-
-    def create_module(self, spec):
-        return None
-
-    def exec_module(self, module):
-        data = self.decoder.decompress(self.entries[module.__name__])
-        exec(marshal.loads(memoryview(data)[16:]), module.__dict__)
-
 finder = hvio3.HvioImporter('bench:/')
-limit = MemoryFinder({name: compiled(i) for i, name in enumerate(names)})
+limit = MemoryFinder({name: compiled(i) for i, name in enumerate(names)}, os.path.join(DIR, 'memory'))
 ways = {'hpk': ([finder], []), 'loose': ([], [loose]), 'zip': ([], [os.path.join(DIR, 'modules.zip')]),
         'limit': ([limit], [])}
 stdlib_ways = {'hpk': ([finder], []), 'loose': ([], [stdlib_loose]), 'zip': ([], [os.path.join(DIR, 'stdlib.zip')])}
@@ -171,7 +151,8 @@ const testkit::TempDir& Modules() {
   static const bool is_made = [] {
     const std::string clean = testkit::OutputOf(testkit::Python({"-I", HALVO_BENCH_DIR "/clean_modules.py"}));
     pythonkit::StartInterpreter();
-    Run("DIR, COUNT, CLEAN = '" + dir.Path() + "', " + std::to_string(kModuleCount) + ", '''" + clean + "'''" + kSetup);
+    Run("DIR, BENCH, COUNT, CLEAN = '" + dir.Path() + "', '" HALVO_BENCH_DIR "', " + std::to_string(kModuleCount) +
+        ", '''" + clean + "'''" + kSetup);
     return true;
   }();
   Require(is_made);

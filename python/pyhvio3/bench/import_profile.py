@@ -25,8 +25,9 @@ def compiled(i, name):
 
 
 class MemoryFinder:
-    """The least that imports the modules as an importer of compressed entries must, as the benchmark has it: each
-    entry held compressed with zstd at the hpk's level, decompressed by one reused decoder, unmarshalled and run."""
+    """The least that imports the modules as an importer of compressed entries must, here and in the benchmark: each
+    entry held compressed with zstd at the hpk's level (19, what the hpk writer uses unless told otherwise),
+    decompressed by one reused decoder, unmarshalled and run, with a `__file__`."""
 
     def __init__(self, entries, folder):
         import zstandard

@@ -108,8 +108,8 @@ Ref PyHvioLoader::GetCode() {
   return ReadCode(file_name);
 }
 
-// The file that `find_spec` found in the device's file system is opened there at once, and its real path comes from
-// the loader that opens it. Without that, or when another kind of device has taken the name since, the device path
+// The file that `find_spec` found in the device's file system is opened there at once, with the real path that the
+// device would report for it. Without that, or when another kind of device has taken the name since, the device path
 // goes to the device.
 bool PyHvioLoader::Read(std::string& contents, std::optional<std::string>& file_name) const {
   auto* const device = virtual_path_

@@ -238,18 +238,33 @@ def pyc(source):
 pack = os.path.join(DIR, 'game.hpk')  # The loader of the root "game".
 packed = {'in_pack.pyc': pyc('x = "pack"'), 'late_source.pyc': pyc('x = "pack"'), 'pkg\\__init__.pyc': pyc('x = "pack"'),
           'moved.py': 'x = "pack"\ndef fail():\n    raise KeyError\n'}
+packed['damaged.py'] = 'x = "pack"'
 writer = hvio3.HpkWriter()
 assert writer.open(pack, len(packed))
 for name, data in packed.items():
     assert writer.add_file(name, data.encode() if isinstance(data, str) else data, 4, 0), name
 assert writer.flush()
 writer.close()
+# An archive ahead of it lists damaged.py too, but its stored bytes no longer match their hash, so that it cannot open
+# the file.
+damaged = os.path.join(DIR, 'damaged.hpk')
+writer = hvio3.HpkWriter()
+assert writer.open(damaged, 1) and writer.add_file('damaged.py', b'x = "bad"\n' * 64, 4, 0) and writer.flush()
+writer.close()
+reader = hvio3.HpkReader()
+assert reader.open(damaged)
+[entry] = reader.get_index_list()
+reader.close()
+stored = bytearray(open(damaged, 'rb').read())
+stored[entry.offset + entry.compress_size // 2] ^= 0xFF
+open(damaged, 'wb').write(stored)
 write('first/moved.py', 'x = "first"')
 write('first/moved_away.py', 'x = "first"')
 for name in ('in_last', 'late_source', 'pkg'):
     write(f'last/{name}.py', 'x = "last"')
 hvio3.setup_filesystem([{'type': 'mix', 'loader': loader, 'opener': 'os', 'root': os.path.join(DIR, root), 'depth': 0}
-                        for loader, root in (('discrete', 'first'), ('hpk', 'game'), ('discrete', 'last'))])
+                        for loader, root in (('discrete', 'first'), ('hpk', 'damaged'), ('hpk', 'game'),
+                                             ('discrete', 'last'))])
 mixed = hvio3.HvioImporter('mix:/')
 in_pack = lambda name: pack + '::' + name
 
@@ -258,6 +273,8 @@ cases = [  # name, origin, x, __file__
     ('in_last', 'mix:/in_last.py', 'last', os.path.join(DIR, 'last', 'in_last.py')),
     ('late_source', 'mix:/late_source.py', 'last', os.path.join(DIR, 'last', 'late_source.py')),
     ('pkg', 'mix:/pkg/__init__.pyc', 'pack', in_pack(os.path.join('pkg', '__init__.pyc'))),
+    # The real path is the first loader's that has the file, as the device reports it, also where that one fails.
+    ('damaged', 'mix:/damaged.py', 'pack', damaged + '::damaged.py'),
     ('moved', 'mix:/moved.py', 'pack', in_pack('moved.py')),
 ]
 for name, origin, x, file in cases:

@@ -71,9 +71,8 @@ class HVFILESYSTEM_API HVFileSystem {
   bool HasFile(const std::string& path);
   std::string AbsolutePath(const std::string& path);
 
-  /// `Open`, and with the file what `AbsolutePath` gives for the path, in one walk of the loaders. A loader that was
-  /// asked to open the path before the one that opened it counts as not having it, so the real path names the file
-  /// that was opened. The real path is "" when no file was opened, or none is given.
+  /// `Open`, and with the file what `AbsolutePath` gives for the path, under one hold of the lock. The real path is ""
+  /// when no file was opened, or none is given.
   std::pair<std::shared_ptr<HVFile>, std::string> OpenWithRealPath(const std::string& path, bool stream);
 
   /// The shortest virtual path of a real one, and the loader that it belongs to; null when none has it. The loader
